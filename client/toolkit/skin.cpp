@@ -17,6 +17,17 @@ using namespace vornhall::ecs;
 
 namespace {
 
+/// Where skins' images come from: the icon store, the manifest and the interface's surface.
+struct SkinArt : ParamGroup {
+    ResMut<Icons> icons;
+    OptRes<IconSource> source;
+    OptRes<wc3::ManifestHandle> manifest_handle;
+    OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    OptRes<asset::AssetServer> server;
+    OptResMut<SharpImages> sharp;
+    OptRes<ui::UiSurface> surface;
+};
+
 /// How strongly a carved button's light shows in its middle, and the width of its full-strength
 /// rim, in its plain look.
 constexpr float lit_middle = 0.15f;
@@ -27,14 +38,9 @@ void carve_button(Trigger<OnAdd<Carved>> added,
                   Commands cmds);
 void carve_glows(Query<Entity, const Parent&, With<Glow>, Without<Skin>> glows,
                  Query<Entity, With<Carved>> carved, Commands cmds);
-void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*,
-                      Without<Worn>>
-                    skins,
-                ResMut<Icons> icons, OptRes<IconSource> source,
-                OptRes<wc3::ManifestHandle> manifest_handle,
-                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                OptRes<asset::AssetServer> server, OptResMut<SharpImages> sharp,
-                OptRes<ui::UiSurface> surface, Commands cmds);
+void wear_skins(
+    Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*, Without<Worn>> skins,
+    SkinArt art, Commands cmds);
 void rescale_skins(Query<const Skin&, ui::ImageNode&, With<Worn>> skins,
                    OptRes<wc3::ManifestHandle> manifest_handle,
                    OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
@@ -293,25 +299,20 @@ void carve_glows(Query<Entity, const Parent&, With<Glow>, Without<Skin>> glows,
     }
 }
 
-void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*,
-                      Without<Worn>>
-                    skins,
-                ResMut<Icons> icons, OptRes<IconSource> source,
-                OptRes<wc3::ManifestHandle> manifest_handle,
-                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                OptRes<asset::AssetServer> server, OptResMut<SharpImages> sharp,
-                OptRes<ui::UiSurface> surface, Commands cmds) {
-    const float scale = window_scale_factor(as_pointer(surface));
+void wear_skins(
+    Query<Entity, const Skin&, const ui::BackgroundColor*, const LitGlow*, Without<Worn>> skins,
+    SkinArt art, Commands cmds) {
+    const float scale = window_scale_factor(as_pointer(art.surface));
     for (auto [entity, skin, background, light] : skins) {
-        const ImageAnswer image =
-            load_cached_image(icons.bypass_change_detection(), as_pointer(source), skin.art);
+        const ImageAnswer image = load_cached_image(art.icons.bypass_change_detection(),
+                                                    as_pointer(art.source), skin.art);
         if (image.state == ArtState::Waiting) {
             continue;
         }
         ManifestSize size;
         if (image.state == ArtState::Ready) {
-            size = manifest_image_size(as_pointer(manifest_handle), as_pointer(manifests),
-                                       as_pointer(server), skin.art);
+            size = manifest_image_size(as_pointer(art.manifest_handle), as_pointer(art.manifests),
+                                       as_pointer(art.server), skin.art);
             if (size.state == ArtState::Waiting) {
                 continue;
             }
@@ -320,8 +321,8 @@ void wear_skins(Query<Entity, const Skin&, const ui::BackgroundColor*, const Lit
             wear_fallback(cmds, entity, skin, background != nullptr, light != nullptr);
             continue;
         }
-        if (skin.sharp && sharp && !sharp.get().sources.contains(image.image)) {
-            wc3::register_sharp_image(*sharp, image.image);
+        if (skin.sharp && art.sharp && !art.sharp.get().sources.contains(image.image)) {
+            wc3::register_sharp_image(*art.sharp, image.image);
         }
         cmds.entity(entity).insert(skin_image(skin, image.image, size.size, scale), Worn{});
     }

@@ -18,6 +18,27 @@ using namespace vornhall::ecs;
 
 namespace {
 
+/// The tooltip's window, lines, spans, rows and nodes.
+struct TooltipWidgets : ParamGroup {
+    Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
+        windows;
+    Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
+          Without<StatRow>>
+        lines;
+    Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans;
+    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows;
+    Query<const ui::ComputedNode&, Without<Tooltip>> nodes;
+};
+
+/// The pointer, the interface's surface and scale, the menu and the tip's context.
+struct TooltipPointer : ParamGroup {
+    Res<menu::MenuState> menu;
+    OptRes<TipContext> context;
+    OptRes<input::InputState> input;
+    OptRes<ui::UiSurface> surface;
+    OptRes<ui::UiScale> ui_scale;
+};
+
 /// What `update_tooltip` remembers between frames.
 struct TooltipMemory {
     Tip shown;
@@ -36,21 +57,12 @@ bool is_press(const input::InputState* input);
 
 void spawn_world_tooltip(Commands cmds);
 void spawn_lobby_tooltip(Commands cmds);
-void update_tooltip(
-    Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
-        windows,
-    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
-          const transform::InheritedVisibility*, const TipBelow*>
-        tips,
-    Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
-          Without<StatRow>>
-        lines,
-    Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
-    Query<const ui::ComputedNode&, Without<Tooltip>> nodes,
-    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
-    Res<menu::MenuState> menu, OptRes<TipContext> context, OptRes<input::InputState> input,
-    OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory);
+void update_tooltip(TooltipWidgets widgets,
+                    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
+                          const transform::InheritedVisibility*, const TipBelow*>
+                        tips,
+                    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
+                    TooltipPointer pointing, Local<TooltipMemory> memory);
 
 std::optional<glm::vec2> pointer_position(const input::InputState* input,
                                           const ui::UiSurface* surface, float ui_scale);
@@ -145,23 +157,14 @@ void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, InWorld{});
 
 void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::Lobby); }
 
-void update_tooltip(
-    Query<ui::Node&, transform::Visibility&, Appear&, const ui::ComputedNode*, With<Tooltip>>
-        windows,
-    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
-          const transform::InheritedVisibility*, const TipBelow*>
-        tips,
-    Query<const TooltipLine&, ui::Text&, ui::TextColor&, ui::Node&, Without<Tooltip>,
-          Without<StatRow>>
-        lines,
-    Query<const BodySpan&, ui::TextSpan&, ui::TextColor&> spans,
-    Query<const StatRow&, ui::Node&, Without<Tooltip>> rows,
-    Query<const ui::ComputedNode&, Without<Tooltip>> nodes,
-    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
-    Res<menu::MenuState> menu, OptRes<TipContext> context, OptRes<input::InputState> input,
-    OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> ui_scale, Local<TooltipMemory> memory) {
-    auto first = windows.begin();
-    if (first == windows.end()) {
+void update_tooltip(TooltipWidgets widgets,
+                    Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
+                          const transform::InheritedVisibility*, const TipBelow*>
+                        tips,
+                    Query<const transform::InheritedVisibility&, With<Dismissable>> dismissables,
+                    TooltipPointer pointing, Local<TooltipMemory> memory) {
+    auto first = widgets.windows.begin();
+    if (first == widgets.windows.end()) {
         return;
     }
     auto [node, visibility, fade, computed] = *first;
@@ -171,7 +174,7 @@ void update_tooltip(
     Entity hovered_node;
     const TipBelow* below = nullptr;
     // NOTE: no tooltip while the HUD is being laid out or a key is being captured.
-    const bool is_blocked = menu->editing_layout || menu->capturing.has_value();
+    const bool is_blocked = pointing.menu->editing_layout || pointing.menu->capturing.has_value();
     if (!is_blocked) {
         for (auto [entity, tip, cursor, inherited, clear_of] : tips) {
             if (!tip.is_empty() && cursor.is_over && (inherited == nullptr || inherited->visible)) {
@@ -182,9 +185,9 @@ void update_tooltip(
             }
         }
     }
-    const float scale = ui_scale ? ui_scale->value : 1.0f;
+    const float scale = pointing.ui_scale ? pointing.ui_scale->value : 1.0f;
     const std::optional<glm::vec2> pointer =
-        pointer_position(as_pointer(input), as_pointer(surface), scale);
+        pointer_position(as_pointer(pointing.input), as_pointer(pointing.surface), scale);
     // NOTE: a press on a tipped node puts its tooltip away at once, before the click opens
     // whatever it opens, and keeps it away until the pointer has left that node.
     // NOTE: a window that opens while a tip shows (Escape over "Game Menu (Esc)") puts the
@@ -194,10 +197,11 @@ void update_tooltip(
         windows_shown += shown.visible ? 1 : 0;
     }
     const bool has_window_opened =
-        (menu->open && !memory->was_menu_open) || windows_shown > memory->windows_shown;
-    memory->was_menu_open = menu->open;
+        (pointing.menu->open && !memory->was_menu_open) || windows_shown > memory->windows_shown;
+    memory->was_menu_open = pointing.menu->open;
     memory->windows_shown = windows_shown;
-    if (hovered != nullptr && pointer && (is_press(as_pointer(input)) || has_window_opened)) {
+    if (hovered != nullptr && pointer &&
+        (is_press(as_pointer(pointing.input)) || has_window_opened)) {
         memory->pressed = hovered_node;
     }
     if (memory->pressed && (hovered == nullptr || hovered_node != *memory->pressed)) {
@@ -225,27 +229,27 @@ void update_tooltip(
     }
 
     const TipContent content =
-        build_tip_content(*hovered, context ? context->sources.get() : nullptr);
+        build_tip_content(*hovered, pointing.context ? pointing.context->sources.get() : nullptr);
     const ui::Val width = content.is_title_only() ? ui::Val::automatic() : ui::px(300);
     if (node.get().width != width) {
         node->width = width;
     }
-    write_lines(content, lines, spans, rows);
+    write_lines(content, widgets.lines, widgets.spans, widgets.rows);
 
     glm::vec2 size{0.0f};
     if (computed != nullptr) {
         size = computed->size * computed->inverse_scale_factor;
     }
     glm::vec2 screen{4000.0f};
-    if (surface) {
-        screen = surface->size / surface->scale_factor / scale;
+    if (pointing.surface) {
+        screen = pointing.surface->size / pointing.surface->scale_factor / scale;
     }
     float x = std::max(std::min(pointer->x + 18.0f, screen.x - size.x - 8.0f), 8.0f);
     float y = pointer->y - 18.0f - size.y;
     if (y < 8.0f) {
         float top = pointer->y + 26.0f;
         if (below != nullptr) {
-            if (auto node = nodes.get(below->node)) {
+            if (auto node = widgets.nodes.get(below->node)) {
                 top = std::max(top, node->rect().max.y * node->inverse_scale_factor + below->gap);
             }
         }

@@ -111,22 +111,20 @@ ui::Node full_size_node() {
 // --- Framed panels ---
 
 void dress_backdrops(Commands cmds, Query<Entity, const Backdrop&, Without<Dressed>> panels,
-                     Query<const BackdropBorder&, ui::ImageNode&> borders, ResMut<Icons> icons,
-                     OptRes<IconSource> source, OptRes<wc3::ManifestHandle> manifest_handle,
-                     OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                     OptRes<asset::AssetServer> server, OptRes<ui::UiSurface> surface,
+                     Query<const BackdropBorder&, ui::ImageNode&> borders, BackdropArt art,
                      Local<float> remembered_scale) {
-    const ManifestSize size = manifest_image_size(
-        as_pointer(manifest_handle), as_pointer(manifests), as_pointer(server), panel_art::border);
+    const ManifestSize size =
+        manifest_image_size(as_pointer(art.manifest_handle), as_pointer(art.manifests),
+                            as_pointer(art.server), panel_art::border);
     if (size.state == ArtState::Waiting) {
         return;
     }
     ImageAnswer border;
     ImageAnswer background;
     if (size.state == ArtState::Ready) {
-        border = load_cached_image(icons.bypass_change_detection(), as_pointer(source),
+        border = load_cached_image(art.icons.bypass_change_detection(), as_pointer(art.source),
                                    panel_art::border);
-        background = load_cached_image(icons.bypass_change_detection(), as_pointer(source),
+        background = load_cached_image(art.icons.bypass_change_detection(), as_pointer(art.source),
                                        panel_art::background);
         if (border.state == ArtState::Waiting || background.state == ArtState::Waiting) {
             return;
@@ -134,7 +132,7 @@ void dress_backdrops(Commands cmds, Query<Entity, const Backdrop&, Without<Dress
     }
     const bool has_art = size.state == ArtState::Ready && border.state == ArtState::Ready &&
                          background.state == ArtState::Ready;
-    const float scale = window_scale_factor(as_pointer(surface));
+    const float scale = window_scale_factor(as_pointer(art.surface));
     const float slice = static_cast<float>(size.size.x) / 3.0f;
     if (scale != *remembered_scale) {
         *remembered_scale = scale;

@@ -142,15 +142,22 @@ inline constexpr float outset = 0.36f;
 inline constexpr ui::Color fallback_border = ui::srgba(0.55f, 0.47f, 0.32f, 1.0f);
 }  // namespace panel_art
 
+/// Where the backdrops' images come from: the icon store, the manifest and the interface's
+/// surface.
+struct BackdropArt : ecs::ParamGroup {
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::OptRes<asset::AssetServer> server;
+    ecs::OptRes<ui::UiSurface> surface;
+};
+
 /// Spawns the decoration of every undressed `Backdrop` panel once its art is known, and
 /// re-slices existing borders when the scale factor changes.
 void dress_backdrops(ecs::Commands cmds,
                      ecs::Query<ecs::Entity, const Backdrop&, ecs::Without<Dressed>> panels,
-                     ecs::Query<const BackdropBorder&, ui::ImageNode&> borders,
-                     ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                     ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                     ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                     ecs::OptRes<asset::AssetServer> server, ecs::OptRes<ui::UiSurface> surface,
+                     ecs::Query<const BackdropBorder&, ui::ImageNode&> borders, BackdropArt art,
                      ecs::Local<float> remembered_scale);
 
 // --- Hover glows ---

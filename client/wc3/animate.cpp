@@ -68,12 +68,9 @@ bool is_slot_open(float distance, bool in_view, std::uint32_t frame,
 }
 
 void animate_models(LookTerms instances, Query<Ref<Visibility>, With<ModelInstance>> settings,
-                    Query<Transform&, Without<ModelInstance>> nodes,
-                    Query<Visibility&, Without<ModelInstance>> layers,
-                    Query<const render::ViewVisibility&> seen,
-                    Query<render::MeshMaterial3d&, Without<ModelInstance>> shown,
-                    ResMut<render::RenderWorld> world, Res<asset::Assets<ModelAsset>> models,
-                    Local<AnimateState> state, Commands cmds) {
+                    AnimatedParts parts, ResMut<render::RenderWorld> world,
+                    Res<asset::Assets<ModelAsset>> models, Local<AnimateState> state,
+                    Commands cmds) {
     ++state->frame;
     for (auto [entity, instance_ref, animation, opacity, cloak, tint, flash, skin_blend, bend,
                twist, inherited, posed] : instances) {
@@ -102,7 +99,7 @@ void animate_models(LookTerms instances, Query<Ref<Visibility>, With<ModelInstan
             // NOTE: near instances are stepped whether seen or not, so their layers are not
             // looked at.
             const bool in_view =
-                fresh || distance < near_distance || is_in_view(instance, layers, seen);
+                fresh || distance < near_distance || is_in_view(instance, parts.layers, parts.seen);
             stepped = is_slot_open(distance, in_view, state->frame, entity.index);
         }
         if (!stepped) {
@@ -119,7 +116,7 @@ void animate_models(LookTerms instances, Query<Ref<Visibility>, With<ModelInstan
         ModelInstance& written = *instance_ref;
         written.poses.clear();
         const Moments moments = moments_of(animation, *model);
-        pose_nodes_of(written, *model, moments, look, nodes);
+        pose_nodes_of(written, *model, moments, look, parts.nodes);
 
         LayerLook colors;
         colors.opacity = opacity != nullptr ? std::clamp(opacity->value, 0.0f, 1.0f) : 1.0f;
@@ -131,8 +128,9 @@ void animate_models(LookTerms instances, Query<Ref<Visibility>, With<ModelInstan
         colors.fade = moments.fade;
         // NOTE: material edits are tracked by the store's revisions; the resource itself is
         // not marked, so a steady frame writes nothing.
-        color_layers(written, *model, colors,
-                     LayerTargets{world.bypass_change_detection().materials, layers, shown});
+        color_layers(
+            written, *model, colors,
+            LayerTargets{world.bypass_change_detection().materials, parts.layers, parts.shown});
     }
 }
 

@@ -81,14 +81,18 @@ using LookTerms = ecs::Query<ecs::Entity, ModelInstance&, const Wc3Animation&, c
                              const Bend*, const Twist*, const transform::InheritedVisibility*,
                              PosedWith*>;
 
+/// The models' nodes, layers, what is seen and the meshes shown.
+struct AnimatedParts : ecs::ParamGroup {
+    ecs::Query<transform::Transform&, ecs::Without<ModelInstance>> nodes;
+    ecs::Query<transform::Visibility&, ecs::Without<ModelInstance>> layers;
+    ecs::Query<const render::ViewVisibility&> seen;
+    ecs::Query<render::MeshMaterial3d&, ecs::Without<ModelInstance>> shown;
+};
+
 /// Poses the node entities of every instance due this frame and colours its layers.
 void animate_models(LookTerms instances,
                     ecs::Query<ecs::Ref<transform::Visibility>, ecs::With<ModelInstance>> settings,
-                    ecs::Query<transform::Transform&, ecs::Without<ModelInstance>> nodes,
-                    ecs::Query<transform::Visibility&, ecs::Without<ModelInstance>> layers,
-                    ecs::Query<const render::ViewVisibility&> seen,
-                    ecs::Query<render::MeshMaterial3d&, ecs::Without<ModelInstance>> shown,
-                    ecs::ResMut<render::RenderWorld> world,
+                    AnimatedParts parts, ecs::ResMut<render::RenderWorld> world,
                     ecs::Res<asset::Assets<ModelAsset>> models, ecs::Local<AnimateState> state,
                     ecs::Commands cmds);
 

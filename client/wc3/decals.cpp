@@ -138,22 +138,22 @@ std::optional<Entity> spawn_event_decal(DecalKit& kit, const ManifestAsset& mani
 
 void place_footprints(MessageReader<Footprint> prints,
                       Query<const ModelInstance&, const transform::GlobalTransform&> instances,
-                      Query<const transform::GlobalTransform&> places,
-                      Res<asset::Assets<ModelAsset>> models, Res<ManifestHandle> manifest_handle,
-                      Res<asset::Assets<ManifestAsset>> manifests, Res<asset::AssetServer> server,
-                      Res<asset::Assets<render::Image>> images,
-                      ResMut<render::LoadedImages> loaded, ResMut<render::RenderWorld> world,
-                      Res<DecalMesh> mesh, Commands cmds) {
-    const ManifestAsset* manifest = manifests->get(manifest_handle->handle);
-    DecalKit kit{cmds,    world.bypass_change_detection(), loaded.bypass_change_detection(),
-                 *images, *mesh,                           *server};
+                      Query<const transform::GlobalTransform&> places, FootprintFiles files,
+                      Commands cmds) {
+    const ManifestAsset* manifest = files.manifests->get(files.manifest_handle->handle);
+    DecalKit kit{cmds,
+                 files.world.bypass_change_detection(),
+                 files.loaded.bypass_change_detection(),
+                 *files.images,
+                 *files.mesh,
+                 *files.server};
     for (const Footprint& print : prints.read()) {
         auto found = instances.get(print.model);
         if (!found || manifest == nullptr) {
             continue;
         }
         const auto [instance, placed] = *found;
-        const ModelAsset* model = models->get(instance.model);
+        const ModelAsset* model = files.models->get(instance.model);
         const auto root = places.get(instance.model_space);
         if (model == nullptr || !root || instance.nodes.size() != model->nodes.size() ||
             print.event >= model->events.size() || print.foot >= model->nodes.size()) {

@@ -115,17 +115,26 @@ std::optional<ecs::Entity> spawn_event_decal(DecalKit& kit, const ManifestAsset&
                                              glm::vec2 point, float ground,
                                              const glm::mat4& root);
 
+/// What a footprint is made from: models, the manifest, images, the render stores and the decal
+/// mesh.
+struct FootprintFiles : ecs::ParamGroup {
+    ecs::Res<asset::Assets<ModelAsset>> models;
+    ecs::Res<ManifestHandle> manifest_handle;
+    ecs::Res<asset::Assets<ManifestAsset>> manifests;
+    ecs::Res<asset::AssetServer> server;
+    ecs::Res<asset::Assets<render::Image>> images;
+    ecs::ResMut<render::LoadedImages> loaded;
+    ecs::ResMut<render::RenderWorld> world;
+    ecs::Res<DecalMesh> mesh;
+};
+
 /// Places a footprint decal under the planted foot of each unread `Footprint`, in order. A
 /// message is dropped silently unless its model is a loaded instance with its nodes and
 /// placed root, its event a splat and its foot one of the nodes.
-void place_footprints(
-    ecs::MessageReader<Footprint> prints,
-    ecs::Query<const ModelInstance&, const transform::GlobalTransform&> instances,
-    ecs::Query<const transform::GlobalTransform&> places,
-    ecs::Res<asset::Assets<ModelAsset>> models, ecs::Res<ManifestHandle> manifest_handle,
-    ecs::Res<asset::Assets<ManifestAsset>> manifests, ecs::Res<asset::AssetServer> server,
-    ecs::Res<asset::Assets<render::Image>> images, ecs::ResMut<render::LoadedImages> loaded,
-    ecs::ResMut<render::RenderWorld> world, ecs::Res<DecalMesh> mesh, ecs::Commands cmds);
+void place_footprints(ecs::MessageReader<Footprint> prints,
+                      ecs::Query<const ModelInstance&, const transform::GlobalTransform&> instances,
+                      ecs::Query<const transform::GlobalTransform&> places, FootprintFiles files,
+                      ecs::Commands cmds);
 
 /// Ages every decal by the frame's time, writes its colour and texture cell into its
 /// material when they changed (a material that is gone is skipped), and despawns it once

@@ -75,20 +75,20 @@ bool is_key_passed(std::uint32_t key, const TimelinePlace& place,
 
 void play_model_events(
     Query<const ModelInstance&, const Wc3Animation&, EventCursor&, Has<PlantedFeet>, Has<Silent>,
-          const Hush*, const EventSoundGap*, const transform::GlobalTransform*,
-          Without<Rehearsal>>
+          const Hush*, const EventSoundGap*, const transform::GlobalTransform*, Without<Rehearsal>>
         instances,
-    Query<const transform::GlobalTransform&> places, Res<asset::Assets<ModelAsset>> models,
-    Res<ManifestHandle> manifest_handle, Res<asset::Assets<ManifestAsset>> manifests,
-    Res<Time> time, MessageWriter<SoundCue> cues, Res<asset::AssetServer> server,
-    Res<asset::Assets<render::Image>> images, ResMut<render::LoadedImages> loaded,
-    ResMut<render::RenderWorld> world, Res<DecalMesh> mesh, Commands cmds) {
-    const ManifestAsset* manifest = manifests->get(manifest_handle->handle);
+    Query<const transform::GlobalTransform&> places, ModelEventFiles files, Res<Time> time,
+    MessageWriter<SoundCue> cues, Commands cmds) {
+    const ManifestAsset* manifest = files.manifests->get(files.manifest_handle->handle);
     const auto now = static_cast<float>(time->elapsed_secs());
-    DecalKit kit{cmds,    world.bypass_change_detection(), loaded.bypass_change_detection(),
-                 *images, *mesh,                           *server};
+    DecalKit kit{cmds,
+                 files.world.bypass_change_detection(),
+                 files.loaded.bypass_change_detection(),
+                 *files.images,
+                 *files.mesh,
+                 *files.server};
     for (auto [instance, animation, cursor, planted, silent, hush, gap, placed] : instances) {
-        const ModelAsset* model = models->get(instance.model);
+        const ModelAsset* model = files.models->get(instance.model);
         if (model == nullptr) {
             continue;
         }

@@ -223,16 +223,13 @@ void update_model_effects(
     Query<const ModelInstance&, const Wc3Animation&, ModelEffects&, const Tint*, const Opacity*,
           const TowedParticles*, Has<Rehearsal>, const transform::InheritedVisibility*>
         instances,
-    Query<const transform::GlobalTransform&> places,
-    Query<transform::Visibility&, With<EffectMesh>> visibilities,
-    Query<render::Mesh3d&, With<EffectMesh>> shown, ResMut<render::RenderWorld> world,
-    ResMut<ParticleBudget> budget, OptRes<platform::PrimaryWindow> window,
-    Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned) {
-    const std::optional<Viewer> viewer = pick_viewer(cameras, window ? &window.get() : nullptr);
+    EffectMeshes meshes, EffectBudget limits) {
+    const std::optional<Viewer> viewer =
+        pick_viewer(cameras, limits.window ? &limits.window.get() : nullptr);
     if (!viewer) {
         return;
     }
-    EffectOutputs out{visibilities, shown, world->meshes, *budget};
+    EffectOutputs out{meshes.visibilities, meshes.shown, limits.world->meshes, *limits.budget};
     const float delta = time->delta_secs();
     for (auto [instance, animation, effects, tint, opacity, towed, rehearsal, inherited] :
          instances) {
@@ -240,7 +237,7 @@ void update_model_effects(
         if (model == nullptr || instance.poses.size() != model->nodes.size()) {
             continue;
         }
-        const auto root = places.get(instance.model_space);
+        const auto root = meshes.places.get(instance.model_space);
         if (!root) {
             continue;
         }
@@ -270,14 +267,14 @@ void update_model_effects(
         bool faulty = false;
         update_particle_emitters(state, view, *viewer, out, faulty);
         update_ribbons(state, view, *viewer, out, faulty);
-        if (faulty && warned->insert(instance.model.id()).second) {
+        if (faulty && limits.warned->insert(instance.model.id()).second) {
             log::warn(log_module,
                       "model {} has emitters whose node, texture or material is not in the "
                       "model; they are left out",
                       model->name);
         }
     }
-    settle_budget(*budget);
+    settle_budget(*limits.budget);
 }
 
 void despawn_world_effects(Trigger<OnRemove<ModelEffects>> trigger, Query<const ModelEffects&> effects,

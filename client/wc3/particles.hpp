@@ -190,6 +190,21 @@ void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool
 
 // --- The particle system ---
 
+/// Where things stand and the effect meshes shown.
+struct EffectMeshes : ecs::ParamGroup {
+    ecs::Query<const transform::GlobalTransform&> places;
+    ecs::Query<transform::Visibility&, ecs::With<EffectMesh>> visibilities;
+    ecs::Query<render::Mesh3d&, ecs::With<EffectMesh>> shown;
+};
+
+/// The render stores, the particle budget, the window and the models warned about.
+struct EffectBudget : ecs::ParamGroup {
+    ecs::ResMut<render::RenderWorld> world;
+    ecs::ResMut<ParticleBudget> budget;
+    ecs::OptRes<platform::PrimaryWindow> window;
+    ecs::Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned;
+};
+
 /// PostUpdate, after transform propagation: for every built instance, through the camera
 /// with the lowest order, tows, ages and emits its particles, advances its ribbons and rebuilds
 /// the meshes of the emitters that are shown; then settles the particle budget that governs
@@ -203,12 +218,7 @@ void update_model_effects(
                const Opacity*, const TowedParticles*, ecs::Has<Rehearsal>,
                const transform::InheritedVisibility*>
         instances,
-    ecs::Query<const transform::GlobalTransform&> places,
-    ecs::Query<transform::Visibility&, ecs::With<EffectMesh>> visibilities,
-    ecs::Query<render::Mesh3d&, ecs::With<EffectMesh>> shown,
-    ecs::ResMut<render::RenderWorld> world, ecs::ResMut<ParticleBudget> budget,
-    ecs::OptRes<platform::PrimaryWindow> window,
-    ecs::Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned);
+    EffectMeshes meshes, EffectBudget limits);
 
 /// Observer: when an instance's effect state goes (its entity is despawned), its world-space
 /// emitter entities and every emitter's own mesh go with it.

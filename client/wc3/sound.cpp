@@ -191,55 +191,51 @@ void stop_held_sounds(MessageReader<StopHeld> stops,
     }
 }
 
-void play_sound_cues(MessageReader<SoundCue> cues, MessageReader<PreloadSound> preloads,
-                     OptRes<ManifestHandle> manifest_handle,
-                     OptRes<asset::Assets<ManifestAsset>> manifests, Res<asset::AssetServer> server,
-                     Res<Time> time, Res<SoundVolumes> volumes, Res<LoadingFade> fade,
-                     Res<PreloadSounds> preload_all, Res<Listener> listener,
-                     Res<SoundChannels> channels, ResMut<SoundState> state,
-                     Query<Entity, const PlayingSound&, Without<Stopping>> playing,
-                     Local<std::vector<std::string>> waiting_preloads, Commands cmds) {
-    for (const PreloadSound& preload : preloads.read()) {
-        waiting_preloads->push_back(preload.name);
+void play_sound_cues(SoundRequests requests, SoundCueFiles files, Res<Time> time, SoundMix mix,
+                     ResMut<SoundState> state,
+                     Query<Entity, const PlayingSound&, Without<Stopping>> playing, Commands cmds) {
+    for (const PreloadSound& preload : requests.preloads.read()) {
+        requests.waiting_preloads->push_back(preload.name);
     }
-    const ManifestAsset* manifest =
-        manifest_handle && manifests ? manifests->get(manifest_handle->handle) : nullptr;
+    const ManifestAsset* manifest = files.manifest_handle && files.manifests
+                                        ? files.manifests->get(files.manifest_handle->handle)
+                                        : nullptr;
     if (manifest == nullptr) {
         // NOTE: cues are dropped, not delayed, while there is no manifest; preloads wait.
-        cues.clear();
+        requests.cues.clear();
         return;
     }
     // NOTE: the clock is the player's own bookkeeping; counting it is no change to others.
     state.bypass_change_detection().clock += time->delta_secs();
-    if (!state.get().preloaded && preload_all->enabled) {
+    if (!state.get().preloaded && mix.preload_all->enabled) {
         state->preloaded = true;
-        preload_all_small_files(*manifest, *server, *state);
+        preload_all_small_files(*manifest, *files.server, *state);
     }
-    if (!waiting_preloads->empty()) {
-        preload_rows(*waiting_preloads, *manifest, *server, *state);
-        waiting_preloads->clear();
+    if (!requests.waiting_preloads->empty()) {
+        preload_rows(*requests.waiting_preloads, *manifest, *files.server, *state);
+        requests.waiting_preloads->clear();
     }
-    if (cues.is_empty()) {
+    if (requests.cues.is_empty()) {
         return;
     }
     const double now = state.get().clock;
     std::vector<Playing> voices;
     for (auto [e, sound] : playing) {
         if (sound.one_shot) {
-            voices.push_back({e, channel_gain(*volumes, sound.channel) * sound.volume});
+            voices.push_back({e, channel_gain(*mix.volumes, sound.channel) * sound.volume});
         }
     }
     SoundState& memory = *state;
-    for (const SoundCue& cue : cues.read()) {
+    for (const SoundCue& cue : requests.cues.read()) {
         const SoundRow* row = find_sound(*manifest, cue.name);
         if (row == nullptr || is_repeat(memory, cue, now)) {
             continue;
         }
-        std::optional<CuePlan> plan = place_cue(cue, *row, *listener);
+        std::optional<CuePlan> plan = place_cue(cue, *row, *mix.listener);
         if (!plan) {
             continue;
         }
-        const float gain = channel_gain(*volumes, cue.channel);
+        const float gain = channel_gain(*mix.volumes, cue.channel);
         if (!cue.looping) {
             const std::optional<float> factor = burst_factor_of(memory, cue.name, now);
             if (!factor) {
@@ -275,8 +271,8 @@ void play_sound_cues(MessageReader<SoundCue> cues, MessageReader<PreloadSound> p
         const bool streamed =
             cue.channel == SoundChannel::Ambience || cue.channel == SoundChannel::Music;
         const asset::Handle<audio::AudioSource> handle =
-            file_handle(*server, memory, file->path, streamed);
-        const bool spatial = cue.position && volumes->stereo && row->positional;
+            file_handle(*files.server, memory, file->path, streamed);
+        const bool spatial = cue.position && mix.volumes->stereo && row->positional;
         const PlayingSound sound{
             .placement = plan->placement,
             .offset = glm::vec3(0.0f),
@@ -292,11 +288,11 @@ void play_sound_cues(MessageReader<SoundCue> cues, MessageReader<PreloadSound> p
             cmds.spawn(Name{fmt::format("sound {}", cue.name)}, audio::AudioPlayer{.file = handle},
                        audio::PlaybackSettings{.mode = cue.looping ? audio::PlaybackMode::Loop
                                                                    : audio::PlaybackMode::Despawn,
-                                               .volume = sink_volume(sound, *fade, spatial),
+                                               .volume = sink_volume(sound, *mix.fade, spatial),
                                                .speed = speed,
                                                .paused = false,
                                                .spatial = spatial,
-                                               .group = channels->of(cue.channel)},
+                                               .group = mix.channels->of(cue.channel)},
                        sound);
         if (spatial) {
             const Transform placed = transform_at(*cue.position);

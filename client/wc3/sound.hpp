@@ -291,17 +291,36 @@ void stop_held_sounds(ecs::MessageReader<StopHeld> stops,
                       ecs::Query<ecs::Entity> alive, ecs::Local<std::vector<ecs::Entity>> holders,
                       ecs::Commands cmds);
 
+/// Where the sounds are found: the manifest and the asset server.
+struct SoundCueFiles : ecs::ParamGroup {
+    ecs::OptRes<ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<ManifestAsset>> manifests;
+    ecs::Res<asset::AssetServer> server;
+};
+
+/// How the sounds are mixed: volumes, the loading fade, preloads, the listener and the
+/// channels.
+struct SoundMix : ecs::ParamGroup {
+    ecs::Res<SoundVolumes> volumes;
+    ecs::Res<LoadingFade> fade;
+    ecs::Res<PreloadSounds> preload_all;
+    ecs::Res<Listener> listener;
+    ecs::Res<SoundChannels> channels;
+};
+
+/// The cues and preloads asked for, and the preloads still waiting.
+struct SoundRequests : ecs::ParamGroup {
+    ecs::MessageReader<SoundCue> cues;
+    ecs::MessageReader<PreloadSound> preloads;
+    ecs::Local<std::vector<std::string>> waiting_preloads;
+};
+
 /// Sound chain: loads preloads and plays the frame's cues (filters, limits, placement,
 /// variants) as sound entities; drops the cues of frames without a loaded manifest.
-void play_sound_cues(ecs::MessageReader<SoundCue> cues, ecs::MessageReader<PreloadSound> preloads,
-                     ecs::OptRes<ManifestHandle> manifest_handle,
-                     ecs::OptRes<asset::Assets<ManifestAsset>> manifests,
-                     ecs::Res<asset::AssetServer> server, ecs::Res<ecs::Time> time,
-                     ecs::Res<SoundVolumes> volumes, ecs::Res<LoadingFade> fade,
-                     ecs::Res<PreloadSounds> preload_all, ecs::Res<Listener> listener,
-                     ecs::Res<SoundChannels> channels, ecs::ResMut<SoundState> state,
+void play_sound_cues(SoundRequests requests, SoundCueFiles files, ecs::Res<ecs::Time> time,
+                     SoundMix mix, ecs::ResMut<SoundState> state,
                      ecs::Query<ecs::Entity, const PlayingSound&, ecs::Without<Stopping>> playing,
-                     ecs::Local<std::vector<std::string>> waiting_preloads, ecs::Commands cmds);
+                     ecs::Commands cmds);
 
 /// Sound chain: held sounds move with their holders; placed sounds follow the listener's
 /// distance (silent while it has none).

@@ -49,23 +49,19 @@ void request_models(Commands cmds, Res<ManifestHandle> manifest_handle,
     }
 }
 
-void spawn_models(Commands cmds, Res<ManifestHandle> manifest_handle,
-                  Res<asset::Assets<ManifestAsset>> manifests, Res<asset::Assets<ModelAsset>> models,
-                  Res<asset::AssetServer> server,
+void spawn_models(Commands cmds, SpawnFiles files,
                   Query<Entity, const Wc3Model&, const LoadingModel&, const TeamColor&,
                         Has<Rehearsal>, Has<FollowingParticles>, const ShadowIfLarger*>
                       requests,
-                  ResMut<render::RenderWorld> world, ResMut<asset::Assets<render::Image>> images,
-                  ResMut<render::LoadedImages> loaded, ResMut<TeamColorTextures> generated,
-                  Res<MadeTextures> made, ResMut<ModelCache> cache) {
-    const ManifestAsset* manifest = manifests->get(manifest_handle->handle);
+                  SpawnTextures textures) {
+    const ManifestAsset* manifest = files.manifests->get(files.manifest_handle->handle);
     if (manifest == nullptr || requests.is_empty()) {
         return;
     }
     for (auto [entity, request, loading, team_color, rehearsal, following, shadow] : requests) {
-        const ModelAsset* model = models->get(loading.handle);
+        const ModelAsset* model = files.models->get(loading.handle);
         if (model == nullptr) {
-            const asset::LoadState state = server->load_state(loading.handle);
+            const asset::LoadState state = files.server->load_state(loading.handle);
             if (const std::string* error = state.error(); error != nullptr) {
                 log::error(log_module, "failed to load model {}: {}", request.path, *error);
                 cmds.entity(entity).remove<LoadingModel>().insert(FailedModel{});
@@ -75,11 +71,11 @@ void spawn_models(Commands cmds, Res<ManifestHandle> manifest_handle,
         const ManifestFile* entry = find_by_name_key(manifest->files, request.path);
         const std::uint64_t cost =
             model_cost(entry != nullptr ? std::optional<std::uint64_t>(entry->size) : std::nullopt);
-        ModelCache& models_cache = *cache;
+        ModelCache& models_cache = *textures.cache;
         auto [cached, is_new] = models_cache.cached_models.try_emplace(loading.handle.id());
         if (is_new) {
             cached->second.texture_ids =
-                collect_model_textures(*model, *manifest, *server, models_cache);
+                collect_model_textures(*model, *manifest, *files.server, models_cache);
             cached->second.model_handle = loading.handle;
             cached->second.cost = cost;
         }
@@ -93,9 +89,10 @@ void spawn_models(Commands cmds, Res<ManifestHandle> manifest_handle,
         built.may_cull = !rehearsal;
         built.particles_follow = following;
         built.casts_shadows = casts_shadows(model_size(model->extent, request.scale), shadow);
-        ModelInstance instance = build_model_instance(
-            cmds, built, *model, loading.handle, *manifest, *server,
-            ModelStores{*world, *images, *loaded, *generated, *made, models_cache});
+        ModelInstance instance =
+            build_model_instance(cmds, built, *model, loading.handle, *manifest, *files.server,
+                                 ModelStores{*textures.world, *textures.images, *textures.loaded,
+                                             *textures.generated, *textures.made, models_cache});
         cmds.entity(entity).remove<LoadingModel>().insert(std::move(instance));
     }
 }

@@ -90,19 +90,33 @@ void request_models(ecs::Commands cmds, ecs::Res<ManifestHandle> manifest_handle
                         requests,
                     ecs::Local<bool> warned);
 
+/// Where models are found: the manifest, the models and the asset server.
+struct SpawnFiles : ecs::ParamGroup {
+    ecs::Res<ManifestHandle> manifest_handle;
+    ecs::Res<asset::Assets<ManifestAsset>> manifests;
+    ecs::Res<asset::Assets<ModelAsset>> models;
+    ecs::Res<asset::AssetServer> server;
+};
+
+/// What a model is loaded into: the render stores, images, team colours and the cache.
+struct SpawnTextures : ecs::ParamGroup {
+    ecs::ResMut<render::RenderWorld> world;
+    ecs::ResMut<asset::Assets<render::Image>> images;
+    ecs::ResMut<render::LoadedImages> loaded;
+    ecs::ResMut<TeamColorTextures> generated;
+    ecs::Res<MadeTextures> made;
+    ecs::ResMut<ModelCache> cache;
+};
+
 /// Update, in the model chain right after the requests: builds the instance of every loading
 /// request whose model has loaded (all of them, in query order) and fails those whose load
 /// failed with "failed to load model {}: {}". Does nothing while the manifest is not loaded.
 void spawn_models(
-    ecs::Commands cmds, ecs::Res<ManifestHandle> manifest_handle,
-    ecs::Res<asset::Assets<ManifestAsset>> manifests, ecs::Res<asset::Assets<ModelAsset>> models,
-    ecs::Res<asset::AssetServer> server,
+    ecs::Commands cmds, SpawnFiles files,
     ecs::Query<ecs::Entity, const Wc3Model&, const LoadingModel&, const TeamColor&,
                ecs::Has<Rehearsal>, ecs::Has<FollowingParticles>, const ShadowIfLarger*>
         requests,
-    ecs::ResMut<render::RenderWorld> world, ecs::ResMut<asset::Assets<render::Image>> images,
-    ecs::ResMut<render::LoadedImages> loaded, ecs::ResMut<TeamColorTextures> generated,
-    ecs::Res<MadeTextures> made, ecs::ResMut<ModelCache> cache);
+    SpawnTextures textures);
 
 /// A model's size in world units at `scale`: the larger of its bounds radius and half its
 /// bounds' diagonal (a value that is not a number loses), over 64, times `scale`.

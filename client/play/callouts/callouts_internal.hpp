@@ -42,14 +42,26 @@ struct IconInputs {
 [[nodiscard]] std::optional<render::Handle<render::Image>> callout_icon(IconInputs inputs,
                                                                         std::string_view name);
 
+/// The keys and their bindings, and the menu that may be holding them.
+struct WheelKeys : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::OptRes<Wheel> mouse_wheel;
+    ecs::Res<Settings> settings;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
+/// The interface's surface and scale and the world cameras.
+struct WheelScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::Query<const transform::Transform&, const render::Camera&, ecs::With<WorldCamera>> cameras;
+};
+
 /// Opens, follows, closes the wheel and sends its choice (`PlaySet::Input`).
-void drive_callout_wheel(
-    ecs::Res<input::InputState> input, ecs::OptRes<Wheel> mouse_wheel, ecs::Res<Settings> settings,
-    ecs::OptRes<menu::MenuState> menu, ecs::NonSendMut<online::NetState> net,
-    ecs::Res<Content> content, ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::UiScale> scale,
-    ecs::OptRes<UnderDeck> under_deck,
-    ecs::Query<const transform::Transform&, const render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::ResMut<CalloutWheel> wheel, ecs::ResMut<CastFeedback> feedback);
+void drive_callout_wheel(WheelKeys keys, ecs::NonSendMut<online::NetState> net,
+                         ecs::Res<Content> content, WheelScreen screen,
+                         ecs::OptRes<UnderDeck> under_deck, ecs::ResMut<CalloutWheel> wheel,
+                         ecs::ResMut<CastFeedback> feedback);
 
 /// Rebuilds the wheel's interface tree when the wheel changed; despawns it when closed.
 void draw_callout_wheel(ecs::Res<CalloutWheel> wheel,
@@ -57,17 +69,34 @@ void draw_callout_wheel(ecs::Res<CalloutWheel> wheel,
                         ecs::OptRes<IconSource> source, ecs::Res<content::visuals::Visuals> visuals,
                         ecs::Commands cmds);
 
+/// What the banners are drawn with: icons, their sources and the class colours.
+struct CalloutArt : ecs::ParamGroup {
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::OptRes<scoreboard::ClassColors> colors;
+};
+
+/// The banner columns, the banners and the marks over units.
+struct CalloutWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, ecs::With<BannerColumn>> columns;
+    ecs::Query<ecs::Entity, const Banner&> banners;
+    ecs::Query<ecs::Entity, ecs::With<Mark>> marks;
+};
+
+/// What a callout says: the sounds, the chat lines and the sound cues.
+struct CalloutSay : ecs::ParamGroup {
+    ecs::OptRes<Sounds> sounds;
+    ecs::MessageWriter<ShowLine> lines;
+    ecs::MessageWriter<wc3::SoundCue> cues;
+};
+
 /// Shows the heard callouts: chat line, sound, banner, floor ping and mark.
 void show_callouts(ecs::MessageReader<online::ServerEvent> events,
                    ecs::NonSend<online::NetState> net, ecs::Res<Settings> settings,
-                   ecs::Res<Content> content, ecs::OptRes<Sounds> sounds,
-                   ecs::OptRes<scoreboard::ClassColors> colors,
-                   ecs::Query<ecs::Entity, ecs::With<BannerColumn>> columns,
-                   ecs::Query<ecs::Entity, const Banner&> banners,
-                   ecs::Query<ecs::Entity, ecs::With<Mark>> marks, ecs::ResMut<Icons> icons,
-                   ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-                   ecs::Res<content::visuals::Visuals> visuals, ecs::MessageWriter<ShowLine> lines,
-                   ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
+                   ecs::Res<Content> content, CalloutSay say, CalloutArt art,
+                   CalloutWidgets widgets, ecs::Commands cmds);
 
 /// Fades the banners in their fifth second and despawns them at five.
 void update_banners(ecs::NonSend<online::NetState> net,
@@ -75,17 +104,22 @@ void update_banners(ecs::NonSend<online::NetState> net,
                     ecs::Query<const ecs::Children&> children, ecs::Query<ui::TextColor&> texts,
                     ecs::Query<ui::ImageNode&> images, ecs::Commands cmds);
 
+/// Where a point of the world lands on the screen: plate heights, the interface's scale and
+/// surface and the cameras.
+struct MarkScreen : ecs::ParamGroup {
+    ecs::Res<PlateHeights> heights;
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::Query<const transform::GlobalTransform&, const render::Camera&, ecs::With<WorldCamera>>
+        cameras;
+};
+
 /// Places the mark over its opponent, hides it while it cannot be placed, despawns it at
 /// its expiry.
-void place_marks(
-    ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units,
-    ecs::Res<PlateHeights> heights, ecs::OptRes<ui::UiScale> scale,
-    ecs::OptRes<ui::UiSurface> surface,
-    ecs::Query<const transform::GlobalTransform&, const render::Camera&, ecs::With<WorldCamera>>
-        cameras,
-    ecs::Query<const transform::GlobalTransform&, ecs::Without<render::Camera>> placed,
-    ecs::Query<ecs::Entity, const Mark&, ui::Node&, transform::Visibility&> marks,
-    ecs::Commands cmds);
+void place_marks(ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units, MarkScreen view,
+                 ecs::Query<const transform::GlobalTransform&, ecs::Without<render::Camera>> placed,
+                 ecs::Query<ecs::Entity, const Mark&, ui::Node&, transform::Visibility&> marks,
+                 ecs::Commands cmds);
 
 /// Gives each floor ping its mesh and material, faces it along the camera, sizes and fades
 /// it, and despawns it at 1.2 s.

@@ -65,13 +65,8 @@ std::optional<render::Handle<render::Image>> sender_portrait(IconInputs inputs,
 }  // namespace
 
 void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
-                   Res<Settings> settings, Res<Content> content, OptRes<Sounds> sounds,
-                   OptRes<scoreboard::ClassColors> colors,
-                   Query<Entity, With<BannerColumn>> columns, Query<Entity, const Banner&> banners,
-                   Query<Entity, With<Mark>> marks, ResMut<Icons> icons, OptRes<IconSource> source,
-                   OptResMut<SharpImages> sharp, Res<content::visuals::Visuals> visuals,
-                   MessageWriter<ShowLine> lines,
-                   MessageWriter<wc3::SoundCue> cues, Commands cmds) {
+                   Res<Settings> settings, Res<Content> content, CalloutSay say, CalloutArt art,
+                   CalloutWidgets widgets, Commands cmds) {
     std::vector<Heard> heard;
     for (const online::ServerEvent& message : events.read()) {
         const auto* server = std::get_if<protocol::ServerMessage>(&message.event.payload);
@@ -81,7 +76,7 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
             heard.push_back(Heard{callout->call, callout->unit});
         }
     }
-    Maybe<Entity> column = columns.get_single();
+    Maybe<Entity> column = widgets.columns.get_single();
     if (heard.empty() || !net->session || !column || !content->pack) {
         return;
     }
@@ -89,16 +84,17 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
     const content::Pack& pack = *content->pack;
     const Instant now = clock_now(*net);
     std::vector<std::pair<Instant, Entity>> shown;
-    for (auto [entity, banner] : banners) {
+    for (auto [entity, banner] : widgets.banners) {
         shown.emplace_back(banner.shown_at, entity);
     }
     std::vector<Entity> standing_marks;
-    for (const Entity entity : marks) {
+    for (const Entity entity : widgets.marks) {
         standing_marks.push_back(entity);
     }
     const std::optional<std::uint16_t> local = session::local_unit_id(session);
     const std::vector<std::uint16_t> opponents = zizor_opponents(&session);
-    IconInputs inputs{*icons, source ? &source.get() : nullptr, *visuals, sharp_of(sharp)};
+    IconInputs inputs{*art.icons, art.source ? &art.source.get() : nullptr, *art.visuals,
+                      sharp_of(art.sharp)};
     for (const Heard& h : heard) {
         if (!settings->wheel.teammates && local != h.sender) {
             continue;
@@ -112,16 +108,16 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
         line.sender = sender;
         line.speaker_unit = h.sender;
         line.text = text;
-        lines.write(ShowLine{line});
-        if (sounds && sounds->record) {
+        say.lines.write(ShowLine{line});
+        if (say.sounds && say.sounds->record) {
             if (const content::sounds::CalloutSound* sound =
-                    content::sounds::callout_sound(*sounds->record, kind_name(kind))) {
+                    content::sounds::callout_sound(*say.sounds->record, kind_name(kind))) {
                 wc3::SoundCue cue;
                 cue.name = sound->row;
                 cue.pitch = sound->pitch;
                 cue.volume = sound->volume;
                 cue.channel = wc3::SoundChannel::Interface;
-                cues.write(cue);
+                say.cues.write(cue);
             }
         }
         ui::Color name_color = ui::white;
@@ -129,7 +125,8 @@ void show_callouts(MessageReader<online::ServerEvent> events, NonSend<online::Ne
                                                     ? content::find_class(pack, *entry->class_id)
                                                     : nullptr;
         if (hero_class != nullptr) {
-            name_color = scoreboard::class_color(colors ? &colors.get() : nullptr, hero_class->id);
+            name_color =
+                scoreboard::class_color(art.colors ? &art.colors.get() : nullptr, hero_class->id);
         }
         const std::optional<render::Handle<render::Image>> icon =
             callout_icon(inputs, kind_name(kind));
@@ -214,21 +211,19 @@ void update_banners(NonSend<online::NetState> net, Query<Entity, const Banner&> 
     }
 }
 
-void place_marks(
-    NonSend<online::NetState> net, Res<UnitEntities> units, Res<PlateHeights> heights,
-    OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    Query<const transform::GlobalTransform&, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::GlobalTransform&, Without<render::Camera>> placed,
-    Query<Entity, const Mark&, ui::Node&, transform::Visibility&> marks, Commands cmds) {
+void place_marks(NonSend<online::NetState> net, Res<UnitEntities> units, MarkScreen view,
+                 Query<const transform::GlobalTransform&, Without<render::Camera>> placed,
+                 Query<Entity, const Mark&, ui::Node&, transform::Visibility&> marks,
+                 Commands cmds) {
     if (marks.is_empty()) {
         return;
     }
     const Instant now = clock_now(*net);
     const protocol::Snapshot* latest =
         net->session ? detail::latest_snapshot(*net->session) : nullptr;
-    auto camera = cameras.get_single();
-    const float ui_scale = scale && scale->value > 0.0f ? scale->value : 1.0f;
-    const ui::UiSurface shown = surface ? surface.get() : ui::UiSurface{};
+    auto camera = view.cameras.get_single();
+    const float ui_scale = view.scale && view.scale->value > 0.0f ? view.scale->value : 1.0f;
+    const ui::UiSurface shown = view.surface ? view.surface.get() : ui::UiSurface{};
     ScreenCursor screen;
     screen.size = shown.size / std::max(shown.scale_factor, 1e-6f);
     for (auto [entity, mark, node, visibility] : marks) {
@@ -242,9 +237,9 @@ void place_marks(
         const auto holder = units->units.find(mark.unit);
         if (unit != nullptr && unit->health != 0 && camera && holder != units->units.end()) {
             if (auto body = placed.get(holder->second)) {
-                const auto height = heights->heights.find(mark.unit);
+                const auto height = view.heights->heights.find(mark.unit);
                 const float h =
-                    height != heights->heights.end() ? height->second : default_plate_height;
+                    height != view.heights->heights.end() ? height->second : default_plate_height;
                 const auto [camera_at, lens] = *camera;
                 at = project_to_screen(lens, camera_at.matrix, screen,
                                        body->translation() + glm::vec3(0.0f, h, 0.0f));

@@ -67,15 +67,12 @@ std::optional<render::Handle<render::Image>> callout_icon(IconInputs inputs,
     return answer.image;
 }
 
-void drive_callout_wheel(
-    Res<input::InputState> input, OptRes<Wheel> mouse_wheel, Res<Settings> settings,
-    OptRes<menu::MenuState> menu, NonSendMut<online::NetState> net, Res<Content> content,
-    OptRes<ui::UiSurface> surface, OptRes<ui::UiScale> scale, OptRes<UnderDeck> under_deck,
-    Query<const transform::Transform&, const render::Camera&, With<WorldCamera>> cameras,
-    ResMut<CalloutWheel> wheel, ResMut<CastFeedback> feedback) {
+void drive_callout_wheel(WheelKeys keys, NonSendMut<online::NetState> net, Res<Content> content,
+                         WheelScreen screen, OptRes<UnderDeck> under_deck,
+                         ResMut<CalloutWheel> wheel, ResMut<CastFeedback> feedback) {
     // NOTE: read first, so that a frame in which nothing happens marks nothing changed.
     const CalloutWheel& before = wheel.get();
-    const auto& buttons = input->mouse_buttons;
+    const auto& buttons = keys.input->mouse_buttons;
     const bool is_mouse_busy = buttons.pressed(input::mouse_buttons::left) ||
                                buttons.pressed(input::mouse_buttons::right) ||
                                buttons.just_released(input::mouse_buttons::left) ||
@@ -85,8 +82,8 @@ void drive_callout_wheel(
         wheel->closed_now = false;
         wheel->holding_mouse = holding_mouse;
     }
-    const WheelView view =
-        view_of(*input, surface ? &surface.get() : nullptr, scale ? &scale.get() : nullptr);
+    const WheelView view = view_of(*keys.input, screen.surface ? &screen.surface.get() : nullptr,
+                                   screen.scale ? &screen.scale.get() : nullptr);
     const session::GameSession* session = net.get().session ? &*net.get().session : nullptr;
     if (session == nullptr) {
         if (wheel.get().is_open) {
@@ -95,7 +92,8 @@ void drive_callout_wheel(
         return;
     }
     const bool is_menu_busy =
-        menu && (menu.get().menu_busy() || menu.get().capturing || menu.get().keys_before);
+        keys.menu &&
+        (keys.menu.get().menu_busy() || keys.menu.get().capturing || keys.menu.get().keys_before);
     if (!session::local_unit_id(*session) || is_menu_busy) {
         if (wheel.get().is_open) {
             wheel->close();
@@ -104,16 +102,19 @@ void drive_callout_wheel(
         return;
     }
     const Wheel no_wheel{};
-    const ActionInputs inputs = inputs_of(*input, mouse_wheel ? mouse_wheel.get() : no_wheel);
+    const ActionInputs inputs =
+        inputs_of(*keys.input, keys.mouse_wheel ? keys.mouse_wheel.get() : no_wheel);
     if (!wheel.get().is_open) {
-        if (!binding_is_active(settings->keys, inputs, BoundKind::Callouts, 0) || !content->pack) {
+        if (!binding_is_active(keys.settings->keys, inputs, BoundKind::Callouts, 0) ||
+            !content->pack) {
             return;
         }
         const net::Clock::time_point now = clock_now(net.get());
         const std::optional<PingPoint> point =
-            ping_point(*input, surface ? &surface.get() : nullptr, *session, now,
-                       under_deck && under_deck->under, cameras);
-        open_wheel(*wheel, view, *session, *content->pack, settings->wheel, point, view.pointer);
+            ping_point(*keys.input, screen.surface ? &screen.surface.get() : nullptr, *session, now,
+                       under_deck && under_deck->under, screen.cameras);
+        open_wheel(*wheel, view, *session, *content->pack, keys.settings->wheel, point,
+                   view.pointer);
         return;
     }
 
@@ -124,8 +125,8 @@ void drive_callout_wheel(
         wheel->hovered = hovered;
     }
     const bool is_cancel = buttons.just_pressed(input::mouse_buttons::right) ||
-                           input->keys.just_pressed(input::KeyCode::Escape);
-    const bool is_held = is_binding_held(settings->keys.callouts, *input);
+                           keys.input->keys.just_pressed(input::KeyCode::Escape);
+    const bool is_held = is_binding_held(keys.settings->keys.callouts, *keys.input);
     if (is_held && !buttons.just_pressed(input::mouse_buttons::left) && !is_cancel) {
         return;
     }

@@ -133,22 +133,16 @@ std::optional<CastView> cast_view(const CastState& state) {
     return view;
 }
 
-void show_casts(OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
-                ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                ResMut<UnknownContent> unknown,
+void show_casts(CastArt art,
                 Query<const CastState&, Visibility&, const Children&, Without<CastSpark>> roots,
-                Query<const Children&> tree, Query<ui::ImageNode&, With<CastIcon>> icon_nodes,
-                Query<ui::Text&, ui::TextColor&, With<CastName>> names,
-                Query<ui::Text&, ui::TextColor&, With<CastTime>> times,
-                Query<ui::BackgroundColor&, ui::BorderColor&, With<CastTrack>> tracks,
-                Query<ui::Node&, ui::BackgroundColor&, With<CastFill>> fills,
-                Query<ui::Node&, Visibility&, With<CastSpark>> sparks) {
+                CastWidgets widgets) {
     for (auto [state, visibility, children] : roots) {
         std::optional<CastView> view = cast_view(state);
         // NOTE: a spell the content does not hold has no name to show: no bar.
         const content::SpellEntry* spell =
-            view && content && content->pack
-                ? checked_spell(*content->pack, view->spell, &unknown.bypass_change_detection())
+            view && art.content && art.content->pack
+                ? checked_spell(*art.content->pack, view->spell,
+                                &art.unknown.bypass_change_detection())
                 : nullptr;
         if (spell == nullptr) {
             visibility.set_if_neq(Visibility{Visibility::Mode::Hidden});
@@ -156,17 +150,22 @@ void show_casts(OptRes<Content> content, OptRes<content::visuals::Visuals> visua
         }
         visibility.set_if_neq(Visibility{Visibility::Mode::Inherited});
         std::optional<render::Handle<render::Image>> icon;
-        if (visuals) {
+        if (art.visuals) {
             // NOTE: the image cache is a memo nobody watches.
-            const ImageAnswer answer = spell_icon_image(icons.bypass_change_detection(),
-                                                        as_pointer(source), *visuals, view->spell);
+            const ImageAnswer answer =
+                spell_icon_image(art.icons.bypass_change_detection(), as_pointer(art.source),
+                                 *art.visuals, view->spell);
             if (answer.state == ArtState::Ready) {
                 icon = answer.image;
             }
         }
         const std::string label = view->label.value_or(spell->name);
-        Drawer drawer{*view, label,  icon,   as_pointer(sharp), tree, icon_nodes, names,
-                      times, tracks, fills, sparks};
+        Drawer drawer{*view,          label,
+                      icon,           as_pointer(art.sharp),
+                      widgets.tree,   widgets.icon_nodes,
+                      widgets.names,  widgets.times,
+                      widgets.tracks, widgets.fills,
+                      widgets.sparks};
         for (Entity child : children) {
             drawer.draw(child);
         }

@@ -87,19 +87,32 @@ struct CastView {
 /// The view of a bar's state; none when it shows nothing.
 [[nodiscard]] std::optional<CastView> cast_view(const CastState& state);
 
+/// Where the cast icons come from: the content, the visuals and the icon store.
+struct CastArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
+/// The bar's parts: icon, name, time, track, fill and spark.
+struct CastWidgets : ecs::ParamGroup {
+    ecs::Query<const ecs::Children&> tree;
+    ecs::Query<ui::ImageNode&, ecs::With<CastIcon>> icon_nodes;
+    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<CastName>> names;
+    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<CastTime>> times;
+    ecs::Query<ui::BackgroundColor&, ui::BorderColor&, ecs::With<CastTrack>> tracks;
+    ecs::Query<ui::Node&, ui::BackgroundColor&, ecs::With<CastFill>> fills;
+    ecs::Query<ui::Node&, transform::Visibility&, ecs::With<CastSpark>> sparks;
+};
+
 /// Draws every cast bar from its `CastState`.
-void show_casts(
-    ecs::OptRes<Content> content, ecs::OptRes<content::visuals::Visuals> visuals,
-    ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::ResMut<UnknownContent> unknown,
-    ecs::Query<const CastState&, transform::Visibility&, const ecs::Children&,
-               ecs::Without<CastSpark>>
-        roots,
-    ecs::Query<const ecs::Children&> tree, ecs::Query<ui::ImageNode&, ecs::With<CastIcon>> icon_nodes,
-    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<CastName>> names,
-    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<CastTime>> times,
-    ecs::Query<ui::BackgroundColor&, ui::BorderColor&, ecs::With<CastTrack>> tracks,
-    ecs::Query<ui::Node&, ui::BackgroundColor&, ecs::With<CastFill>> fills,
-    ecs::Query<ui::Node&, transform::Visibility&, ecs::With<CastSpark>> sparks);
+void show_casts(CastArt art,
+                ecs::Query<const CastState&, transform::Visibility&, const ecs::Children&,
+                           ecs::Without<CastSpark>>
+                    roots,
+                CastWidgets widgets);
 
 }  // namespace vornhall::play

@@ -112,27 +112,24 @@ void bubble_npc_says(MessageReader<NpcSays> said, Res<TimeSource> clock, ResMut<
     }
 }
 
-void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, OptRes<UnitEntities> units,
-                   OptRes<CrowdEntities> crowd, OptRes<PlateHeights> heights,
-                   OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-                   OptRes<render::RenderWorld> stores,
-                   Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-                   Query<const transform::Transform&, const Parent*> transforms,
-                   Query<const TownNpc&> npcs,
+void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, BubbleSpeakers speakers,
+                   BubbleScreen display,
                    Query<Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
                          const Children*, const Parent*>
                        widgets,
                    Query<ui::Text&> texts, Commands cmds) {
     const Duration now = clock->clock->monotonic();
     const BubbleWorld world{
-        as_pointer(units),   as_pointer(crowd),  as_pointer(heights), scale ? scale->value : 1.0f,
-        as_pointer(surface), as_pointer(stores), transforms,          npcs};
+        as_pointer(speakers.units),   as_pointer(speakers.crowd),
+        as_pointer(speakers.heights), display.scale ? display.scale->value : 1.0f,
+        as_pointer(display.surface),  as_pointer(display.stores),
+        display.transforms,           speakers.npcs};
     if (std::ranges::any_of(bubbles.get().current,
                             [&](const auto& entry) { return entry.second.expires <= now; })) {
         std::erase_if(bubbles->current,
                       [&](const auto& entry) { return entry.second.expires <= now; });
     }
-    auto camera = cameras.get_single();
+    auto camera = display.cameras.get_single();
     if (!camera) {
         return;
     }

@@ -96,25 +96,36 @@ bool is_bow(std::string_view text);
 
 }  // namespace
 
-void run_chat_input(Commands cmds, ResMut<input::InputState> input, ResMut<Typing> typing,
-                    OptResMut<menu::MenuState> menu, NonSendMut<online::NetState> net,
-                    Res<ui::InputFocus> focus, Res<State<AppState>> state,
-                    Query<Entity, const Children*, With<InputRow>> rows,
-                    Query<transform::Visibility&, With<InputRow>> row_visibility,
-                    Query<ui::Text&> texts,
-                    Query<Entity, const ui::TextInput&, With<ChatInput>> fields,
-                    Query<Entity, With<ChatInput>> field_entities, ResMut<ChatLog> log,
-                    ResMut<ChatDraft> draft, Res<LastWhisper> last_whisper, ResMut<ChatMode> mode,
-                    ResMut<ChatTab> tabs, ResMut<LinkToChat> link_to_chat,
-                    ResMut<PendingLinks> pending, Res<Content> content, ResMut<KeptDraft> kept,
-                    ResMut<SentLines> sent, ResMut<ChatScroll> scroll,
-                    ResMut<Timestamps> timestamps, ResMut<Ignored> ignored,
-                    MessageWriter<MakeEmote> emotes, Res<TimeSource> clock) {
-    ChatInputParams p{cmds,    input,   typing,         menu,  net,    focus,
-                      state,   rows,    row_visibility, texts, fields, field_entities,
-                      log,     draft,   last_whisper,   mode,  tabs,   link_to_chat,
-                      pending, content, kept,           sent,  scroll, timestamps,
-                      ignored, emotes,  clock};
+void run_chat_input(Commands cmds, ChatInputHold held, ChatSending sending,
+                    ChatInputWidgets widgets, ChatBook book, ChatDrafting drafting,
+                    Res<Content> content, Res<TimeSource> clock) {
+    ChatInputParams p{cmds,
+                      held.input,
+                      held.typing,
+                      held.menu,
+                      sending.net,
+                      held.focus,
+                      held.state,
+                      widgets.rows,
+                      widgets.row_visibility,
+                      widgets.texts,
+                      widgets.fields,
+                      widgets.field_entities,
+                      book.log,
+                      drafting.draft,
+                      book.last_whisper,
+                      drafting.mode,
+                      book.tabs,
+                      drafting.link_to_chat,
+                      drafting.pending,
+                      content,
+                      drafting.kept,
+                      drafting.sent,
+                      book.scroll,
+                      book.timestamps,
+                      book.ignored,
+                      sending.emotes,
+                      clock};
     const LineKeys keys = read_line_keys(p.input.get());
     const Duration now = p.clock->clock->monotonic();
     const WallTime wall = p.clock->clock->wall();

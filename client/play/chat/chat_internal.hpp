@@ -35,6 +35,22 @@ namespace vornhall::play {
 
 // --- The log (`ChatSet::Lines`) ---
 
+/// The bubbles over the speakers: the units and the crowd.
+struct ChatSpeakers : ecs::ParamGroup {
+    ecs::OptResMut<Bubbles> bubbles;
+    ecs::OptRes<UnitEntities> units;
+    ecs::OptRes<CrowdEntities> crowd;
+};
+
+/// The log and how it is shown: pinned line, last whisper, tabs and scroll.
+struct ChatLogView : ecs::ParamGroup {
+    ecs::ResMut<ChatLog> log;
+    ecs::ResMut<PinnedGm> pinned;
+    ecs::ResMut<LastWhisper> last_whisper;
+    ecs::ResMut<ChatTab> tabs;
+    ecs::ResMut<ChatScroll> scroll;
+};
+
 /// Takes this frame's chat lines: first the server's (in the order they came), then the
 /// `ShowLine` messages. Each line passes the ignore list, keeps a scrolled-back view steady,
 /// marks the other tabs that take it as unread, remembers a whisperer and pins an
@@ -42,11 +58,7 @@ namespace vornhall::play {
 void take_chat_lines(ecs::MessageReader<online::ServerEvent> server,
                      ecs::MessageReader<ShowLine> shown, ecs::Res<Ignored> ignored,
                      ecs::Res<ecs::TimeSource> clock, ecs::OptRes<ecs::State<AppState>> state,
-                     ecs::OptRes<Content> content, ecs::OptResMut<Bubbles> bubbles,
-                     ecs::OptRes<UnitEntities> units, ecs::OptRes<CrowdEntities> crowd,
-                     ecs::ResMut<ChatLog> log, ecs::ResMut<PinnedGm> pinned,
-                     ecs::ResMut<LastWhisper> last_whisper, ecs::ResMut<ChatTab> tabs,
-                     ecs::ResMut<ChatScroll> scroll);
+                     ecs::OptRes<Content> content, ChatSpeakers speakers, ChatLogView view);
 
 // --- Line spans ---
 
@@ -94,26 +106,58 @@ void track_chat_hover(ecs::Res<input::InputState> input, ecs::Res<ui::UiSurface>
                           boxes,
                       ecs::ResMut<ChatHover> hover);
 
+/// Who holds the keys: the keys themselves, whether the line is open, the menu, the interface's
+/// focus and the app's state.
+struct ChatInputHold : ecs::ParamGroup {
+    ecs::ResMut<input::InputState> input;
+    ecs::ResMut<Typing> typing;
+    ecs::OptResMut<menu::MenuState> menu;
+    ecs::Res<ui::InputFocus> focus;
+    ecs::Res<ecs::State<AppState>> state;
+};
+
+/// The input row, its texts and the field.
+struct ChatInputWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, const ecs::Children*, ecs::With<InputRow>> rows;
+    ecs::Query<transform::Visibility&, ecs::With<InputRow>> row_visibility;
+    ecs::Query<ui::Text&> texts;
+    ecs::Query<ecs::Entity, const ui::TextInput&, ecs::With<ChatInput>> fields;
+    ecs::Query<ecs::Entity, ecs::With<ChatInput>> field_entities;
+};
+
+/// The log and how it is shown: the last whisper, tabs, scroll, timestamps and the ignored.
+struct ChatBook : ecs::ParamGroup {
+    ecs::ResMut<ChatLog> log;
+    ecs::Res<LastWhisper> last_whisper;
+    ecs::ResMut<ChatTab> tabs;
+    ecs::ResMut<ChatScroll> scroll;
+    ecs::ResMut<Timestamps> timestamps;
+    ecs::ResMut<Ignored> ignored;
+};
+
+/// The line being written: the draft, its channel, links waiting to go in, the kept draft and
+/// the lines sent.
+struct ChatDrafting : ecs::ParamGroup {
+    ecs::ResMut<ChatDraft> draft;
+    ecs::ResMut<ChatMode> mode;
+    ecs::ResMut<LinkToChat> link_to_chat;
+    ecs::ResMut<PendingLinks> pending;
+    ecs::ResMut<KeptDraft> kept;
+    ecs::ResMut<SentLines> sent;
+};
+
+/// Where a line goes: the session and the emotes.
+struct ChatSending : ecs::ParamGroup {
+    ecs::NonSendMut<online::NetState> net;
+    ecs::MessageWriter<MakeEmote> emotes;
+};
+
 /// Runs the input line: opens it on Enter or a new text (a draft, a posted build, a line of
 /// the history), keeps the draft, sends or runs a line on Enter, closes on Escape or when the
 /// focus leaves the field, and copies `Typing` to `MenuState` and the row's visibility.
-void run_chat_input(ecs::Commands cmds, ecs::ResMut<input::InputState> input,
-                    ecs::ResMut<Typing> typing, ecs::OptResMut<menu::MenuState> menu,
-                    ecs::NonSendMut<online::NetState> net, ecs::Res<ui::InputFocus> focus,
-                    ecs::Res<ecs::State<AppState>> state,
-                    ecs::Query<ecs::Entity, const ecs::Children*, ecs::With<InputRow>> rows,
-                    ecs::Query<transform::Visibility&, ecs::With<InputRow>> row_visibility,
-                    ecs::Query<ui::Text&> texts,
-                    ecs::Query<ecs::Entity, const ui::TextInput&, ecs::With<ChatInput>> fields,
-                    ecs::Query<ecs::Entity, ecs::With<ChatInput>> field_entities,
-                    ecs::ResMut<ChatLog> log, ecs::ResMut<ChatDraft> draft,
-                    ecs::Res<LastWhisper> last_whisper, ecs::ResMut<ChatMode> mode,
-                    ecs::ResMut<ChatTab> tabs, ecs::ResMut<LinkToChat> link_to_chat,
-                    ecs::ResMut<PendingLinks> pending, ecs::Res<Content> content,
-                    ecs::ResMut<KeptDraft> kept, ecs::ResMut<SentLines> sent,
-                    ecs::ResMut<ChatScroll> scroll, ecs::ResMut<Timestamps> timestamps,
-                    ecs::ResMut<Ignored> ignored, ecs::MessageWriter<MakeEmote> emotes,
-                    ecs::Res<ecs::TimeSource> clock);
+void run_chat_input(ecs::Commands cmds, ChatInputHold held, ChatSending sending,
+                    ChatInputWidgets widgets, ChatBook book, ChatDrafting drafting,
+                    ecs::Res<Content> content, ecs::Res<ecs::TimeSource> clock);
 
 /// What the lines area was last built with.
 struct LastShown {
@@ -147,20 +191,37 @@ void keep_chat_below(
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
         above);
 
+/// The log and how it is shown: combat lines, typing, hover, stamps, tabs and scroll.
+struct ChatLinesView : ecs::ParamGroup {
+    ecs::ResMut<ChatLog> log;
+    ecs::OptRes<hud::CombatLog> combat;
+    ecs::Res<Typing> typing;
+    ecs::Res<ChatHover> hover;
+    ecs::Res<Timestamps> stamps;
+    ecs::ResMut<ChatTab> tabs;
+    ecs::ResMut<ChatScroll> scroll;
+};
+
 void show_chat_lines(
-    ecs::Res<ecs::TimeSource> clock, ecs::ResMut<ChatLog> log, ecs::OptRes<hud::CombatLog> combat,
-    ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<Timestamps> stamps,
-    ecs::Res<Content> content, ecs::OptRes<scoreboard::ClassColors> colours,
-    ecs::ResMut<ChatTab> tabs, ecs::ResMut<ChatScroll> scroll,
+    ecs::Res<ecs::TimeSource> clock, ChatLinesView shown_log, ecs::Res<Content> content,
+    ecs::OptRes<scoreboard::ClassColors> colours,
     ecs::Query<ecs::Entity, ui::Node&, ui::BackgroundColor&, ui::Pickable&, ecs::With<ChatLines>>
         areas,
     ecs::Local<LastShown> last, ecs::Commands cmds);
 
+/// The log and how it is shown: tabs, typing, hover and scroll.
+struct FadeView : ecs::ParamGroup {
+    ecs::Res<ChatLog> log;
+    ecs::Res<ChatTab> tabs;
+    ecs::Res<Typing> typing;
+    ecs::Res<ChatHover> hover;
+    ecs::Res<ChatScroll> scroll;
+};
+
 /// Fades the shown lines of the idle All tab from 25 s to 27.5 s of age; full opacity
 /// otherwise. Writes only changes.
 void fade_chat_lines(
-    ecs::Res<ecs::TimeSource> clock, ecs::Res<ChatLog> log, ecs::Res<ChatTab> tabs,
-    ecs::Res<Typing> typing, ecs::Res<ChatHover> hover, ecs::Res<ChatScroll> scroll,
+    ecs::Res<ecs::TimeSource> clock, FadeView view,
     ecs::Query<ecs::Entity, const ShownLine&, ui::TextShadow&, ui::TextColor&, const BaseColor*,
                const ecs::Children*>
         lines,
@@ -223,16 +284,29 @@ void unpin_gm(ecs::Trigger<Clicked> press, ecs::ResMut<PinnedGm> pinned);
 void bubble_npc_says(ecs::MessageReader<NpcSays> said, ecs::Res<ecs::TimeSource> clock,
                      ecs::ResMut<Bubbles> bubbles);
 
+/// Where a point of the world lands on the screen: the interface's scale and surface and the
+/// cameras.
+struct BubbleScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
+    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
+};
+
+/// Who speaks: the units, the crowd and the town's people, and how high their plates stand.
+struct BubbleSpeakers : ecs::ParamGroup {
+    ecs::OptRes<UnitEntities> units;
+    ecs::OptRes<CrowdEntities> crowd;
+    ecs::OptRes<PlateHeights> heights;
+    ecs::Query<const TownNpc&> npcs;
+};
+
 /// Drops expired bubbles, then keeps one widget per bubble, 44 units over its speaker's
 /// projected head (off screen when the speaker isn't found or is behind the camera). Without
 /// one world camera nothing is placed or spawned.
 void place_bubbles(ecs::Res<ecs::TimeSource> clock, ecs::ResMut<Bubbles> bubbles,
-                   ecs::OptRes<UnitEntities> units, ecs::OptRes<CrowdEntities> crowd,
-                   ecs::OptRes<PlateHeights> heights, ecs::OptRes<ui::UiScale> scale,
-                   ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<render::RenderWorld> stores,
-                   ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
-                   ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
-                   ecs::Query<const TownNpc&> npcs,
+                   BubbleSpeakers speakers, BubbleScreen display,
                    ecs::Query<ecs::Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
                               const ecs::Children*, const ecs::Parent*>
                        widgets,

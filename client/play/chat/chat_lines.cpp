@@ -85,34 +85,36 @@ void track_chat_hover(Res<input::InputState> input, Res<ui::UiSurface> surface,
 }
 
 void show_chat_lines(
-    Res<TimeSource> clock, ResMut<ChatLog> log, OptRes<hud::CombatLog> combat, Res<Typing> typing,
-    Res<ChatHover> hover, Res<Timestamps> stamps, Res<Content> content,
-    OptRes<scoreboard::ClassColors> colours, ResMut<ChatTab> tabs, ResMut<ChatScroll> scroll,
+    Res<TimeSource> clock, ChatLinesView shown_log, Res<Content> content,
+    OptRes<scoreboard::ClassColors> colours,
     Query<Entity, ui::Node&, ui::BackgroundColor&, ui::Pickable&, With<ChatLines>> areas,
     Local<LastShown> last, Commands cmds) {
     const Duration now = clock->clock->monotonic();
-    if (typing->is_open && tabs.get().current == TabKind::Combat) {
-        tabs->current = TabKind::All;
-        tabs->unread.erase(TabKind::All);
+    if (shown_log.typing->is_open && shown_log.tabs.get().current == TabKind::Combat) {
+        shown_log.tabs->current = TabKind::All;
+        shown_log.tabs->unread.erase(TabKind::All);
     }
-    if (tabs.get().current != last->tab) {
-        last->tab = tabs.get().current;
-        if (scroll.get().offset != 0) {
-            scroll->offset = 0;
+    if (shown_log.tabs.get().current != last->tab) {
+        last->tab = shown_log.tabs.get().current;
+        if (shown_log.scroll.get().offset != 0) {
+            shown_log.scroll->offset = 0;
         }
     }
-    if (tabs.get().current == TabKind::All &&
-        (typing->is_open || scroll.get().offset > 0 || hover->is_over)) {
-        keep_fresh_lines_fresh(log, now);
+    if (shown_log.tabs.get().current == TabKind::All &&
+        (shown_log.typing->is_open || shown_log.scroll.get().offset > 0 ||
+         shown_log.hover->is_over)) {
+        keep_fresh_lines_fresh(shown_log.log, now);
     }
-    LastShown::View view = choose_view(log.get(), as_pointer(combat), tabs.get(), scroll.get(),
-                                       typing->is_open, *stamps, now);
+    LastShown::View view =
+        choose_view(shown_log.log.get(), as_pointer(shown_log.combat), shown_log.tabs.get(),
+                    shown_log.scroll.get(), shown_log.typing->is_open, *shown_log.stamps, now);
     auto single = areas.get_single();
     if (!single) {
         return;
     }
     auto [area, node, background, pickable] = *single;
-    if (last->box_entity == area && last->view == view && last->is_typing == typing->is_open) {
+    if (last->box_entity == area && last->view == view &&
+        last->is_typing == shown_log.typing->is_open) {
         return;
     }
     cmds.entity(area).despawn_descendants();
@@ -121,8 +123,8 @@ void show_chat_lines(
     const bool has_chat_lines = chat != nullptr && !chat->seqs.empty();
     const bool shows_any =
         has_chat_lines || (combat_view != nullptr && !combat_view->texts.empty());
-    if (scroll.get().has_lines != has_chat_lines) {
-        scroll->has_lines = has_chat_lines;
+    if (shown_log.scroll.get().has_lines != has_chat_lines) {
+        shown_log.scroll->has_lines = has_chat_lines;
     }
     pickable.set_if_neq(shows_any ? ui::Pickable{} : ui::Pickable::ignore());
     ui::Color fill = ui::transparent;
@@ -130,7 +132,7 @@ void show_chat_lines(
     if (combat_view != nullptr) {
         fill = lines_look::combat_background;
         pad = lines_look::padding;
-    } else if (has_chat_lines || typing->is_open) {
+    } else if (has_chat_lines || shown_log.typing->is_open) {
         fill = lines_look::lines_background;
         pad = lines_look::padding;
     }
@@ -144,7 +146,7 @@ void show_chat_lines(
             spawn_combat_line(cmds, area, text);
         }
     }
-    const ChatLog& logged = log.get();
+    const ChatLog& logged = shown_log.log.get();
     if (chat != nullptr && !logged.lines.empty()) {
         const std::uint64_t oldest = logged.lines.front().seq;
         for (const std::uint64_t seq : chat->seqs) {
@@ -157,22 +159,21 @@ void show_chat_lines(
     }
     last->box_entity = area;
     last->view = std::move(view);
-    last->is_typing = typing->is_open;
+    last->is_typing = shown_log.typing->is_open;
 }
 
-void fade_chat_lines(Res<TimeSource> clock, Res<ChatLog> log, Res<ChatTab> tabs, Res<Typing> typing,
-                     Res<ChatHover> hover, Res<ChatScroll> scroll,
+void fade_chat_lines(Res<TimeSource> clock, FadeView view,
                      Query<Entity, const ShownLine&, ui::TextShadow&, ui::TextColor&,
                            const BaseColor*, const Children*>
                          lines,
                      Query<Entity, ui::TextColor&, const BaseColor*, Without<ShownLine>> spans,
                      Commands cmds) {
-    if (log->lines.empty()) {
+    if (view.log->lines.empty()) {
         return;
     }
     const Duration now = clock->clock->monotonic();
-    const bool in_use = is_in_use(*typing, *scroll, *hover);
-    const std::uint64_t oldest = log->lines.front().seq;
+    const bool in_use = is_in_use(*view.typing, *view.scroll, *view.hover);
+    const std::uint64_t oldest = view.log->lines.front().seq;
     auto fade = [&](Entity entity, Mut<ui::TextColor>& colour, const BaseColor* base,
                     float factor) {
         const ui::Color full = base != nullptr ? base->color : colour.get().color;
@@ -184,12 +185,12 @@ void fade_chat_lines(Res<TimeSource> clock, Res<ChatLog> log, Res<ChatTab> tabs,
         colour.set_if_neq(ui::TextColor{faded});
     };
     for (auto [entity, shown, shadow, colour, base, children] : lines) {
-        if (shown.seq < oldest || shown.seq - oldest >= log->lines.size()) {
+        if (shown.seq < oldest || shown.seq - oldest >= view.log->lines.size()) {
             continue;
         }
-        const LogEntry& entry = log->lines[shown.seq - oldest];
+        const LogEntry& entry = view.log->lines[shown.seq - oldest];
         const float factor =
-            tabs->current != TabKind::All || in_use ? 1.0f : fade_factor(age_of(entry, now));
+            view.tabs->current != TabKind::All || in_use ? 1.0f : fade_factor(age_of(entry, now));
         shadow.set_if_neq(line_shadow(factor));
         fade(entity, colour, base, factor);
         if (children == nullptr) {

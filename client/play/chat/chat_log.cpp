@@ -80,10 +80,7 @@ bool tab_takes(TabKind tab, ChatChannel channel) noexcept {
 
 void take_chat_lines(MessageReader<online::ServerEvent> server, MessageReader<ShowLine> shown,
                      Res<Ignored> ignored, Res<TimeSource> clock, OptRes<State<AppState>> state,
-                     OptRes<Content> content, OptResMut<Bubbles> bubbles,
-                     OptRes<UnitEntities> units, OptRes<CrowdEntities> crowd, ResMut<ChatLog> log,
-                     ResMut<PinnedGm> pinned, ResMut<LastWhisper> last_whisper,
-                     ResMut<ChatTab> tabs, ResMut<ChatScroll> scroll) {
+                     OptRes<Content> content, ChatSpeakers speakers, ChatLogView view) {
     if (server.is_empty() && shown.is_empty()) {
         return;
     }
@@ -91,19 +88,20 @@ void take_chat_lines(MessageReader<online::ServerEvent> server, MessageReader<Sh
     const Duration now = clock->clock->monotonic();
     const WallTime wall = clock->clock->wall();
     const BubbleScope raise{state ? std::optional<AppState>(state->get()) : std::nullopt,
-                            content ? content->pack : nullptr, bubbles ? &*bubbles : nullptr,
-                            as_pointer(units), as_pointer(crowd)};
+                            content ? content->pack : nullptr,
+                            speakers.bubbles ? &*speakers.bubbles : nullptr,
+                            as_pointer(speakers.units), as_pointer(speakers.crowd)};
     for (const online::ServerEvent& event : server.read()) {
         const auto* message = std::get_if<protocol::ServerMessage>(&event.event.payload);
         const auto* line = message != nullptr ? std::get_if<protocol::ChatLine>(message) : nullptr;
         if (line != nullptr) {
-            take_chat_line(*line, *ignored, now, wall, raise, log, pinned, last_whisper, tabs,
-                           scroll);
+            take_chat_line(*line, *ignored, now, wall, raise, view.log, view.pinned,
+                           view.last_whisper, view.tabs, view.scroll);
         }
     }
     for (const ShowLine& show : shown.read()) {
-        take_chat_line(show.line, *ignored, now, wall, raise, log, pinned, last_whisper, tabs,
-                       scroll);
+        take_chat_line(show.line, *ignored, now, wall, raise, view.log, view.pinned,
+                       view.last_whisper, view.tabs, view.scroll);
     }
 }
 

@@ -36,6 +36,29 @@ using namespace ecs;
 
 namespace {
 
+/// Where a point of the world lands on the screen: plate heights, the interface's scale and
+/// surface and the cameras.
+struct CombatTextScreen : ParamGroup {
+    OptRes<PlateHeights> heights;
+    OptRes<ui::UiScale> scale;
+    OptRes<ui::UiSurface> surface;
+    OptRes<render::RenderWorld> stores;
+    Query<Entity, const render::Camera&, With<WorldCamera>> cameras;
+    Query<const transform::Transform&, const Parent*> transforms;
+};
+
+/// What a number is told from: the session, the content, the settings, the sides, pets and
+/// blows.
+struct CombatTextSources : ParamGroup {
+    NonSend<online::NetState> net;
+    Res<Content> content;
+    Res<Settings> settings;
+    ResMut<Sides> sides;
+    Res<OwnPets> pets;
+    Res<Blows> blows;
+    Res<Time> time;
+};
+
 /// The full-window layer the texts float in (a root UI node is laid out over the whole
 /// window, so each text is a child of this one to take its own size).
 struct TextLayer {
@@ -49,22 +72,16 @@ struct Pending {
 
 void reset_sides(Commands cmds);
 void spawn_combat_text(MessageReader<online::ServerEvent> events,
-                       MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
-                       Res<Content> content, Res<Settings> settings, ResMut<Sides> sides,
-                       Res<OwnPets> pets, Res<Blows> blows, Res<Time> time,
+                       MessageReader<replay::Jumped> jumps, CombatTextSources sources,
                        Local<Pending> pending, Local<UnknownAuras> unknown,
                        Query<Entity, With<Floating>> shown, Query<Entity, With<TextLayer>> layers,
                        Commands cmds);
-void move_combat_text(
-    NonSend<online::NetState> net, Res<Time> time, OptRes<UnitEntities> units,
-    OptRes<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms,
-    Query<Entity, Floating&, ui::TextColor&, ui::UiTransform&, const ui::ComputedNode*,
-          const Children*, Without<ui::TextSpan>>
-        texts,
-    Query<ui::TextColor&, With<ui::TextSpan>> spans, Commands cmds);
+void move_combat_text(NonSend<online::NetState> net, Res<Time> time, OptRes<UnitEntities> units,
+                      CombatTextScreen display,
+                      Query<Entity, Floating&, ui::TextColor&, ui::UiTransform&,
+                            const ui::ComputedNode*, const Children*, Without<ui::TextSpan>>
+                          texts,
+                      Query<ui::TextColor&, With<ui::TextSpan>> spans, Commands cmds);
 
 void spawn_text(Commands& cmds, Entity layer, const TextLook& made, float side);
 Entity layer_of(const Query<Entity, With<TextLayer>>& layers, Commands& cmds);
@@ -91,9 +108,7 @@ namespace {
 void reset_sides(Commands cmds) { cmds.insert_resource(Sides{}); }
 
 void spawn_combat_text(MessageReader<online::ServerEvent> events,
-                       MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
-                       Res<Content> content, Res<Settings> settings, ResMut<Sides> sides,
-                       Res<OwnPets> pets, Res<Blows> blows, Res<Time> time,
+                       MessageReader<replay::Jumped> jumps, CombatTextSources sources,
                        Local<Pending> pending, Local<UnknownAuras> unknown,
                        Query<Entity, With<Floating>> shown, Query<Entity, With<TextLayer>> layers,
                        Commands cmds) {
@@ -106,16 +121,16 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
         pending->waiting.clear();
         return;
     }
-    const std::optional<session::GameSession>& session = net->session;
+    const std::optional<session::GameSession>& session = sources.net->session;
     const std::optional<std::uint16_t> own =
         session ? session::local_unit_id(*session) : std::nullopt;
-    if (!own || !content->pack) {
+    if (!own || !sources.content->pack) {
         events.clear();
         pending->waiting.clear();
         return;
     }
-    const float now = static_cast<float>(time->elapsed_secs());
-    const Instant instant = clock_now(*net);
+    const float now = static_cast<float>(sources.time->elapsed_secs());
+    const Instant instant = clock_now(*sources.net);
     std::vector<protocol::SimEvent> due = take_due_entries(pending->waiting, now);
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
@@ -125,7 +140,7 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
         for (const protocol::SimEvent& event : tick->events) {
             const std::optional<std::uint16_t> key = blow_key(event);
             const std::optional<float> delay =
-                key ? blow_delay_left(*blows, *key, instant) : std::nullopt;
+                key ? blow_delay_left(*sources.blows, *key, instant) : std::nullopt;
             if (delay) {
                 pending->waiting.emplace_back(now + *delay, event);
             } else {
@@ -137,19 +152,20 @@ void spawn_combat_text(MessageReader<online::ServerEvent> events,
         return;
     }
     std::vector<std::uint16_t> pet_units;
-    pet_units.reserve(pets->pets.size());
-    for (const OwnPet& pet : pets->pets) {
+    pet_units.reserve(sources.pets->pets.size());
+    for (const OwnPet& pet : sources.pets->pets) {
         pet_units.push_back(pet.unit);
     }
     const Entity layer = layer_of(layers, cmds);
-    const Viewer viewer{*own, pet_units, settings->interface.outgoing_numbers,
-                        settings->interface.incoming_numbers};
+    const Viewer viewer{*own, pet_units, sources.settings->interface.outgoing_numbers,
+                        sources.settings->interface.incoming_numbers};
     for (const protocol::SimEvent& event : due) {
-        const std::optional<TextLook> made = text_of(event, viewer, *content->pack, *unknown);
+        const std::optional<TextLook> made =
+            text_of(event, viewer, *sources.content->pack, *unknown);
         if (!made) {
             continue;
         }
-        const float side = made->incoming ? 0.0f : next_side(*sides, made->target);
+        const float side = made->incoming ? 0.0f : next_side(*sources.sides, made->target);
         spawn_text(cmds, layer, *made, side);
     }
 }
@@ -225,28 +241,26 @@ std::optional<glm::vec2> project_overhead(
     return *at + glm::vec2(0.0f, -motion::anchor_lift * ui_scale);
 }
 
-void move_combat_text(
-    NonSend<online::NetState> net, Res<Time> time, OptRes<UnitEntities> units,
-    OptRes<PlateHeights> heights, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms,
-    Query<Entity, Floating&, ui::TextColor&, ui::UiTransform&, const ui::ComputedNode*,
-          const Children*, Without<ui::TextSpan>>
-        texts,
-    Query<ui::TextColor&, With<ui::TextSpan>> spans, Commands cmds) {
-    auto world_camera = cameras.get_single();
-    if (!world_camera || !surface || !(surface->scale_factor > 0.0f)) {
+void move_combat_text(NonSend<online::NetState> net, Res<Time> time, OptRes<UnitEntities> units,
+                      CombatTextScreen display,
+                      Query<Entity, Floating&, ui::TextColor&, ui::UiTransform&,
+                            const ui::ComputedNode*, const Children*, Without<ui::TextSpan>>
+                          texts,
+                      Query<ui::TextColor&, With<ui::TextSpan>> spans, Commands cmds) {
+    auto world_camera = display.cameras.get_single();
+    if (!world_camera || !display.surface || !(display.surface->scale_factor > 0.0f)) {
         return;
     }
     auto [camera_entity, camera] = *world_camera;
-    const std::optional<glm::mat4> placement = fresh_world_matrix(camera_entity, transforms);
+    const std::optional<glm::mat4> placement =
+        fresh_world_matrix(camera_entity, display.transforms);
     if (!placement) {
         return;
     }
     const std::optional<ScreenCamera> screen =
-        screen_camera(camera, *placement, as_pointer(surface), as_pointer(stores));
-    const float ui_scale = scale && scale->value > 0.0f ? scale->value : 1.0f;
+        screen_camera(camera, *placement, as_pointer(display.surface), as_pointer(display.stores));
+    const float ui_scale =
+        display.scale && display.scale->value > 0.0f ? display.scale->value : 1.0f;
     const float delta = time->delta_secs();
     const std::optional<std::uint16_t> own =
         net->session ? session::local_unit_id(*net->session) : std::nullopt;
@@ -256,7 +270,8 @@ void move_combat_text(
         if (!screen) {
             return std::nullopt;
         }
-        return project_overhead(unit, known, as_pointer(heights), *screen, ui_scale, transforms);
+        return project_overhead(unit, known, as_pointer(display.heights), *screen, ui_scale,
+                                display.transforms);
     };
 
     std::vector<Stacked> entries;
@@ -270,7 +285,8 @@ void move_combat_text(
         std::optional<glm::vec2> anchor;
         if (text.incoming) {
             anchor = own ? overhead(*own)
-                         : std::optional<glm::vec2>(surface->size / surface->scale_factor *
+                         : std::optional<glm::vec2>(display.surface->size /
+                                                    display.surface->scale_factor *
                                                     glm::vec2(0.5f, 0.42f));
         } else {
             if (!known.units.contains(text.target)) {

@@ -25,16 +25,27 @@ using Mode = transform::Visibility::Mode;
 
 namespace {
 
+/// Where the alert's icons come from: the visuals and the icon store.
+struct AlertArt : ParamGroup {
+    Res<content::visuals::Visuals> visuals;
+    ResMut<Icons> icons;
+    OptRes<IconSource> source;
+    OptRes<SharpImages> sharp;
+    ResMut<UnknownAuras> unknown;
+};
+
+/// The alert's parts: band, icon, title, detail and fill.
+struct AlertWidgets : ParamGroup {
+    Query<transform::Visibility&, const Appear*, With<Alert>> bands;
+    Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes;
+    Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles;
+    Query<ui::Text&, With<AlertDetail>> details;
+    Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills;
+};
+
 void spawn_control_alert(Commands cmds);
-void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
-                        Res<content::visuals::Visuals> visuals, Res<Lockouts> lockouts,
-                        ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                        ResMut<UnknownAuras> unknown,
-                        Query<transform::Visibility&, const Appear*, With<Alert>> bands,
-                        Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
-                        Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
-                        Query<ui::Text&, With<AlertDetail>> details,
-                        Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills);
+void show_control_alert(NonSend<online::NetState> net, Res<Content> content, AlertArt art,
+                        Res<Lockouts> lockouts, AlertWidgets widgets);
 
 constexpr ui::Color shadow_black = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr glm::vec2 shadow_offset{1.0f, 1.0f};
@@ -144,15 +155,8 @@ void spawn_control_alert(Commands cmds) {
         .insert(AlertFill{}, ui::BackgroundColor{control_look::alert});
 }
 
-void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
-                        Res<content::visuals::Visuals> visuals, Res<Lockouts> lockouts,
-                        ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                        ResMut<UnknownAuras> unknown,
-                        Query<transform::Visibility&, const Appear*, With<Alert>> bands,
-                        Query<ui::Node&, ui::ImageNode&, With<AlertIcon>> icon_nodes,
-                        Query<ui::Text&, ui::TextColor&, With<AlertTitle>> titles,
-                        Query<ui::Text&, With<AlertDetail>> details,
-                        Query<ui::Node&, ui::BackgroundColor&, With<AlertFill>> fills) {
+void show_control_alert(NonSend<online::NetState> net, Res<Content> content, AlertArt art,
+                        Res<Lockouts> lockouts, AlertWidgets widgets) {
     std::optional<AlertChoice> alert;
     const std::optional<session::GameSession>& live = net->session;
     const std::optional<std::uint16_t> local = live ? session::local_unit_id(*live) : std::nullopt;
@@ -160,40 +164,40 @@ void show_control_alert(NonSend<online::NetState> net, Res<Content> content,
         const auto [is_synced, ticks] = session::server_tick_now(*live, clock_now(*net));
         const protocol::Snapshot& latest = live->match.snapshots.back();
         if (const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, *local)) {
-            warn_unknown_auras(*content->pack, unit->auras, unknown);
+            warn_unknown_auras(*content->pack, unit->auras, art.unknown);
         }
         alert =
             choose_alert(*content->pack, latest, *local, is_synced ? ticks : 0.0, lockouts.get());
     }
-    for (auto [visibility, appear] : bands) {
+    for (auto [visibility, appear] : widgets.bands) {
         show_appearing(visibility, appear, alert.has_value());
     }
     if (!alert) {
         return;
     }
     // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
-    const std::optional<render::Handle<render::Image>> icon =
-        icon_of(*alert, icons.bypass_change_detection(), as_pointer(source), visuals.get());
-    for (auto [node, image] : icon_nodes) {
+    const std::optional<render::Handle<render::Image>> icon = icon_of(
+        *alert, art.icons.bypass_change_detection(), as_pointer(art.source), art.visuals.get());
+    for (auto [node, image] : widgets.icon_nodes) {
         const ui::Display display = icon ? ui::Display::Flex : ui::Display::None;
         if (node.get().display != display) {
             node->display = display;
         }
-        if (icon && !shows_image(as_pointer(sharp), image.get().image, *icon)) {
+        if (icon && !shows_image(as_pointer(art.sharp), image.get().image, *icon)) {
             image->image = *icon;
         }
     }
-    for (auto [text, color] : titles) {
+    for (auto [text, color] : widgets.titles) {
         text.set_if_neq(ui::Text{alert->title});
         // NOTE: only the hue is compared: the band's fade owns the alpha while it runs.
         if (!same_rgb(color.get().color, alert->color)) {
             color->color = alert->color;
         }
     }
-    for (auto text : details) {
+    for (auto text : widgets.details) {
         text.set_if_neq(ui::Text{alert->detail});
     }
-    for (auto [node, background] : fills) {
+    for (auto [node, background] : widgets.fills) {
         const ui::Val width = ui::percent(alert->fill_percent());
         if (node.get().width != width) {
             node->width = width;

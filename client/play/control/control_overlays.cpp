@@ -27,14 +27,21 @@ using Mode = transform::Visibility::Mode;
 namespace detail {
 namespace {
 
+/// Where the overlays' icons come from.
+struct ControlArt : ParamGroup {
+    Res<content::visuals::Visuals> visuals;
+    ResMut<Icons> icons;
+    OptRes<IconSource> source;
+    OptRes<SharpImages> sharp;
+    ResMut<UnknownAuras> unknown;
+};
+
 void apply_aura_tints(NonSend<online::NetState> net, Res<Content> content,
                       Res<content::visuals::Visuals> visuals, Res<UnitEntities> units,
                       ResMut<UnknownAuras> unknown, Query<Entity, const wc3::Tint*> tints,
                       Commands cmds);
 void show_control_overlays(
-    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-    ResMut<UnknownAuras> unknown,
+    NonSend<online::NetState> net, Res<Content> content, ControlArt art,
     Query<Entity, const ControlOverlay&, ui::ImageNode&, transform::Visibility&> overlays,
     Query<ui::Text&, With<ControlTime>> times, Hierarchy hierarchy);
 
@@ -83,9 +90,7 @@ void apply_aura_tints(NonSend<online::NetState> net, Res<Content> content,
 }
 
 void show_control_overlays(
-    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-    ResMut<UnknownAuras> unknown,
+    NonSend<online::NetState> net, Res<Content> content, ControlArt art,
     Query<Entity, const ControlOverlay&, ui::ImageNode&, transform::Visibility&> overlays,
     Query<ui::Text&, With<ControlTime>> times, Hierarchy hierarchy) {
     const std::optional<session::GameSession>& live = net->session;
@@ -97,14 +102,14 @@ void show_control_overlays(
             const protocol::Snapshot& latest = live->match.snapshots.back();
             const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, *overlay.unit);
             if (unit != nullptr && unit->health > 0) {
-                warn_unknown_auras(*content->pack, unit->auras, unknown);
+                warn_unknown_auras(*content->pack, unit->auras, art.unknown);
                 effect = current_control_effect(*content->pack, unit->auras, false);
             }
         }
         // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
         const std::optional<render::Handle<render::Image>> icon =
-            effect ? aura_icon(icons.bypass_change_detection(), as_pointer(source), visuals.get(),
-                               effect->aura->aura)
+            effect ? aura_icon(art.icons.bypass_change_detection(), as_pointer(art.source),
+                               art.visuals.get(), effect->aura->aura)
                    : std::nullopt;
         const Mode mode = icon ? Mode::Inherited : Mode::Hidden;
         if (visibility.get().mode != mode) {
@@ -113,7 +118,7 @@ void show_control_overlays(
         if (!icon) {
             continue;
         }
-        if (!shows_image(as_pointer(sharp), image.get().image, *icon)) {
+        if (!shows_image(as_pointer(art.sharp), image.get().image, *icon)) {
             image->image = *icon;
         }
         if (!now) {

@@ -234,16 +234,34 @@ void finish_missile(EffectScene& scene, ecs::Entity missile, const Missile& flig
 
 // --- Systems ---
 
+/// The manifest and the models an effect is made from.
+struct EventModels : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::Res<asset::Assets<wc3::ModelAsset>> assets;
+};
+
+/// The units and the effects' places in the world.
+struct MatchEventScene : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    UnitPlaces places;
+    UnitModels models;
+    WorldPlaces world;
+    Lives lives;
+};
+
+/// What an effect looks and sounds like: the content, the visuals and the sounds.
+struct EventLooks : ecs::ParamGroup {
+    ecs::Res<Content> content;
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::OptRes<Sounds> sounds;
+};
+
 /// The tick events of the frame become effects, missiles, hits and ended casts.
-void play_match_events(
-    ecs::MessageReader<online::ServerEvent> events, ecs::NonSend<online::NetState> net,
-    ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
-    ecs::Res<UnitEntities> units, ecs::OptRes<Sounds> sounds,
-    ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::Res<asset::Assets<wc3::ModelAsset>> assets, ecs::ResMut<Effects> effects,
-    UnitPlaces places, UnitModels models, WorldPlaces world, Lives lives, ecs::Commands cmds,
-    ecs::Local<UnknownIds> unknown);
+void play_match_events(ecs::MessageReader<online::ServerEvent> events,
+                       ecs::NonSend<online::NetState> net, EventLooks looks, MatchEventScene bodies,
+                       EventModels loading, ecs::ResMut<Effects> effects, ecs::Commands cmds,
+                       ecs::Local<UnknownIds> unknown);
 
 /// The current auras of one frame, sorted by (unit, aura), and the entries gone; kept
 /// between frames so a steady frame allocates nothing.
@@ -252,14 +270,30 @@ struct AuraScratch {
     std::vector<AuraOnUnit> gone;
 };
 
+/// The manifest an aura's effect is made from.
+struct AuraEffectModels : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+};
+
+/// The units, where they stand and the effects' lives.
+struct AuraEffectScene : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    UnitPlaces places;
+    Lives lives;
+};
+
+/// The content and the visuals the effects are made from.
+struct AuraEffectLooks : ecs::ParamGroup {
+    ecs::Res<Content> content;
+    ecs::Res<content::visuals::Visuals> visuals;
+};
+
 /// Keeps the aura effects of units in step with the auras of the newest snapshot.
-void keep_aura_effects(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-                       ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
-                       ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                       ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                       ecs::ResMut<Effects> effects, UnitPlaces places, Lives lives,
-                       ecs::Commands cmds, ecs::Local<AuraScratch> scratch,
-                       ecs::Local<UnknownIds> unknown);
+void keep_aura_effects(ecs::NonSend<online::NetState> net, AuraEffectLooks art,
+                       AuraEffectScene bodies, AuraEffectModels loading,
+                       ecs::ResMut<Effects> effects, ecs::Commands cmds,
+                       ecs::Local<AuraScratch> scratch, ecs::Local<UnknownIds> unknown);
 
 /// The unit entities whose transform and team colour a substitute copies.
 using StandInSources = ecs::Query<const transform::Transform&, const wc3::TeamColor&,
@@ -298,13 +332,26 @@ void request_body_glows(ecs::NonSend<online::NetState> net,
 using Flights = ecs::Query<ecs::Entity, Missile&, transform::Transform&, EffectLife&,
                            const Struck*>;
 
+/// The manifest and the models a missile is made from.
+struct MissileModels : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::Res<asset::Assets<wc3::ModelAsset>> assets;
+};
+
+/// The units, the flights and the missiles' places in the world.
+struct MissileScene : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    Flights flights;
+    UnitPlaces places;
+    UnitModels models;
+    WorldPlaces world;
+};
+
 /// Flies the missiles and lands them.
 void fly_missiles(ecs::Res<ecs::Time> time, ecs::NonSend<online::NetState> net,
                   ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
-                  ecs::Res<UnitEntities> units, ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                  ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                  ecs::Res<asset::Assets<wc3::ModelAsset>> assets, Flights flights,
-                  UnitPlaces places, UnitModels models, WorldPlaces world, ecs::Commands cmds);
+                  MissileScene bodies, MissileModels loading, ecs::Commands cmds);
 
 /// The substitutes' query of `follow_stand_ins`.
 using Substitutes = ecs::Query<ecs::Entity, StandIn&, transform::Transform&,

@@ -52,25 +52,21 @@ std::optional<Shot> auto_attack_shot(EventContext& c, std::uint16_t shooter);
 }  // namespace
 
 void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
-                       Res<Content> content, Res<content::visuals::Visuals> visuals,
-                       Res<UnitEntities> units, OptRes<Sounds> sounds,
-                       OptRes<wc3::ManifestHandle> manifest_handle,
-                       OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                       Res<asset::Assets<wc3::ModelAsset>> assets, ResMut<Effects> effects,
-                       UnitPlaces places, UnitModels models, WorldPlaces world, Lives lives,
-                       Commands cmds, Local<UnknownIds> unknown) {
-    const ModelPoints points{models, world, *assets};
+                       EventLooks looks, MatchEventScene bodies, EventModels loading,
+                       ResMut<Effects> effects, Commands cmds, Local<UnknownIds> unknown) {
+    const ModelPoints points{bodies.models, bodies.world, *loading.assets};
     EffectScene scene{
         .cmds = cmds,
         .session = session_of(*net),
-        .pack = *content->pack,
-        .visuals = *visuals,
-        .units = *units,
-        .places = places,
+        .pack = *looks.content->pack,
+        .visuals = *looks.visuals,
+        .units = *bodies.units,
+        .places = bodies.places,
         .points = &points,
-        .sounds = sounds ? sounds->record.get() : nullptr,
-        .manifest = loaded_manifest(manifest_handle ? &manifest_handle.get() : nullptr,
-                                    manifests ? &manifests.get() : nullptr),
+        .sounds = looks.sounds ? looks.sounds->record.get() : nullptr,
+        .manifest =
+            loaded_manifest(loading.manifest_handle ? &loading.manifest_handle.get() : nullptr,
+                            loading.manifests ? &loading.manifests.get() : nullptr),
     };
     // NOTE: the book-keeping is taken for writing only in a frame with tick events, so a
     // quiet frame writes nothing.
@@ -81,7 +77,7 @@ void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online
             continue;
         }
         if (!context) {
-            context.emplace(scene, *effects, lives, *unknown);
+            context.emplace(scene, *effects, bodies.lives, *unknown);
         }
         EventContext& c = *context;
         for (const protocol::SimEvent& event : tick->events) {

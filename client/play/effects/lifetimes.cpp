@@ -94,25 +94,23 @@ void age_effects(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> assets, Age
     }
 }
 
-void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
-                       Res<content::visuals::Visuals> visuals, Res<UnitEntities> units,
-                       OptRes<wc3::ManifestHandle> manifest_handle,
-                       OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                       ResMut<Effects> effects, UnitPlaces places, Lives lives, Commands cmds,
+void keep_aura_effects(NonSend<online::NetState> net, AuraEffectLooks art, AuraEffectScene bodies,
+                       AuraEffectModels loading, ResMut<Effects> effects, Commands cmds,
                        Local<AuraScratch> scratch, Local<UnknownIds> unknown) {
     const session::GameSession* session = session_of(*net);
     if (session == nullptr || session->match.snapshots.empty()) {
         return;
     }
-    const wc3::ManifestAsset* manifest = loaded_manifest(
-        manifest_handle ? &manifest_handle.get() : nullptr, manifests ? &manifests.get() : nullptr);
+    const wc3::ManifestAsset* manifest =
+        loaded_manifest(loading.manifest_handle ? &loading.manifest_handle.get() : nullptr,
+                        loading.manifests ? &loading.manifests.get() : nullptr);
     const bool silent = manifest != nullptr && !manifest->aura_sounds.empty();
     EffectScene scene{.cmds = cmds,
                       .session = session,
-                      .pack = *content->pack,
-                      .visuals = *visuals,
-                      .units = *units,
-                      .places = places,
+                      .pack = *art.content->pack,
+                      .visuals = *art.visuals,
+                      .units = *bodies.units,
+                      .places = bodies.places,
                       .manifest = manifest};
 
     std::vector<std::pair<AuraOnUnit, std::uint16_t>>& current = scratch->current;
@@ -139,9 +137,10 @@ void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
     for (const AuraOnUnit key : gone) {
         const auto entry = effects->aura_effects.find(key);
         const std::uint16_t source = entry->second.source;
-        end_effects(lives, entry->second.effects);
+        end_effects(bodies.lives, entry->second.effects);
         effects->aura_effects.erase(entry);
-        const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(*visuals, key.aura);
+        const content::visuals::AuraVisuals* look =
+            content::visuals::aura_visuals(*art.visuals, key.aura);
         if (look == nullptr) {
             continue;
         }
@@ -158,12 +157,12 @@ void keep_aura_effects(NonSend<online::NetState> net, Res<Content> content,
             continue;
         }
         const auto [key, source] = current[i];
-        if (effects.get().aura_effects.contains(key) || !units->units.contains(key.unit)) {
+        if (effects.get().aura_effects.contains(key) || !bodies.units->units.contains(key.unit)) {
             continue;
         }
         const content::visuals::AuraVisuals* look =
             checked_aura(scene.pack, key.aura, *unknown) != nullptr
-                ? content::visuals::aura_visuals(*visuals, key.aura)
+                ? content::visuals::aura_visuals(*art.visuals, key.aura)
                 : nullptr;
         if (look == nullptr) {
             effects->aura_effects[key] = AuraLooks{source, {}};

@@ -38,24 +38,21 @@ glm::vec3 side_of(glm::vec3 remaining) noexcept;
 }  // namespace
 
 void fly_missiles(Res<Time> time, NonSend<online::NetState> net, Res<Content> content,
-                  Res<content::visuals::Visuals> visuals, Res<UnitEntities> units,
-                  OptRes<wc3::ManifestHandle> manifest_handle,
-                  OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                  Res<asset::Assets<wc3::ModelAsset>> assets, Flights flights, UnitPlaces places,
-                  UnitModels models, WorldPlaces world, Commands cmds) {
-    const ModelPoints points{models, world, *assets};
+                  Res<content::visuals::Visuals> visuals, MissileScene bodies,
+                  MissileModels loading, Commands cmds) {
+    const ModelPoints points{bodies.models, bodies.world, *loading.assets};
     EffectScene scene{.cmds = cmds,
                       .session = session_of(*net),
                       .pack = *content->pack,
                       .visuals = *visuals,
-                      .units = *units,
-                      .places = places,
+                      .units = *bodies.units,
+                      .places = bodies.places,
                       .points = &points,
                       .manifest = loaded_manifest(
-                          manifest_handle ? &manifest_handle.get() : nullptr,
-                          manifests ? &manifests.get() : nullptr)};
+                          loading.manifest_handle ? &loading.manifest_handle.get() : nullptr,
+                          loading.manifests ? &loading.manifests.get() : nullptr)};
     FlightContext c{scene, points, time->delta_secs()};
-    for (auto [entity, flight, placed, life, struck] : flights) {
+    for (auto [entity, flight, placed, life, struck] : bodies.flights) {
         if (struck != nullptr && !flight->dash.active) {
             take_hit(c, entity, *flight, placed->translation, struck->unit);
         }

@@ -58,13 +58,26 @@ struct RefusedTunings {
 /// The fishing event an event carries, or null for any other event.
 [[nodiscard]] const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event);
 
+/// The keys and their bindings, and the menu that may be holding them.
+struct FishKeys : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::Res<Wheel> wheel;
+    ecs::Res<Settings> settings;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
+/// The line, the bar's flash and the spooked fish.
+struct FishLine : ecs::ParamGroup {
+    ecs::ResMut<MyLine> line;
+    ecs::ResMut<content::fishing::bar::Flash> flash;
+    ecs::ResMut<Spooked> spooked;
+};
+
 /// The fishing key: casts, strikes or tries to land by the water, sending the request at once
 /// (`PlaySet::Input`).
-void press_fish_key(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                    ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
-                    ecs::Res<ByTheWater> water, ecs::Res<MatchMap> map, ecs::Res<Content> content,
-                    ecs::NonSendMut<online::NetState> net, ecs::ResMut<MyLine> line,
-                    ecs::ResMut<content::fishing::bar::Flash> flash, ecs::ResMut<Spooked> spooked);
+void press_fish_key(FishKeys keys, ecs::Res<ByTheWater> water, ecs::Res<MatchMap> map,
+                    ecs::Res<Content> content, ecs::NonSendMut<online::NetState> net,
+                    FishLine angling);
 
 /// Moves the line by the server's fishing events of the local hero.
 void follow_fishing_events(ecs::MessageReader<online::ServerEvent> events,

@@ -100,16 +100,16 @@ const protocol::FishingEvent* fishing_event_of(const online::ServerEvent& event)
     return message != nullptr ? std::get_if<protocol::FishingEvent>(message) : nullptr;
 }
 
-void press_fish_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-                    OptRes<menu::MenuState> menu, Res<ByTheWater> water, Res<MatchMap> map,
-                    Res<Content> content, NonSendMut<online::NetState> net, ResMut<MyLine> line,
-                    ResMut<cf::bar::Flash> flash, ResMut<Spooked> spooked) {
-    if (!water->water || !is_menu_idle(as_pointer(menu)) ||
-        !binding_is_active(settings->keys, inputs_of(*input, *wheel), BoundKind::Jump, 0)) {
+void press_fish_key(FishKeys keys, Res<ByTheWater> water, Res<MatchMap> map, Res<Content> content,
+                    NonSendMut<online::NetState> net, FishLine angling) {
+    if (!water->water || !is_menu_idle(as_pointer(keys.menu)) ||
+        !binding_is_active(keys.settings->keys, inputs_of(*keys.input, *keys.wheel),
+                           BoundKind::Jump, 0)) {
         return;
     }
     const net::Clock::time_point now = clock_now(net.get());
-    const std::optional<protocol::FishingAction> action = next_fishing_action(line.get(), now);
+    const std::optional<protocol::FishingAction> action =
+        next_fishing_action(angling.line.get(), now);
     session::GameSession* live = online::live_session(net.bypass_change_detection());
     if (!action || live == nullptr) {
         return;
@@ -130,26 +130,26 @@ void press_fish_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings
             const content::ConvexShape& shape = content->pack->maps[map->index].fishing[index];
             cast.facing = direction_to_water(at, shape).value_or(cast.facing);
         }
-        line->state = cast;
+        angling.line->state = cast;
         session::send_fishing_action(
             *live,
             protocol::fishing::Cast{static_cast<std::uint8_t>(std::min<std::size_t>(index, 255))});
         return;
     }
     if (const auto* hook = std::get_if<protocol::fishing::Hook>(&*action)) {
-        if (!line.get().out()->bite_at) {
-            spooked->is_spooked = true;
-            line->state = line::Reeled{};
+        if (!angling.line.get().out()->bite_at) {
+            angling.spooked->is_spooked = true;
+            angling.line->state = line::Reeled{};
         } else {
-            line->out()->hooked_at = now;
+            angling.line->out()->hooked_at = now;
         }
         session::send_fishing_action(*live, *hook);
         return;
     }
     const auto& land = std::get<protocol::fishing::Land>(*action);
-    cf::bar::record_flash(*flash, line.get().out()->tuning,
+    cf::bar::record_flash(*angling.flash, angling.line.get().out()->tuning,
                           static_cast<float>(land.millis) / 1000.0f, now);
-    line->state = line::Reeled{};
+    angling.line->state = line::Reeled{};
     session::send_fishing_action(*live, land);
 }
 

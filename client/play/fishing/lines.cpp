@@ -39,6 +39,39 @@ namespace step = protocol::fishing;
 
 namespace {
 
+/// The tackle and the lines cast.
+struct FishingGear : ParamGroup {
+    OptRes<Tackle> tackle;
+    ResMut<Lines> lines;
+};
+
+/// What a catch or a cast says: the sounds, the sound cues and the acts.
+struct FishingCues : ParamGroup {
+    OptRes<Sounds> sounds;
+    MessageWriter<wc3::SoundCue> cues;
+    MessageWriter<Act> acts;
+};
+
+/// The game's clock and the session.
+struct FishingMatch : ParamGroup {
+    Res<Time> time;
+    NonSend<online::NetState> net;
+};
+
+/// Where the lines are cast: the map, the units, the scenery and the fish it holds.
+struct FishingWorld : ParamGroup {
+    Res<MatchMap> map;
+    OptRes<UnitEntities> units;
+    OptRes<scenery::WorldScenery> scenery;
+    Res<FishStock> stock;
+};
+
+/// The bobbers and where things stand.
+struct FishingBobbers : ParamGroup {
+    Query<Bobber&> bobbers;
+    Query<const GlobalTransform&> placed;
+};
+
 /// What `show_fishing_events` has warned of once.
 struct Warned {
     bool fish = false;
@@ -46,13 +79,9 @@ struct Warned {
 
 void reset_lines(Commands cmds);
 void make_tackle(OptResMut<render::RenderWorld> stores, Commands cmds);
-void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap> map,
-                         OptRes<UnitEntities> units, OptRes<scenery::WorldScenery> scenery,
-                         Res<FishStock> stock, OptRes<Sounds> sounds, OptRes<Tackle> tackle,
-                         Res<Time> time, NonSend<online::NetState> net, ResMut<Lines> lines,
-                         Query<Bobber&> bobbers, Query<const GlobalTransform&> placed,
-                         MessageWriter<wc3::SoundCue> cues, MessageWriter<Act> acts,
-                         Local<Warned> warned, Commands cmds);
+void show_fishing_events(MessageReader<online::ServerEvent> events, FishingWorld water,
+                         FishingCues calls, FishingGear gear, FishingMatch match,
+                         FishingBobbers bobbers_of, Local<Warned> warned, Commands cmds);
 void move_bobbers(Res<Time> time, OptRes<Sounds> sounds, Query<Bobber&, Transform&> bobbers,
                   MessageWriter<wc3::SoundCue> cues, Commands cmds);
 void draw_fishing_lines(Query<const FishingLine&, Transform&, Visibility&> lines,
@@ -198,20 +227,16 @@ void make_tackle(OptResMut<render::RenderWorld> stores, Commands cmds) {
     cmds.insert_resource(std::move(tackle));
 }
 
-void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap> map,
-                         OptRes<UnitEntities> units, OptRes<scenery::WorldScenery> scenery,
-                         Res<FishStock> stock, OptRes<Sounds> sounds, OptRes<Tackle> tackle,
-                         Res<Time> time, NonSend<online::NetState> net, ResMut<Lines> lines,
-                         Query<Bobber&> bobbers, Query<const GlobalTransform&> placed,
-                         MessageWriter<wc3::SoundCue> cues, MessageWriter<Act> acts,
-                         Local<Warned> warned, Commands cmds) {
-    if (!tackle) {
+void show_fishing_events(MessageReader<online::ServerEvent> events, FishingWorld water,
+                         FishingCues calls, FishingGear gear, FishingMatch match,
+                         FishingBobbers bobbers_of, Local<Warned> warned, Commands cmds) {
+    if (!gear.tackle) {
         return;
     }
-    const float now = static_cast<float>(time->elapsed_secs());
-    const session::GameSession* live = online::live_session(*net);
+    const float now = static_cast<float>(match.time->elapsed_secs());
+    const session::GameSession* live = online::live_session(*match.net);
     const std::optional<std::uint16_t> local = live ? session::local_unit_id(*live) : std::nullopt;
-    const content::sounds::FishingSounds* heard = fishing_sounds(as_pointer(sounds));
+    const content::sounds::FishingSounds* heard = fishing_sounds(as_pointer(calls.sounds));
     static const content::sounds::FishingSounds quiet{};
     const content::sounds::FishingSounds& said = heard != nullptr ? *heard : quiet;
     for (const online::ServerEvent& event : events.read()) {
@@ -221,23 +246,25 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
         }
         const std::uint16_t unit = fishing->unit;
         EventScene scene;
-        if (units) {
-            if (const auto found = units->units.find(unit); found != units->units.end()) {
+        if (water.units) {
+            if (const auto found = water.units->units.find(unit);
+                found != water.units->units.end()) {
                 scene.hero = found->second;
             }
         }
-        const auto entry = lines.get().units.find(unit);
-        if (entry != lines.get().units.end()) {
-            if (auto bobber = bobbers.get(entry->second.bobber)) {
+        const auto entry = gear.lines.get().units.find(unit);
+        if (entry != gear.lines.get().units.end()) {
+            if (auto bobber = bobbers_of.bobbers.get(entry->second.bobber)) {
                 scene.splash = bobber->get().target;
             }
         }
         scene.mine = local && *local == unit;
         if (const auto* landed = std::get_if<step::Landed>(&fishing->step)) {
-            remove_line(cmds, *lines, unit);
+            remove_line(cmds, *gear.lines, unit);
             const content::Vec2 point{static_cast<float>(landed->x) / 100.0f,
                                       static_cast<float>(landed->y) / 100.0f};
-            const std::optional<float> h = landing_height(*map, as_pointer(scenery), point);
+            const std::optional<float> h =
+                landing_height(*water.map, as_pointer(water.scenery), point);
             if (!h) {
                 continue;
             }
@@ -245,18 +272,18 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
             // NOTE: an angler without an entity throws from the landing point itself.
             glm::vec3 start = target;
             if (scene.hero) {
-                if (auto at = placed.get(*scene.hero)) {
+                if (auto at = bobbers_of.placed.get(*scene.hero)) {
                     start = at->translation() + glm::vec3(0.0f, throw_height, 0.0f);
                 }
             }
-            lines->units[unit] = spawn_line(cmds, *tackle, scene, start, target, now);
-            acts.write(Act{unit, 0});
+            gear.lines->units[unit] = spawn_line(cmds, *gear.tackle, scene, start, target, now);
+            calls.acts.write(Act{unit, 0});
         } else if (std::holds_alternative<step::Nibble>(fishing->step) ||
                    std::holds_alternative<step::Bite>(fishing->step)) {
-            if (entry == lines.get().units.end()) {
+            if (entry == gear.lines.get().units.end()) {
                 continue;
             }
-            auto bobber = bobbers.get(entry->second.bobber);
+            auto bobber = bobbers_of.bobbers.get(entry->second.bobber);
             if (!bobber) {
                 continue;
             }
@@ -264,20 +291,21 @@ void show_fishing_events(MessageReader<online::ServerEvent> events, Res<MatchMap
             (is_bite ? (*bobber)->bite : (*bobber)->nibble) = now;
             const glm::vec3 at = bobber->get().target;
             detail::splash_at(cmds, at, is_bite ? SplashKind::Bite : SplashKind::Nibble);
-            detail::angler_sound(cues, is_bite ? said.bite : said.nibble, at, 1.0f, scene.mine);
+            detail::angler_sound(calls.cues, is_bite ? said.bite : said.nibble, at, 1.0f,
+                                 scene.mine);
         } else if (const auto* caught = std::get_if<step::Caught>(&fishing->step)) {
-            remove_line(cmds, *lines, unit);
-            acts.write(Act{unit, 1});
+            remove_line(cmds, *gear.lines, unit);
+            calls.acts.write(Act{unit, 1});
             if (scene.splash) {
                 detail::splash_at(cmds, *scene.splash, SplashKind::Caught);
-                detail::angler_sound(cues, said.bite, *scene.splash, 1.0f, scene.mine);
-                leap_caught_fish(cmds, *stock, caught->fish, scene, unit, now, *warned);
+                detail::angler_sound(calls.cues, said.bite, *scene.splash, 1.0f, scene.mine);
+                leap_caught_fish(cmds, *water.stock, caught->fish, scene, unit, now, *warned);
             }
         } else {
-            remove_line(cmds, *lines, unit);
+            remove_line(cmds, *gear.lines, unit);
             if (std::holds_alternative<step::GotAway>(fishing->step) && scene.splash) {
                 detail::splash_at(cmds, *scene.splash, SplashKind::GotAway);
-                detail::angler_sound(cues, said.escape, *scene.splash, 1.0f, scene.mine);
+                detail::angler_sound(calls.cues, said.escape, *scene.splash, 1.0f, scene.mine);
             }
         }
     }

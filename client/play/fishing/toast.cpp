@@ -37,6 +37,15 @@ namespace cf = content::fishing;
 
 namespace {
 
+/// The card's root, icon, title, detail and new mark.
+struct CatchCardWidgets : ParamGroup {
+    Query<transform::Visibility&, const Appear*, With<Card>> roots;
+    Query<ui::ImageNode&, transform::Visibility&, With<CardIcon>> images;
+    Query<ui::Text&, ui::TextColor&, With<CardName>> titles;
+    Query<ui::Text&, With<CardDetail>> details;
+    Query<transform::Visibility&, With<CardNew>> new_marks;
+};
+
 void reset_catch_card(Commands cmds);
 void spawn_catch_card(Commands cmds);
 void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
@@ -44,12 +53,7 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
                        ResMut<Spooked> spooked, ResMut<Toast> toast,
                        MessageWriter<wc3::SoundCue> cues);
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
-                       OptRes<IconSource> source,
-                       Query<transform::Visibility&, const Appear*, With<Card>> roots,
-                       Query<ui::ImageNode&, transform::Visibility&, With<CardIcon>> images,
-                       Query<ui::Text&, ui::TextColor&, With<CardName>> titles,
-                       Query<ui::Text&, With<CardDetail>> details,
-                       Query<transform::Visibility&, With<CardNew>> new_marks);
+                       OptRes<IconSource> source, CatchCardWidgets widgets);
 
 constexpr ui::Color shadow_black = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr glm::vec2 shadow_offset{1.0f, 1.0f};
@@ -183,16 +187,11 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
 }
 
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
-                       OptRes<IconSource> source,
-                       Query<transform::Visibility&, const Appear*, With<Card>> roots,
-                       Query<ui::ImageNode&, transform::Visibility&, With<CardIcon>> images,
-                       Query<ui::Text&, ui::TextColor&, With<CardName>> titles,
-                       Query<ui::Text&, With<CardDetail>> details,
-                       Query<transform::Visibility&, With<CardNew>> new_marks) {
+                       OptRes<IconSource> source, CatchCardWidgets widgets) {
     if (toast.get().shown && clock_now(*net) >= toast.get().shown->shown_until) {
         toast->shown.reset();
     }
-    for (auto [visibility, appear] : roots) {
+    for (auto [visibility, appear] : widgets.roots) {
         show_appearing(visibility, appear, toast.get().shown.has_value());
     }
     if (!toast.get().shown) {
@@ -208,13 +207,13 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
             image = answer.image;
         }
     }
-    for (auto [node_image, visibility] : images) {
+    for (auto [node_image, visibility] : widgets.images) {
         if (image && node_image.get().image != *image) {
             node_image->image = *image;
         }
         visibility.set_if_neq(transform::Visibility{image ? Mode::Inherited : Mode::Hidden});
     }
-    for (auto [text, color] : titles) {
+    for (auto [text, color] : widgets.titles) {
         if (text.get().value != look.title) {
             text->value = look.title;
         }
@@ -225,12 +224,12 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
             color->color = look.title_color;
         }
     }
-    for (auto text : details) {
+    for (auto text : widgets.details) {
         if (text.get().value != look.detail) {
             text->value = look.detail;
         }
     }
-    for (auto visibility : new_marks) {
+    for (auto visibility : widgets.new_marks) {
         visibility.set_if_neq(transform::Visibility{look.is_new ? Mode::Inherited : Mode::Hidden});
     }
 }

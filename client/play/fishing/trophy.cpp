@@ -36,6 +36,13 @@ using transform::Transform;
 
 namespace {
 
+/// The content, the fish stock and the units.
+struct TrophyWorld : ParamGroup {
+    OptRes<Content> content;
+    Res<FishStock> stock;
+    OptRes<UnitEntities> units;
+};
+
 /// What `sync_trophy_swimmers` keeps from frame to frame.
 struct TrophyMemory {
     /// A Legendary fish's Well Fed aura to the fish's place in the fish content.
@@ -47,9 +54,9 @@ struct TrophyMemory {
 /// The hero entities a swimmer may circle: their place and whether they are seen.
 using Heroes = Query<const Transform&, const InheritedVisibility&, Without<Swimmer>>;
 
-void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, OptRes<Content> content,
-                          Res<FishStock> stock, OptRes<UnitEntities> units, Heroes heroes,
-                          Query<Entity> alive, Local<TrophyMemory> memory, Commands cmds);
+void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, TrophyWorld waters,
+                          Heroes heroes, Query<Entity> alive, Local<TrophyMemory> memory,
+                          Commands cmds);
 void move_trophy_swimmers(Res<Time> time, OptRes<UnitEntities> units,
                           Query<const Swimmer&, Transform&> swimmers,
                           Query<const Transform&, Without<Swimmer>> owners);
@@ -92,21 +99,21 @@ glm::vec3 swimmer_circle_point(float a) noexcept {
 
 namespace {
 
-void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, OptRes<Content> content,
-                          Res<FishStock> stock, OptRes<UnitEntities> units, Heroes heroes,
-                          Query<Entity> alive, Local<TrophyMemory> memory, Commands cmds) {
-    if (!stock->content) {
+void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, TrophyWorld waters,
+                          Heroes heroes, Query<Entity> alive, Local<TrophyMemory> memory,
+                          Commands cmds) {
+    if (!waters.stock->content) {
         return;
     }
-    const content::fishing::FishContent& fish = *stock->content;
-    if (memory->legend_auras.empty() && content && content->pack) {
-        fill_legend_auras(fish, *content->pack, *memory);
+    const content::fishing::FishContent& fish = *waters.stock->content;
+    if (memory->legend_auras.empty() && waters.content && waters.content->pack) {
+        fill_legend_auras(fish, *waters.content->pack, *memory);
     }
     const session::GameSession* live = online::live_session(*net);
     const protocol::Snapshot* newest =
         live != nullptr && !live->match.snapshots.empty() ? &live->match.snapshots.back() : nullptr;
     static const UnitEntities nobody{};
-    const UnitEntities& shown = units ? units.get() : nobody;
+    const UnitEntities& shown = waters.units ? waters.units.get() : nobody;
     for (auto kept = memory->swimmers.begin(); kept != memory->swimmers.end();) {
         const auto& [unit, swimmer] = *kept;
         const std::optional<Qualified> now =

@@ -21,11 +21,23 @@ using namespace vornhall::ecs;
 
 namespace {
 
-void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
-                   OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
-                   OptRes<wc3::ManifestHandle> manifest_handle,
-                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ResMut<Murmuring> murmuring,
-                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds);
+/// The sounds and where they are found.
+struct MurmurSounds : ParamGroup {
+    OptRes<Sounds> sounds;
+    OptRes<wc3::ManifestHandle> manifest_handle;
+    OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    MessageWriter<wc3::SoundCue> cues;
+};
+
+/// The map, the content and the scenery the murmurs sit in.
+struct MurmurWater : ParamGroup {
+    Res<MatchMap> map;
+    OptRes<Content> content;
+    OptRes<scenery::WorldScenery> scenery;
+};
+
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, MurmurWater pond, MurmurSounds voices,
+                   ResMut<Murmuring> murmuring, Local<bool> warned, Commands cmds);
 void reset_murmuring(Commands cmds);
 
 }  // namespace
@@ -39,16 +51,13 @@ void WaterPlugin::build(App& app) const {
 
 namespace {
 
-void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRes<Content> content,
-                   OptRes<scenery::WorldScenery> scenery, OptRes<Sounds> sounds,
-                   OptRes<wc3::ManifestHandle> manifest_handle,
-                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ResMut<Murmuring> murmuring,
-                   MessageWriter<wc3::SoundCue> cues, Local<bool> warned, Commands cmds) {
-    if (!content || !scenery || !sounds) {
+void place_murmurs(Query<Entity, With<Murmur>> murmurs, MurmurWater pond, MurmurSounds voices,
+                   ResMut<Murmuring> murmuring, Local<bool> warned, Commands cmds) {
+    if (!pond.content || !pond.scenery || !voices.sounds) {
         return;
     }
-    std::uint8_t shown = map->index;
-    const bool is_map = content->pack && shown < content->pack->maps.size();
+    std::uint8_t shown = pond.map->index;
+    const bool is_map = pond.content->pack && shown < pond.content->pack->maps.size();
     if (shown != MatchMap::none && !is_map) {
         // NOTE: only the pack's maps have waters; any other index counts as no map.
         if (!*warned) {
@@ -61,21 +70,22 @@ void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRe
         return;
     }
     // NOTE: the audio drops cues while the manifest is loading, so a loop waits for it.
-    const bool is_loaded =
-        manifest_handle && manifests && manifests->get(manifest_handle->handle) != nullptr;
-    if (shown != MatchMap::none && (!scenery->holds(shown) || !is_loaded)) {
+    const bool is_loaded = voices.manifest_handle && voices.manifests &&
+                           voices.manifests->get(voices.manifest_handle->handle) != nullptr;
+    if (shown != MatchMap::none && (!pond.scenery->holds(shown) || !is_loaded)) {
         return;
     }
     murmuring->map = shown;
     for (const Entity murmur : murmurs) {
         cmds.despawn(murmur);
     }
-    if (shown == MatchMap::none || !sounds->record || !sounds->record->fishing.water) {
+    if (shown == MatchMap::none || !voices.sounds->record ||
+        !voices.sounds->record->fishing.water) {
         return;
     }
-    const content::sounds::FileSound& water = *sounds->record->fishing.water;
-    const content::scenery::CheckedScenery* checked = scenery->valid_for(shown);
-    for (const content::ConvexShape& shape : content->pack->maps[shown].fishing) {
+    const content::sounds::FileSound& water = *voices.sounds->record->fishing.water;
+    const content::scenery::CheckedScenery* checked = pond.scenery->valid_for(shown);
+    for (const content::ConvexShape& shape : pond.content->pack->maps[shown].fishing) {
         const content::Vec2 at = detail::water_middle(shape);
         const float h = checked != nullptr ? detail::water_height_at(*checked, at) : 0.0f;
         const Entity holder =
@@ -88,7 +98,7 @@ void place_murmurs(Query<Entity, With<Murmur>> murmurs, Res<MatchMap> map, OptRe
         cue.volume = water.volume;
         cue.looping = true;
         cue.channel = wc3::SoundChannel::Ambience;
-        cues.write(std::move(cue));
+        voices.cues.write(std::move(cue));
     }
 }
 

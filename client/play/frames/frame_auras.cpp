@@ -163,15 +163,12 @@ void grow_aura_lines(NonSend<online::NetState> net, Res<Target> target, Res<Focu
 }
 
 void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                       OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
-                       ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                       ResMut<UnknownContent> unknown, Res<Time> time, Commands cmds,
-                       Local<AuraLists> lists,
-                       Query<Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&,
-                             ui::BorderColor&, ui::ImageNode&, ui::UiTransform*>
+                       AuraArt art, Res<Time> time, Commands cmds, Local<AuraLists> lists,
+                       Query<Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&, ui::BorderColor&,
+                             ui::ImageNode&, ui::UiTransform*>
                            cells) {
     const std::optional<TimedView> timed =
-        timed_view(*net, target->unit, focus->unit, pack_of(content));
+        timed_view(*net, target->unit, focus->unit, pack_of(art.content));
     if (!timed) {
         return;
     }
@@ -180,11 +177,11 @@ void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Fo
     const double now = timed->now;
     lists->begin_run();
     // NOTE: the image cache is a memo nobody watches.
-    Icons& cache = icons.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
     const float dt = time->delta_secs();
     for (auto [cell, icon, shown, tip, node, border, image, transform] : cells) {
-        const std::vector<protocol::UnitAura>& list =
-            lists->get(view, pack, icon.subject, icon.harmful, &unknown.bypass_change_detection());
+        const std::vector<protocol::UnitAura>& list = lists->get(
+            view, pack, icon.subject, icon.harmful, &art.unknown.bypass_change_detection());
         const protocol::UnitAura* aura = icon.slot < list.size() ? &list[icon.slot] : nullptr;
         const content::AuraEntry* entry =
             aura != nullptr ? checked_aura(pack, aura->aura, nullptr) : nullptr;
@@ -216,11 +213,11 @@ void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Fo
             node->height = size;
         }
         border.set_if_neq(ui::BorderColor::all(border_of(entry, icon.harmful)));
-        if (visuals) {
-            const ImageAnswer answer = aura_icon_image(cache, as_pointer(source), *visuals,
-                                                       aura->aura);
+        if (art.visuals) {
+            const ImageAnswer answer =
+                aura_icon_image(cache, as_pointer(art.source), *art.visuals, aura->aura);
             if (answer.state == ArtState::Ready &&
-                !shows_image(as_pointer(sharp), image.get().image, answer.image)) {
+                !shows_image(as_pointer(art.sharp), image.get().image, answer.image)) {
                 image->image = answer.image;
             }
         }
@@ -259,10 +256,7 @@ void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Fo
 
 void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
                           OptRes<Content> content, ResMut<UnknownContent> unknown,
-                          Local<AuraLists> lists,
-                          Query<const AuraSweep&, ui::BackgroundGradient&> sweeps,
-                          Query<const AuraTime&, ui::Text&> times,
-                          Query<const AuraStacks&, ui::Text&> stacks) {
+                          Local<AuraLists> lists, AuraOverlayWidgets widgets) {
     const std::optional<TimedView> timed =
         timed_view(*net, target->unit, focus->unit, pack_of(content));
     if (!timed) {
@@ -279,7 +273,7 @@ void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res
             lists->get(view, pack, subject, harmful, unknowns);
         return slot < list.size() ? &list[slot] : nullptr;
     };
-    for (auto [sweep, gradient] : sweeps) {
+    for (auto [sweep, gradient] : widgets.sweeps) {
         const protocol::UnitAura* aura = aura_at(sweep.subject, sweep.harmful, sweep.slot);
         float fraction = 0.0f;
         if (aura != nullptr && is_expiring(*aura)) {
@@ -291,7 +285,7 @@ void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res
             write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
-    for (auto [time, text] : times) {
+    for (auto [time, text] : widgets.times) {
         const protocol::UnitAura* aura = aura_at(time.subject, time.harmful, time.slot);
         std::string wanted;
         if (aura != nullptr && is_expiring(*aura)) {
@@ -302,7 +296,7 @@ void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res
             text->value = std::move(wanted);
         }
     }
-    for (auto [count, text] : stacks) {
+    for (auto [count, text] : widgets.stacks) {
         const protocol::UnitAura* aura = aura_at(count.subject, count.harmful, count.slot);
         if (aura != nullptr && aura->stacks >= 2) {
             char digits[4];

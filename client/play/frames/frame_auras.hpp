@@ -92,24 +92,36 @@ void grow_aura_lines(ecs::NonSend<online::NetState> net, ecs::Res<Target> target
                      ecs::Local<std::vector<protocol::UnitAura>> listed,
                      ecs::Query<ecs::Entity, AuraLine&, ui::Node&> lines);
 
+/// Where the aura icons come from: the content, the visuals and the icon store.
+struct AuraArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
 /// Fills every cell from its aura: tooltip, display, size, border, icon, pop and blink.
-void update_aura_icons(
-    ecs::NonSend<online::NetState> net, ecs::Res<Target> target, ecs::Res<Focus> focus,
-    ecs::OptRes<Content> content, ecs::OptRes<content::visuals::Visuals> visuals,
-    ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::ResMut<UnknownContent> unknown, ecs::Res<ecs::Time> time, ecs::Commands cmds,
-    ecs::Local<AuraLists> lists,
-    ecs::Query<ecs::Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&, ui::BorderColor&,
-               ui::ImageNode&, ui::UiTransform*>
-        cells);
+void update_aura_icons(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
+                       ecs::Res<Focus> focus, AuraArt art, ecs::Res<ecs::Time> time,
+                       ecs::Commands cmds, ecs::Local<AuraLists> lists,
+                       ecs::Query<ecs::Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&,
+                                  ui::BorderColor&, ui::ImageNode&, ui::UiTransform*>
+                           cells);
+
+/// The auras' sweeps, times and stacks.
+struct AuraOverlayWidgets : ecs::ParamGroup {
+    ecs::Query<const AuraSweep&, ui::BackgroundGradient&> sweeps;
+    ecs::Query<const AuraTime&, ui::Text&> times;
+    ecs::Query<const AuraStacks&, ui::Text&> stacks;
+};
 
 /// The cells' sweeps, countdowns and stack counts.
 void update_aura_overlays(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
                           ecs::Res<Focus> focus, ecs::OptRes<Content> content,
                           ecs::ResMut<UnknownContent> unknown, ecs::Local<AuraLists> lists,
-                          ecs::Query<const AuraSweep&, ui::BackgroundGradient&> sweeps,
-                          ecs::Query<const AuraTime&, ui::Text&> times,
-                          ecs::Query<const AuraStacks&, ui::Text&> stacks);
+                          AuraOverlayWidgets widgets);
 
 /// Observer body for the cell in `slot` of the self frame's helpful row: a secondary press
 /// cancels that aura (`PlayerIntent::action`) when the pack marks it cancellable and it

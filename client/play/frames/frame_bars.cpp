@@ -307,15 +307,9 @@ std::pair<float, float> shield_span(std::uint16_t health, std::uint16_t max_heal
 
 // --- Systems ---
 
-void update_frame_texts(
-    NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-    OptRes<Content> content, OptRes<scoreboard::ClassColors> colors,
-    ResMut<UnknownContent> unknown,
-    Query<const FrameHealth&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&> healths,
-    Query<const FrameHealthText&, ui::Text&> health_texts,
-    Query<const FrameResource&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&> resources,
-    Query<const FrameResourceText&, ui::Text&> resource_texts,
-    Query<const FrameName&, ui::Text&, WantedName&> names, Query<const FrameSpec&, ui::Text&> specs) {
+void update_frame_texts(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
+                        OptRes<Content> content, OptRes<scoreboard::ClassColors> colors,
+                        ResMut<UnknownContent> unknown, FrameTextWidgets widgets) {
     const session::GameSession* session = session_of(*net);
     if (session == nullptr) {
         return;
@@ -326,7 +320,7 @@ void update_frame_texts(
     UnknownContent* warned = &unknown.bypass_change_detection();
     const scoreboard::ClassColors* class_colors = as_pointer(colors);
 
-    for (auto [health, node, background, smooth, shown] : healths) {
+    for (auto [health, node, background, smooth, shown] : widgets.healths) {
         const Shown found = shown_unit(view, health.subject);
         if (found.unit == nullptr) {
             continue;
@@ -337,7 +331,7 @@ void update_frame_texts(
         write_color(background, health_color(view, health.subject, pack, class_colors,
                                               found.entry, warned));
     }
-    for (auto [marker, text] : health_texts) {
+    for (auto [marker, text] : widgets.health_texts) {
         if (const Shown found = shown_unit(view, marker.subject); found.unit != nullptr) {
             text.set_if_neq(ui::Text{
                 health_text(marker.subject.kind, found.unit->health, found.unit->max_health)});
@@ -349,7 +343,7 @@ void update_frame_texts(
         }
         return unit_resource_pool(*pack, roster_class_word(found.entry), *found.unit, warned);
     };
-    for (auto [resource, node, background, smooth, shown] : resources) {
+    for (auto [resource, node, background, smooth, shown] : widgets.resources) {
         const Shown found = shown_unit(view, resource.subject);
         if (found.unit == nullptr) {
             continue;
@@ -364,7 +358,7 @@ void update_frame_texts(
         write_color(background,
                     resource_color(pool ? std::optional(pool->kind) : std::nullopt));
     }
-    for (auto [marker, text] : resource_texts) {
+    for (auto [marker, text] : widgets.resource_texts) {
         const Shown found = shown_unit(view, marker.subject);
         if (found.unit == nullptr) {
             continue;
@@ -379,7 +373,7 @@ void update_frame_texts(
         }
         text.set_if_neq(ui::Text{std::move(wanted)});
     }
-    for (auto [name, text, wanted] : names) {
+    for (auto [name, text, wanted] : widgets.names) {
         const Shown found = shown_unit(view, name.subject);
         if (found.unit == nullptr) {
             continue;
@@ -390,7 +384,7 @@ void update_frame_texts(
             wanted.set_if_neq(WantedName{std::nullopt, std::move(result)});
         }
     }
-    for (auto [spec, text] : specs) {
+    for (auto [spec, text] : widgets.specs) {
         const Shown found = shown_unit(view, spec.subject);
         text.set_if_neq(
             ui::Text{found.unit != nullptr ? spec_text(pack, found.entry) : std::string()});

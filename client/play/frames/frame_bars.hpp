@@ -94,19 +94,21 @@ struct ShownPool {
 
 // --- Systems ---
 
+/// The frames' bars and texts: health, resource, name and spec.
+struct FrameTextWidgets : ecs::ParamGroup {
+    ecs::Query<const FrameHealth&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&> healths;
+    ecs::Query<const FrameHealthText&, ui::Text&> health_texts;
+    ecs::Query<const FrameResource&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&> resources;
+    ecs::Query<const FrameResourceText&, ui::Text&> resource_texts;
+    ecs::Query<const FrameName&, ui::Text&, WantedName&> names;
+    ecs::Query<const FrameSpec&, ui::Text&> specs;
+};
+
 /// Health fill, health text, resource fill and text, name and spec texts.
-void update_frame_texts(
-    ecs::NonSend<online::NetState> net, ecs::Res<Target> target, ecs::Res<Focus> focus,
-    ecs::OptRes<Content> content, ecs::OptRes<scoreboard::ClassColors> colors,
-    ecs::ResMut<UnknownContent> unknown,
-    ecs::Query<const FrameHealth&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&>
-        healths,
-    ecs::Query<const FrameHealthText&, ui::Text&> health_texts,
-    ecs::Query<const FrameResource&, ui::Node&, ui::BackgroundColor&, Smooth&, FillUnit&>
-        resources,
-    ecs::Query<const FrameResourceText&, ui::Text&> resource_texts,
-    ecs::Query<const FrameName&, ui::Text&, WantedName&> names,
-    ecs::Query<const FrameSpec&, ui::Text&> specs);
+void update_frame_texts(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
+                        ecs::Res<Focus> focus, ecs::OptRes<Content> content,
+                        ecs::OptRes<scoreboard::ClassColors> colors,
+                        ecs::ResMut<UnknownContent> unknown, FrameTextWidgets widgets);
 
 /// The doomed overlays inside each health fill.
 void update_frame_doomed(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,

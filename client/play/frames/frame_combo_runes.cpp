@@ -79,26 +79,21 @@ float rune_fraction(const protocol::Rune& rune, double now, std::uint32_t refres
 // --- Systems ---
 
 void update_combo_pips(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                       OptRes<Content> content, ResMut<Icons> icons, OptRes<IconSource> source,
-                       OptRes<SharpImages> sharp, ResMut<UnknownContent> unknown, Res<Time> time,
-                       Query<const ComboRow&, Visibility&> rows,
-                       Query<const ComboPip&, PipGlow&, ui::UiTransform&, ui::BackgroundColor&,
-                             ui::ImageNode&>
-                           pips) {
+                       ComboArt art, Res<Time> time, ComboWidgets widgets) {
     std::uint8_t shown = 0;
     if (const std::optional<TimedView> timed =
-            timed_view(*net, target->unit, focus->unit, pack_of(content));
+            timed_view(*net, target->unit, focus->unit, pack_of(art.content));
         timed && timed->view.newest != nullptr) {
-        shown = shown_combo_points(*timed->pack, *timed->view.newest, timed->view.own,
-                                   target->unit, &unknown.bypass_change_detection());
+        shown = shown_combo_points(*timed->pack, *timed->view.newest, timed->view.own, target->unit,
+                                   &art.unknown.bypass_change_detection());
     }
     const float pulse = std::sin(4.0f * static_cast<float>(time->elapsed_secs())) * 0.06f;
     const float dt = time->delta_secs();
     // NOTE: the image cache is a memo nobody watches.
-    const ImageAnswer knob =
-        load_cached_image(icons.bypass_change_detection(), as_pointer(source), combo_look::knob);
+    const ImageAnswer knob = load_cached_image(art.icons.bypass_change_detection(),
+                                               as_pointer(art.source), combo_look::knob);
     bool is_any_lit = false;
-    for (auto [pip, glow, transform, background, image] : pips) {
+    for (auto [pip, glow, transform, background, image] : widgets.pips) {
         PipGlow next = glow.get();
         const bool is_lit = pip.index < shown;
         if (is_lit) {
@@ -121,7 +116,7 @@ void update_combo_pips(NonSend<online::NetState> net, Res<Target> target, Res<Fo
 
         if (knob.state == ArtState::Ready) {
             background.set_if_neq(ui::BackgroundColor{ui::transparent});
-            if (!shows_image(as_pointer(sharp), image.get().image, knob.image)) {
+            if (!shows_image(as_pointer(art.sharp), image.get().image, knob.image)) {
                 image->image = knob.image;
             }
             const ui::Color tint = glm::mix(combo_look::knob_unlit, ui::white, next.fill);
@@ -133,16 +128,13 @@ void update_combo_pips(NonSend<online::NetState> net, Res<Target> target, Res<Fo
                 glm::mix(combo_look::plain_unlit, combo_look::plain_lit, next.fill)});
         }
     }
-    for (auto [row, visibility] : rows) {
+    for (auto [row, visibility] : widgets.rows) {
         show(visibility, shown > 0 || is_any_lit);
     }
 }
 
 void update_runes(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                  OptRes<Content> content, ResMut<Icons> icons, OptRes<IconSource> source,
-                  OptRes<SharpImages> sharp, Query<const RuneRow&, ui::Node&, Visibility&> rows,
-                  Query<const RuneIcon&, ui::BackgroundColor&, ui::ImageNode&> icons_of,
-                  Query<const RuneSweep&, ui::BackgroundGradient&> sweeps) {
+                  OptRes<Content> content, RuneArt art, RuneWidgets widgets) {
     const std::optional<TimedView> timed =
         timed_view(*net, target->unit, focus->unit, pack_of(content));
     if (!timed) {
@@ -156,7 +148,7 @@ void update_runes(NonSend<online::NetState> net, Res<Target> target, Res<Focus> 
         return unit != nullptr && index < unit->runes.size() ? &unit->runes[index] : nullptr;
     };
 
-    for (auto [row, node, visibility] : rows) {
+    for (auto [row, node, visibility] : widgets.rows) {
         const protocol::UnitState* unit = view.unit_of(row.subject);
         const bool has_runes = unit != nullptr && !unit->runes.empty();
         const ui::Display display = has_runes ? ui::Display::Flex : ui::Display::None;
@@ -167,22 +159,22 @@ void update_runes(NonSend<online::NetState> net, Res<Target> target, Res<Focus> 
     }
 
     // NOTE: the image cache is a memo nobody watches; four lookups a frame.
-    Icons& cache = icons.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
     std::array<ImageAnswer, rune_look::textures.size()> textures{};
     for (std::size_t i = 0; i < textures.size(); ++i) {
-        textures[i] = load_cached_image(cache, as_pointer(source), rune_look::textures[i]);
+        textures[i] = load_cached_image(cache, as_pointer(art.source), rune_look::textures[i]);
     }
-    for (auto [icon, background, image] : icons_of) {
+    for (auto [icon, background, image] : widgets.icons_of) {
         const protocol::Rune* rune = rune_of(icon.subject, icon.index);
         const RuneLook look =
             rune != nullptr
                 ? RuneLook{rune_look_index(*rune), rune_fraction(*rune, now, refresh) <= 0.0f}
                 : RuneLook{};
-        paint_rune(look, rune != nullptr ? &textures[look.index] : nullptr, as_pointer(sharp),
+        paint_rune(look, rune != nullptr ? &textures[look.index] : nullptr, as_pointer(art.sharp),
                    background, image);
     }
 
-    for (auto [sweep, gradient] : sweeps) {
+    for (auto [sweep, gradient] : widgets.sweeps) {
         // NOTE: the wire marks no rune as shown without a sweep, so every rune that comes
         // back sweeps.
         const protocol::Rune* rune = rune_of(sweep.subject, sweep.index);

@@ -79,25 +79,46 @@ inline constexpr std::uint32_t default_refresh = 240;
 [[nodiscard]] float rune_fraction(const protocol::Rune& rune, double now,
                                   std::uint32_t refresh) noexcept;
 
+/// Where the pips' icons come from.
+struct ComboArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
+/// The combo rows and their pips.
+struct ComboWidgets : ecs::ParamGroup {
+    ecs::Query<const ComboRow&, transform::Visibility&> rows;
+    ecs::Query<const ComboPip&, PipGlow&, ui::UiTransform&, ui::BackgroundColor&, ui::ImageNode&>
+        pips;
+};
+
 /// The pips' fill, pop, scale and colours and the combo row's visibility. Without a synced
 /// session (or a pack) there are no points: lit pips fade and the row then hides.
 void update_combo_pips(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                       ecs::Res<Focus> focus, ecs::OptRes<Content> content,
-                       ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                       ecs::OptRes<SharpImages> sharp, ecs::ResMut<UnknownContent> unknown,
-                       ecs::Res<ecs::Time> time,
-                       ecs::Query<const ComboRow&, transform::Visibility&> rows,
-                       ecs::Query<const ComboPip&, PipGlow&, ui::UiTransform&,
-                                  ui::BackgroundColor&, ui::ImageNode&>
-                           pips);
+                       ecs::Res<Focus> focus, ComboArt art, ecs::Res<ecs::Time> time,
+                       ComboWidgets widgets);
+
+/// Where the runes' icons come from.
+struct RuneArt : ecs::ParamGroup {
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+};
+
+/// The rune rows, icons and sweeps.
+struct RuneWidgets : ecs::ParamGroup {
+    ecs::Query<const RuneRow&, ui::Node&, transform::Visibility&> rows;
+    ecs::Query<const RuneIcon&, ui::BackgroundColor&, ui::ImageNode&> icons_of;
+    ecs::Query<const RuneSweep&, ui::BackgroundGradient&> sweeps;
+};
 
 /// The rune rows' display, each rune's texture or colour and its sweep; cells beyond the
 /// unit's runes are left clear. Changes nothing while the session's clock is not running.
 void update_runes(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                  ecs::Res<Focus> focus, ecs::OptRes<Content> content, ecs::ResMut<Icons> icons,
-                  ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-                  ecs::Query<const RuneRow&, ui::Node&, transform::Visibility&> rows,
-                  ecs::Query<const RuneIcon&, ui::BackgroundColor&, ui::ImageNode&> icons_of,
-                  ecs::Query<const RuneSweep&, ui::BackgroundGradient&> sweeps);
+                  ecs::Res<Focus> focus, ecs::OptRes<Content> content, RuneArt art,
+                  RuneWidgets widgets);
 
 }  // namespace vornhall::play

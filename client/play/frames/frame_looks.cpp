@@ -152,34 +152,29 @@ void fit_frame_names(Query<ui::Text&, WantedName&, const ui::ComputedNode&,
 }
 
 void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                        OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
-                        OptRes<Settings> settings, ResMut<Icons> icons,
-                        OptRes<IconSource> source, OptResMut<SharpImages> sharp,
-                        OptRes<scoreboard::ClassColors> colors,
-                        Query<const FramePortrait&, ui::ImageNode&> portraits,
-                        Query<const FrameBanner&, ui::BackgroundColor&> banners,
-                        Query<const FrameName&, ui::TextColor&, ui::TextShadow&> names) {
+                        FrameArt art, FrameLookWidgets widgets) {
     const session::GameSession* session = session_of(*net);
     if (session == nullptr) {
         return;
     }
     const FrameView view = frame_view(session, target->unit, focus->unit);
-    const content::Pack* pack = content && content->pack ? content->pack.get() : nullptr;
-    const bool class_icons = settings && settings->interface.class_icons;
+    const content::Pack* pack =
+        art.content && art.content->pack ? art.content->pack.get() : nullptr;
+    const bool class_icons = art.settings && art.settings->interface.class_icons;
     // NOTE: the image cache is a memo nobody watches.
-    Icons& cache = icons.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
 
-    for (auto [portrait, image] : portraits) {
+    for (auto [portrait, image] : widgets.portraits) {
         const protocol::UnitState* unit = view.unit_of(portrait.subject);
         if (unit == nullptr) {
             continue;
         }
         const protocol::RosterEntry* entry = view.entry(unit->id);
         const render::Handle<render::Image> wanted =
-            entry != nullptr ? portrait_of(*entry, pack, as_pointer(visuals), class_icons, cache,
-                                           as_pointer(source), sharp)
+            entry != nullptr ? portrait_of(*entry, pack, as_pointer(art.visuals), class_icons,
+                                           cache, as_pointer(art.source), art.sharp)
                              : render::Handle<render::Image>{};
-        if (!shows_image(sharp ? &sharp.get() : nullptr, image.get().image, wanted)) {
+        if (!shows_image(art.sharp ? &art.sharp.get() : nullptr, image.get().image, wanted)) {
             image->image = wanted;
         }
         const ui::Color tint = unit->health > 0 ? ui::white : look_colors::dead_tint;
@@ -189,7 +184,7 @@ void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<F
     }
 
     const std::optional<std::uint8_t> reference = view.reference_team();
-    for (auto [banner, background] : banners) {
+    for (auto [banner, background] : widgets.banners) {
         const protocol::UnitState* unit = view.unit_of(banner.subject);
         if (unit == nullptr) {
             continue;
@@ -197,7 +192,7 @@ void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<F
         const protocol::RosterEntry* entry = view.entry(unit->id);
         ui::Color color;
         if (const content::ClassEntry* found = class_of(pack, entry)) {
-            color = scoreboard::class_color(as_pointer(colors), found->id);
+            color = scoreboard::class_color(as_pointer(art.colors), found->id);
             color.a = 0.92f;
         } else if (view.own && *view.own == unit->id) {
             color = look_colors::own_banner;
@@ -209,7 +204,7 @@ void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<F
         background.set_if_neq(ui::BackgroundColor{color});
     }
 
-    for (auto [name, text_color, shadow] : names) {
+    for (auto [name, text_color, shadow] : widgets.names) {
         const protocol::UnitState* unit = view.unit_of(name.subject);
         if (unit == nullptr) {
             continue;
@@ -218,7 +213,8 @@ void update_frame_looks(NonSend<online::NetState> net, Res<Target> target, Res<F
         bool is_light = false;
         if (kind != FrameKind::Party && kind != FrameKind::Zizor) {
             if (const content::ClassEntry* found = class_of(pack, view.entry(unit->id))) {
-                is_light = is_light_banner(scoreboard::class_color(as_pointer(colors), found->id));
+                is_light =
+                    is_light_banner(scoreboard::class_color(as_pointer(art.colors), found->id));
             }
         }
         const ui::Color color = is_light ? look_colors::light_banner_text : ui::white;

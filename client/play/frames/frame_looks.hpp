@@ -60,16 +60,28 @@ void fit_frame_names(
         names,
     ecs::Query<const ui::ComputedNode&, ecs::With<FrameBanner>> banners);
 
+/// Where the frames' looks come from: the content, the visuals, the icon store and the class
+/// colours.
+struct FrameArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::OptRes<Settings> settings;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::OptRes<scoreboard::ClassColors> colors;
+};
+
+/// The frames' portraits, banners and names.
+struct FrameLookWidgets : ecs::ParamGroup {
+    ecs::Query<const FramePortrait&, ui::ImageNode&> portraits;
+    ecs::Query<const FrameBanner&, ui::BackgroundColor&> banners;
+    ecs::Query<const FrameName&, ui::TextColor&, ui::TextShadow&> names;
+};
+
 /// Portraits, banner colours and name colours.
 void update_frame_looks(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                        ecs::Res<Focus> focus, ecs::OptRes<Content> content,
-                        ecs::OptRes<content::visuals::Visuals> visuals,
-                        ecs::OptRes<Settings> settings, ecs::ResMut<Icons> icons,
-                        ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-                        ecs::OptRes<scoreboard::ClassColors> colors,
-                        ecs::Query<const FramePortrait&, ui::ImageNode&> portraits,
-                        ecs::Query<const FrameBanner&, ui::BackgroundColor&> banners,
-                        ecs::Query<const FrameName&, ui::TextColor&, ui::TextShadow&> names);
+                        ecs::Res<Focus> focus, FrameArt art, FrameLookWidgets widgets);
 
 /// Points each portrait's loss-of-control overlay at the frame's unit.
 void link_control_overlays(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,

@@ -48,40 +48,35 @@ std::optional<UtilityTiming> frame_utility_state(const FrameView& view,
 }
 
 void update_frame_utilities(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                            OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
-                            ResMut<Icons> icons, OptRes<IconSource> source,
-                            OptRes<SharpImages> sharp, ResMut<UnknownContent> unknown,
-                            Query<const FrameUtility&, Visibility&, ui::ImageNode&> cells,
-                            Query<const FrameUtilitySweep&, ui::BackgroundGradient&> sweeps,
-                            Query<const FrameUtilityTime&, ui::Text&> times) {
+                            UtilityArt art, UtilityWidgets widgets) {
     const std::optional<TimedView> timed =
-        timed_view(*net, target->unit, focus->unit, pack_of(content));
+        timed_view(*net, target->unit, focus->unit, pack_of(art.content));
     if (!timed) {
         return;
     }
     const FrameView& view = timed->view;
     const content::Pack& pack = *timed->pack;
-    UnknownContent* unknowns = &unknown.bypass_change_detection();
+    UnknownContent* unknowns = &art.unknown.bypass_change_detection();
     // NOTE: the image cache is a memo nobody watches.
-    Icons& cache = icons.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
     const bool is_hidden = hides_utilities(*net);
-    for (auto [cell, visibility, image] : cells) {
+    for (auto [cell, visibility, image] : widgets.cells) {
         const protocol::UtilityState* utility = utility_of(view, cell.subject, cell.slot);
         const bool is_shown = view.own.has_value() && !is_hidden && utility != nullptr &&
                               checked_spell(pack, utility->spell, unknowns) != nullptr;
         visibility.set_if_neq(
             Visibility{is_shown ? Visibility::Mode::Inherited : Visibility::Mode::Hidden});
-        if (!is_shown || !visuals) {
+        if (!is_shown || !art.visuals) {
             continue;
         }
         const ImageAnswer icon =
-            spell_icon_image(cache, as_pointer(source), *visuals, utility->spell);
+            spell_icon_image(cache, as_pointer(art.source), *art.visuals, utility->spell);
         if (icon.state == ArtState::Ready &&
-            !shows_image(as_pointer(sharp), image.get().image, icon.image)) {
+            !shows_image(as_pointer(art.sharp), image.get().image, icon.image)) {
             image->image = icon.image;
         }
     }
-    for (auto [sweep, gradient] : sweeps) {
+    for (auto [sweep, gradient] : widgets.sweeps) {
         const std::optional<UtilityTiming> timing =
             frame_utility_state(view, pack, sweep.subject, sweep.slot, timed->now, unknowns);
         const float fraction = timing ? timing->fraction : 0.0f;
@@ -89,7 +84,7 @@ void update_frame_utilities(NonSend<online::NetState> net, Res<Target> target, R
             write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
-    for (auto [time, text] : times) {
+    for (auto [time, text] : widgets.times) {
         const std::optional<UtilityTiming> timing =
             frame_utility_state(view, pack, time.subject, time.slot, timed->now, unknowns);
         std::string wanted = format_countdown(timing ? timing->remaining : 0.0f);

@@ -40,15 +40,26 @@ struct UtilityTiming {
                                                               std::size_t slot, double now,
                                                               UnknownContent* unknown);
 
+/// Where the utilities' icons come from: the content, the visuals and the icon store.
+struct UtilityArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
+/// The utility cells, their sweeps and times.
+struct UtilityWidgets : ecs::ParamGroup {
+    ecs::Query<const FrameUtility&, transform::Visibility&, ui::ImageNode&> cells;
+    ecs::Query<const FrameUtilitySweep&, ui::BackgroundGradient&> sweeps;
+    ecs::Query<const FrameUtilityTime&, ui::Text&> times;
+};
+
 /// The cells' visibility and icons, their sweeps and countdowns. Changes nothing while the
 /// session's clock is not running.
-void update_frame_utilities(
-    ecs::NonSend<online::NetState> net, ecs::Res<Target> target, ecs::Res<Focus> focus,
-    ecs::OptRes<Content> content, ecs::OptRes<content::visuals::Visuals> visuals,
-    ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::ResMut<UnknownContent> unknown,
-    ecs::Query<const FrameUtility&, transform::Visibility&, ui::ImageNode&> cells,
-    ecs::Query<const FrameUtilitySweep&, ui::BackgroundGradient&> sweeps,
-    ecs::Query<const FrameUtilityTime&, ui::Text&> times);
+void update_frame_utilities(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
+                            ecs::Res<Focus> focus, UtilityArt art, UtilityWidgets widgets);
 
 }  // namespace vornhall::play

@@ -179,19 +179,35 @@ void throw_traps(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
 void fly_thrown(ecs::NonSend<online::NetState> net,
                 ecs::Query<const Thrown&, transform::Transform&> flying);
 
+/// What a mark's look is loaded from: the manifest, the images and the render stores.
+struct MarkLoading : ecs::ParamGroup {
+    ecs::OptResMut<render::RenderWorld> stores;
+    ecs::OptResMut<render::LoadedImages> loaded;
+    ecs::OptRes<asset::Assets<render::Image>> images;
+    ecs::OptRes<wc3::ManifestHandle> manifest;
+    ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::Res<asset::AssetServer> asset_server;
+    ecs::Local<std::optional<MarkAssets>> assets;
+};
+
+/// The sounds a mark makes and the cues they are played with.
+struct MarkSounds : ecs::ParamGroup {
+    ecs::OptRes<Sounds> sounds;
+    ecs::MessageWriter<wc3::SoundCue> cues;
+};
+
+/// The content and the visuals the marks are drawn from.
+struct MarkLooks : ecs::ParamGroup {
+    ecs::Res<Content> content;
+    ecs::Res<content::visuals::Visuals> visuals;
+};
+
 /// Each frame, after the throws: keeps the marks in step with the newest snapshot's ground
 /// items (see the header comment); an item whose area or trap id is outside the pack gets no
 /// mark, with one warning per id.
-void update_ground_marks(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-                         ecs::Res<content::visuals::Visuals> visuals, ecs::OptRes<Sounds> sounds,
-                         ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<Marks> marks,
-                         ecs::Res<Throws> throws, ecs::OptResMut<render::RenderWorld> stores,
-                         ecs::OptResMut<render::LoadedImages> loaded,
-                         ecs::OptRes<asset::Assets<render::Image>> images,
+void update_ground_marks(ecs::NonSend<online::NetState> net, MarkLooks looks, MarkSounds calls,
+                         ecs::ResMut<Marks> marks, ecs::Res<Throws> throws, MarkLoading loading,
                          ecs::Query<Mark&, const render::MeshMaterial3d&> rings,
-                         ecs::OptRes<wc3::ManifestHandle> manifest,
-                         ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                         ecs::Res<asset::AssetServer> asset_server,
-                         ecs::Local<std::optional<MarkAssets>> assets, ecs::Commands cmds);
+                         ecs::Commands cmds);
 
 }  // namespace vornhall::play::ground

@@ -105,14 +105,9 @@ std::optional<render::Handle<render::Image>> texture_for(std::string_view path, 
 
 }  // namespace
 
-void update_ground_marks(
-    NonSend<online::NetState> net, Res<Content> content, Res<content::visuals::Visuals> visuals,
-    OptRes<Sounds> sounds, MessageWriter<wc3::SoundCue> cues, ResMut<Marks> marks,
-    Res<Throws> throws, OptResMut<render::RenderWorld> stores,
-    OptResMut<render::LoadedImages> loaded, OptRes<asset::Assets<render::Image>> images,
-    Query<Mark&, const render::MeshMaterial3d&> rings, OptRes<wc3::ManifestHandle> manifest,
-    Res<asset::Assets<wc3::ManifestAsset>> manifests, Res<asset::AssetServer> asset_server,
-    Local<std::optional<MarkAssets>> assets, Commands cmds) {
+void update_ground_marks(NonSend<online::NetState> net, MarkLooks looks, MarkSounds calls,
+                         ResMut<Marks> marks, Res<Throws> throws, MarkLoading loading,
+                         Query<Mark&, const render::MeshMaterial3d&> rings, Commands cmds) {
     const protocol::Snapshot* snapshot = detail::newest_snapshot(*net);
     if (snapshot == nullptr) {
         return;
@@ -133,37 +128,39 @@ void update_ground_marks(
     }
     // NOTE: the stores are written through without marking the render world changed; the
     // assets added and the materials recoloured carry their own revisions.
-    render::RenderWorld* store = stores ? &stores.bypass_change_detection() : nullptr;
-    if (!*assets) {
+    render::RenderWorld* store =
+        loading.stores ? &loading.stores.bypass_change_detection() : nullptr;
+    if (!*loading.assets) {
         MarkAssets made;
         if (store != nullptr) {
             made.ring = ring_assets(store->images, store->meshes, store->materials);
             made.dome = store->meshes.add(make_dome_mesh());
         }
-        *assets = made;
+        *loading.assets = made;
     }
-    const ManifestsAndAssetServer textures{manifest ? &manifest.get() : nullptr, manifests.get(),
-                                           asset_server.get()};
+    const ManifestsAndAssetServer textures{loading.manifest ? &loading.manifest.get() : nullptr,
+                                           loading.manifests.get(), loading.asset_server.get()};
     MarkMaking making{store,
-                      loaded ? &loaded.bypass_change_detection() : nullptr,
-                      images ? &images.get() : nullptr,
+                      loading.loaded ? &loading.loaded.bypass_change_detection() : nullptr,
+                      loading.images ? &loading.images.get() : nullptr,
                       textures,
-                      sounds ? &sounds.get() : nullptr,
-                      cues,
+                      calls.sounds ? &calls.sounds.get() : nullptr,
+                      calls.cues,
                       cmds};
     for (const protocol::GroundObject& item : snapshot->ground) {
         if (throws->by_key.contains(item.id)) {
             continue;
         }
-        const std::optional<ItemLook> look = look_of(item, *content->pack, *visuals, marks);
+        const std::optional<ItemLook> look =
+            look_of(item, *looks.content->pack, *looks.visuals, marks);
         if (!look) {
             continue;
         }
         const bool is_active = snapshot->tick >= item.armed_at;
         const auto found = marks.get().by_key.find(item.id);
         if (found == marks.get().by_key.end()) {
-            marks->by_key.emplace(item.id,
-                                  make_mark(item, *snapshot, *look, viewer, **assets, making));
+            marks->by_key.emplace(
+                item.id, make_mark(item, *snapshot, *look, viewer, **loading.assets, making));
             continue;
         }
         auto ring = rings.get(found->second.circle);

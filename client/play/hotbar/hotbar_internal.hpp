@@ -92,20 +92,42 @@ void reset_order_for_new_spells(ecs::MessageReader<online::ServerEvent> events,
 
 // --- Slot state ---
 
+/// Where the slots' icons come from: the visuals, the icon store and its sources.
+struct SlotArt : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+};
+
+/// The bar's spells: the kit and the order of the match's and the town's bars.
+struct SlotBar : ecs::ParamGroup {
+    ecs::Res<Kit> kit;
+    ecs::Res<HotbarOrder> order;
+    ecs::Res<TownBar> town;
+};
+
+/// The slots' widgets: frames, icons, key labels, charges and cooldown sweeps.
+struct SlotWidgets : ecs::ParamGroup {
+    ecs::Query<const SlotFrame&, ui::BorderColor&, Tip&> frames;
+    ecs::Query<const SlotIcon&, ui::ImageNode&> slot_icons;
+    ecs::Query<const SlotKey&, ui::TextColor&> keys;
+    ecs::Query<const SlotCharges&, ui::Text&> charges;
+    ecs::Query<const SlotSweep&, ui::BackgroundGradient&> sweeps;
+};
+
+/// What a slot's state is read from: the cast feedback, the lockouts and the target.
+struct SlotCasting : ecs::ParamGroup {
+    ecs::Res<CastFeedback> feedback;
+    ecs::OptRes<Lockouts> lockouts;
+    ecs::Res<Target> target;
+};
+
 /// Works out every slot's spell, highlight, casting flag, usability, charges and cooldown
 /// from the newest snapshot and writes the slot entities and `SlotStates`.
-void update_slot_states(
-    ecs::NonSend<online::NetState> net, ecs::Res<Content> content, ecs::Res<Kit> kit,
-    ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town, ecs::Res<CastFeedback> feedback,
-    ecs::OptRes<Lockouts> lockouts, ecs::Res<Target> target,
-    ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::ResMut<SlotStates> states, ecs::Local<UnknownContent> unknown,
-    ecs::Query<const SlotFrame&, ui::BorderColor&, Tip&> frames,
-    ecs::Query<const SlotIcon&, ui::ImageNode&> slot_icons,
-    ecs::Query<const SlotKey&, ui::TextColor&> keys,
-    ecs::Query<const SlotCharges&, ui::Text&> charges,
-    ecs::Query<const SlotSweep&, ui::BackgroundGradient&> sweeps);
+void update_slot_states(ecs::NonSend<online::NetState> net, ecs::Res<Content> content, SlotBar bar,
+                        SlotCasting casting, SlotArt art, ecs::ResMut<SlotStates> states,
+                        ecs::Local<UnknownContent> unknown, SlotWidgets widgets);
 
 // --- Presentation ---
 
@@ -147,14 +169,27 @@ void drop_on_slot(ecs::Trigger<ui::Pointer<ui::DragDrop>> drop, SlotNumber key,
                   ecs::Hierarchy tree, ecs::ResMut<HotbarOrder> order, ecs::ResMut<OrderSave> save,
                   ecs::OptRes<PlayingAs> playing, ecs::NonSend<online::NetState> net,
                   ecs::Res<Content> content);
+
+/// What is dragged and the bars' order.
+struct GhostBar : ecs::ParamGroup {
+    ecs::Res<Dragging> dragging;
+    ecs::Res<HotbarOrder> order;
+    ecs::Res<TownBar> town;
+};
+
+/// Where the ghost's icon comes from and the interface's scale.
+struct GhostArt : ecs::ParamGroup {
+    ecs::Res<ui::UiScale> scale;
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+};
+
 /// Moves, fills and shows the drag ghost under the cursor while a bar slot is dragged.
-void move_drag_ghost(ecs::NonSend<online::NetState> net, ecs::Res<Dragging> dragging,
-                     ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
-                     ecs::Res<input::InputState> input, ecs::Res<ui::UiScale> scale,
-                     ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                     ecs::OptRes<IconSource> source,
-                     ecs::Query<const DragGhost&, ui::Node&, ui::ImageNode&,
-                                transform::Visibility&> ghosts);
+void move_drag_ghost(
+    ecs::NonSend<online::NetState> net, GhostBar bar, ecs::Res<input::InputState> input,
+    GhostArt art,
+    ecs::Query<const DragGhost&, ui::Node&, ui::ImageNode&, transform::Visibility&> ghosts);
 /// Shows the innate box's cells the hero can use, and the box when any.
 void show_innate_cells(ecs::OptRes<Kit> kit,
                        ecs::Query<const OpenerCell&, ui::Node&> openers,

@@ -110,27 +110,24 @@ void drop_on_slot(Trigger<ui::Pointer<ui::DragDrop>> drop, SlotNumber key, Res<T
                      save.bypass_change_detection());
 }
 
-void move_drag_ghost(NonSend<online::NetState> net, Res<Dragging> dragging, Res<HotbarOrder> order,
-                     Res<TownBar> town, Res<input::InputState> input, Res<ui::UiScale> scale,
-                     Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                     OptRes<IconSource> source,
-                     Query<const DragGhost&, ui::Node&, ui::ImageNode&, transform::Visibility&>
-                         ghosts) {
+void move_drag_ghost(
+    NonSend<online::NetState> net, GhostBar bar, Res<input::InputState> input, GhostArt art,
+    Query<const DragGhost&, ui::Node&, ui::ImageNode&, transform::Visibility&> ghosts) {
     const std::optional<content::SpellId> spell =
-        dragged_spell(session_of(*net), *dragging, *order, *town);
+        dragged_spell(session_of(*net), *bar.dragging, *bar.order, *bar.town);
     const std::optional<glm::vec2> cursor = input->cursor_logical();
     for (auto [ghost, node, image, visibility] : ghosts) {
         if (!spell || !cursor) {
             show(visibility, transform::Visibility::Mode::Hidden);
             continue;
         }
-        const ImageAnswer icon = spell_icon_image(icons.bypass_change_detection(),
-                                                  as_pointer(source), *visuals, *spell);
+        const ImageAnswer icon = spell_icon_image(art.icons.bypass_change_detection(),
+                                                  as_pointer(art.source), *art.visuals, *spell);
         if (icon.state == ArtState::Ready && image.get().image != icon.image) {
             image->image = icon.image;
         }
-        const ui::Val left = ui::px(cursor->x / scale->value - 22.0f);
-        const ui::Val top = ui::px(cursor->y / scale->value - 22.0f);
+        const ui::Val left = ui::px(cursor->x / art.scale->value - 22.0f);
+        const ui::Val top = ui::px(cursor->y / art.scale->value - 22.0f);
         if (node.get().left != left || node.get().top != top) {
             node->left = left;
             node->top = top;

@@ -73,27 +73,20 @@ ui::Color icon_tint(SlotLook look);
 
 }  // namespace
 
-void update_slot_states(NonSend<online::NetState> net, Res<Content> content, Res<Kit> kit,
-                        Res<HotbarOrder> order, Res<TownBar> town, Res<CastFeedback> feedback,
-                        OptRes<Lockouts> lockouts, Res<Target> target,
-                        Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                        OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                        ResMut<SlotStates> states, Local<UnknownContent> unknown,
-                        Query<const SlotFrame&, ui::BorderColor&, Tip&> frames,
-                        Query<const SlotIcon&, ui::ImageNode&> slot_icons,
-                        Query<const SlotKey&, ui::TextColor&> keys,
-                        Query<const SlotCharges&, ui::Text&> charges,
-                        Query<const SlotSweep&, ui::BackgroundGradient&> sweeps) {
+void update_slot_states(NonSend<online::NetState> net, Res<Content> content, SlotBar bar,
+                        SlotCasting casting, SlotArt art, ResMut<SlotStates> states,
+                        Local<UnknownContent> unknown, SlotWidgets widgets) {
     const session::GameSession* session = session_of(*net);
     if (session == nullptr || seated_bar(*session) == nullptr || !content->pack ||
-        !kit->loadout) {
+        !bar.kit->loadout) {
         return;
     }
     const net::Clock::time_point clock = clock_now(*net);
-    const FrameFacts facts = frame_facts(*session, *content->pack, *kit->loadout, *feedback, clock);
+    const FrameFacts facts =
+        frame_facts(*session, *content->pack, *bar.kit->loadout, *casting.feedback, clock);
     const UsabilityView view{
-        SlotSources{facts.pack, facts.kit, session, *order, *town, clock, &*unknown},
-        target->unit, *feedback};
+        SlotSources{facts.pack, facts.kit, session, *bar.order, *bar.town, clock, &*unknown},
+        casting.target->unit, *casting.feedback};
     std::array<std::optional<SlotFacts>, slot_keys::count> known;
     const auto slot = [&](SlotNumber key) -> SlotFacts {
         if (key >= known.size()) {
@@ -114,7 +107,7 @@ void update_slot_states(NonSend<online::NetState> net, Res<Content> content, Res
             beyond.emplace_back(key, state);
         }
     };
-    for (auto [frame, border, tip] : frames) {
+    for (auto [frame, border, tip] : widgets.frames) {
         const std::optional<content::SpellId> spell = slot(frame.key).spell;
         const bool is_casting = spell && spell == facts.casting;
         const bool is_lit = spell && is_highlighted(facts, *spell);
@@ -129,13 +122,14 @@ void update_slot_states(NonSend<online::NetState> net, Res<Content> content, Res
             tip.set_if_neq(Tip{});
         }
     }
-    for (auto [icon, image] : slot_icons) {
+    for (auto [icon, image] : widgets.slot_icons) {
         const SlotFacts found = slot(icon.key);
         if (found.spell) {
-            const ImageAnswer answer = spell_icon_image(icons.bypass_change_detection(),
-                                                        as_pointer(source), *visuals, *found.spell);
+            const ImageAnswer answer =
+                spell_icon_image(art.icons.bypass_change_detection(), as_pointer(art.source),
+                                 *art.visuals, *found.spell);
             if (answer.state == ArtState::Ready &&
-                !shows_image(as_pointer(sharp), image.get().image, answer.image)) {
+                !shows_image(as_pointer(art.sharp), image.get().image, answer.image)) {
                 image->image = answer.image;
             }
         }
@@ -143,26 +137,26 @@ void update_slot_states(NonSend<online::NetState> net, Res<Content> content, Res
             image->color = icon_tint(found.look);
         }
     }
-    for (auto [key, color] : keys) {
+    for (auto [key, color] : widgets.keys) {
         const ui::Color wanted_color =
             slot(key.key).look == SlotLook::OutOfReach ? bar_look::out_of_reach_key : ui::white;
         color.set_if_neq(ui::TextColor{wanted_color});
     }
-    for (auto [marker, text] : charges) {
+    for (auto [marker, text] : widgets.charges) {
         std::string written = charges_text(facts, slot(marker.key).spell);
         if (text.get().value != written) {
             text->value = std::move(written);
         }
     }
-    for (auto [sweep, gradient] : sweeps) {
+    for (auto [sweep, gradient] : widgets.sweeps) {
         const std::optional<content::SpellId> spell = slot(sweep.key).spell;
         if (!spell) {
             continue;
         }
-        const SlotState cooled =
-            facts.snapshot != nullptr
-                ? cooldown_state(facts, *spell, *feedback, as_pointer(lockouts), clock)
-                : SlotState{0.0, 1.0};
+        const SlotState cooled = facts.snapshot != nullptr
+                                     ? cooldown_state(facts, *spell, *casting.feedback,
+                                                      as_pointer(casting.lockouts), clock)
+                                     : SlotState{0.0, 1.0};
         SlotState state = sweep.key < wanted.size() && wanted[sweep.key] ? *wanted[sweep.key]
                                                                           : SlotState{};
         state.remaining = cooled.remaining;

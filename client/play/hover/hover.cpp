@@ -161,28 +161,28 @@ std::optional<std::uint16_t> hovered_plate_unit(const ui::HoverMap& hover,
     return std::nullopt;
 }
 
-void pick_world_cursor(NonSend<online::NetState> net, Res<input::InputState> input,
-                       OptRes<ui::HoverMap> hover, OptRes<ui::UiSurface> surface,
-                       OptRes<Orbit> orbit, OptRes<menu::MenuState> menu, OptRes<Aiming> aiming,
-                       OptRes<CalloutWheel> callouts, Res<Content> content,
-                       OptRes<UnitEntities> entities, OptRes<asset::Assets<wc3::ModelAsset>> models,
-                       PickCameras cameras, PickUnits units, Query<const Parent&> parents,
-                       Query<const PlateBody&> plates, ResMut<HoverRing> ring,
-                       ResMut<WorldCursor> cursor) {
-    const bool is_free =
-        !(menu && (menu->menu_busy() || menu->capturing)) &&
-        !(aiming && (aiming->active || aiming->ended)) && !(callouts && !callouts->is_idle()) &&
-        !(orbit && (orbit->left_dragged() || orbit->right_dragged()));
+void pick_world_cursor(NonSend<online::NetState> net, CursorKeys keys, OptRes<Orbit> orbit,
+                       OptRes<Aiming> aiming, OptRes<CalloutWheel> callouts, CursorPick pick,
+                       ResMut<HoverRing> ring, ResMut<WorldCursor> cursor) {
+    const bool is_free = !(keys.menu && (keys.menu->menu_busy() || keys.menu->capturing)) &&
+                         !(aiming && (aiming->active || aiming->ended)) &&
+                         !(callouts && !callouts->is_idle()) &&
+                         !(orbit && (orbit->left_dragged() || orbit->right_dragged()));
     const session::GameSession* session = net->session ? &*net->session : nullptr;
     std::optional<std::uint16_t> found;
     if (is_free && session != nullptr) {
-        if (hover) {
-            found = hovered_plate_unit(hover.get(), parents, plates);
+        if (keys.hover) {
+            found = hovered_plate_unit(keys.hover.get(), pick.parents, pick.plates);
         }
-        if (!found && !pointer_over_interface(hover ? &hover.get() : nullptr)) {
-            const ui::UiSurface shown_surface = surface ? surface.get() : ui::UiSurface{};
-            const PickScene scene{*input, shown_surface, cameras, units, units_or_none(entities ? &entities.get() : nullptr),
-                                  models ? &models.get() : nullptr, content->pack.get()};
+        if (!found && !pointer_over_interface(keys.hover ? &keys.hover.get() : nullptr)) {
+            const ui::UiSurface shown_surface = keys.surface ? keys.surface.get() : ui::UiSurface{};
+            const PickScene scene{*keys.input,
+                                  shown_surface,
+                                  pick.cameras,
+                                  pick.units,
+                                  units_or_none(pick.entities ? &pick.entities.get() : nullptr),
+                                  pick.models ? &pick.models.get() : nullptr,
+                                  pick.content->pack.get()};
             found = pick_unit_at_cursor(scene, session, session::local_unit_id(*session));
         }
     }
@@ -206,16 +206,11 @@ void pick_world_cursor(NonSend<online::NetState> net, Res<input::InputState> inp
     }
 }
 
-void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> entities,
-                     NonSend<online::NetState> net, Res<Content> content, Res<MatchMap> map,
-                     Res<Time> time, Query<const transform::Transform&, Without<HoverRingMark>> placed,
-                     Query<HoverRingMark&, transform::Transform&, transform::Visibility&,
-                           const render::MeshMaterial3d*>
-                         rings,
-                     OptResMut<render::RenderWorld> stores, Commands cmds,
+void show_hover_ring(Res<HoverRing> ring, Res<Target> target, HoverRingWorld ground,
+                     NonSend<online::NetState> net, HoverRingMarks marks, Commands cmds,
                      Local<HoverRingState> state) {
     // NOTE: a headless app has no render world; the ring keeps its logic and draws nothing.
-    render::RenderWorld* store = stores ? &stores.bypass_change_detection() : nullptr;
+    render::RenderWorld* store = marks.stores ? &marks.stores.bypass_change_detection() : nullptr;
     if (!state->look && store != nullptr) {
         state->look = ring_assets(store->images, store->meshes, store->materials);
     }
@@ -225,7 +220,7 @@ void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> 
         shown_mark = HoverRing::Nothing{};
     }
     const bool marks_something = !std::holds_alternative<HoverRing::Nothing>(shown_mark);
-    if (!state->ring || !rings.get(*state->ring)) {
+    if (!state->ring || !marks.rings.get(*state->ring)) {
         state->ring.reset();
         if (marks_something) {
             if (store != nullptr && state->look) {
@@ -244,13 +239,13 @@ void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> 
         }
         return;
     }
-    auto [mark, at, visibility, material] = *rings.get(*state->ring);
+    auto [mark, at, visibility, material] = *marks.rings.get(*state->ring);
     const session::GameSession* session = net->session ? &*net->session : nullptr;
     std::optional<RingPlace> place;
     if (const auto* unit = std::get_if<HoverRing::Unit>(&shown_mark)) {
-        const auto entity = entities->units.find(unit->unit);
-        if (entity != entities->units.end()) {
-            if (auto body = placed.get(entity->second)) {
+        const auto entity = ground.entities->units.find(unit->unit);
+        if (entity != ground.entities->units.end()) {
+            if (auto body = marks.placed.get(entity->second)) {
                 const glm::vec3 p = body->translation;
                 RingPlace made;
                 made.at = p;
@@ -258,8 +253,9 @@ void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> 
                 if (session != nullptr) {
                     made.at.y = sim::sim_floor_height(session->shapes, sim::Vec2{p.x, -p.z}, p.y);
                     const protocol::RosterEntry* entry = detail::roster_entry(*session, unit->unit);
-                    if (entry != nullptr && content->pack) {
-                        made.radius = ring_per_body * detail::body_radius(*content->pack, *entry);
+                    if (entry != nullptr && ground.content->pack) {
+                        made.radius =
+                            ring_per_body * detail::body_radius(*ground.content->pack, *entry);
                     }
                 }
                 made.colour = unit->hostile ? hover_enemy_colour : hover_ally_colour;
@@ -270,14 +266,14 @@ void show_hover_ring(Res<HoverRing> ring, Res<Target> target, Res<UnitEntities> 
         place = RingPlace{point->at, ring_at_point, hover_point_colour};
     }
 
-    const float step = time->delta_secs() / hover_fade_seconds;
+    const float step = ground.time->delta_secs() / hover_fade_seconds;
     HoverRingMark next = mark.get();
     if (place) {
         glm::vec2 slope(0.0f);
-        if (content->pack && map->index < content->pack->maps.size()) {
-            const content::Vec2 rise = content::floor_slope_at(
-                content->pack->maps[map->index], content::Vec2{place->at.x, -place->at.z},
-                place->at.y);
+        if (ground.content->pack && ground.map->index < ground.content->pack->maps.size()) {
+            const content::Vec2 rise =
+                content::floor_slope_at(ground.content->pack->maps[ground.map->index],
+                                        content::Vec2{place->at.x, -place->at.z}, place->at.y);
             slope = glm::vec2(rise.x, rise.y);
         }
         const glm::quat tilt = floor_tilt(slope);

@@ -121,18 +121,33 @@ inline constexpr float hover_fade_seconds = 0.08f;
     const ui::HoverMap& hover, const ecs::Query<const ecs::Parent&>& parents,
     const ecs::Query<const PlateBody&>& plates);
 
+/// The pointer, the interface under it and the menu that may be holding it.
+struct CursorKeys : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::OptRes<ui::HoverMap> hover;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
+/// What finding the unit under the cursor reads: the units' models, the cameras and the
+/// nameplates.
+struct CursorPick : ecs::ParamGroup {
+    ecs::Res<Content> content;
+    ecs::OptRes<UnitEntities> entities;
+    ecs::OptRes<asset::Assets<wc3::ModelAsset>> models;
+    PickCameras cameras;
+    PickUnits units;
+    ecs::Query<const ecs::Parent&> parents;
+    ecs::Query<const PlateBody&> plates;
+};
+
 /// `PlaySet::Input`: which unit is under the mouse (`HoverRing`) and whether it can be
 /// attacked (`WorldCursor::attackable`); nothing while the menu, the callout wheel, a ground
 /// aim or a camera drag holds the pointer, and never the own hero.
-void pick_world_cursor(
-    ecs::NonSend<online::NetState> net, ecs::Res<input::InputState> input,
-    ecs::OptRes<ui::HoverMap> hover, ecs::OptRes<ui::UiSurface> surface,
-    ecs::OptRes<Orbit> orbit, ecs::OptRes<menu::MenuState> menu, ecs::OptRes<Aiming> aiming,
-    ecs::OptRes<CalloutWheel> callouts, ecs::Res<Content> content,
-    ecs::OptRes<UnitEntities> entities, ecs::OptRes<asset::Assets<wc3::ModelAsset>> models,
-    PickCameras cameras, PickUnits units, ecs::Query<const ecs::Parent&> parents,
-    ecs::Query<const PlateBody&> plates, ecs::ResMut<HoverRing> ring,
-    ecs::ResMut<WorldCursor> cursor);
+void pick_world_cursor(ecs::NonSend<online::NetState> net, CursorKeys keys,
+                       ecs::OptRes<Orbit> orbit, ecs::OptRes<Aiming> aiming,
+                       ecs::OptRes<CalloutWheel> callouts, CursorPick pick,
+                       ecs::ResMut<HoverRing> ring, ecs::ResMut<WorldCursor> cursor);
 
 /// What `show_hover_ring` keeps between frames: the ring look and the ring entity.
 struct HoverRingState {
@@ -141,19 +156,29 @@ struct HoverRingState {
     std::optional<ecs::Entity> ring;
 };
 
+/// The units, the content, the map and the clock the ring is placed by.
+struct HoverRingWorld : ecs::ParamGroup {
+    ecs::Res<UnitEntities> entities;
+    ecs::Res<Content> content;
+    ecs::Res<MatchMap> map;
+    ecs::Res<ecs::Time> time;
+};
+
+/// Where things stand, the ring marks and the render stores.
+struct HoverRingMarks : ecs::ParamGroup {
+    ecs::Query<const transform::Transform&, ecs::Without<HoverRingMark>> placed;
+    ecs::Query<HoverRingMark&, transform::Transform&, transform::Visibility&,
+               const render::MeshMaterial3d*>
+        rings;
+    ecs::OptResMut<render::RenderWorld> stores;
+};
+
 /// Post-update: spawns the ring the first time something is marked in a stay in the world,
 /// then places it under the marked unit or point (never under the target, which has its own
 /// circle), tilts it with the floor, fades it and tints its material.
-void show_hover_ring(
-    ecs::Res<HoverRing> ring, ecs::Res<Target> target, ecs::Res<UnitEntities> entities,
-    ecs::NonSend<online::NetState> net, ecs::Res<Content> content, ecs::Res<MatchMap> map,
-    ecs::Res<ecs::Time> time,
-    ecs::Query<const transform::Transform&, ecs::Without<HoverRingMark>> placed,
-    ecs::Query<HoverRingMark&, transform::Transform&, transform::Visibility&,
-               const render::MeshMaterial3d*>
-        rings,
-    ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds,
-    ecs::Local<HoverRingState> state);
+void show_hover_ring(ecs::Res<HoverRing> ring, ecs::Res<Target> target, HoverRingWorld ground,
+                     ecs::NonSend<online::NetState> net, HoverRingMarks marks, ecs::Commands cmds,
+                     ecs::Local<HoverRingState> state);
 
 /// Gives the primary window's cursor the arrow back and records it in `ShownCursor` (when
 /// present); nothing without a window. Runs when a state that may have left the hand or the

@@ -38,17 +38,27 @@ struct CornerMemory {
     float pulse = 0.0f;
 };
 
-/// The dampening row (its display, pop, text and icon) and the phase text.
-void update_match_corner(
-    ecs::NonSend<online::NetState> net, ecs::Res<Content> content, ecs::Res<ecs::Time> time,
-    ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::Local<CornerMemory> memory,
-    ecs::Query<ui::Node&, ui::UiTransform&, ecs::With<DampeningRow>> rows,
+/// Where the corner's icons come from.
+struct CornerArt : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+};
+
+/// The corner's rows, icons and texts.
+struct CornerWidgets : ecs::ParamGroup {
+    ecs::Query<ui::Node&, ui::UiTransform&, ecs::With<DampeningRow>> rows;
     ecs::Query<ui::Node&, ui::ImageNode&, transform::Visibility&, ecs::With<DampeningIcon>>
-        row_icons,
-    ecs::Query<ui::Text&, ecs::With<DampeningText>> dampening_texts,
-    ecs::Query<ui::Text&, ecs::With<PhaseText>> phase_texts);
+        row_icons;
+    ecs::Query<ui::Text&, ecs::With<DampeningText>> dampening_texts;
+    ecs::Query<ui::Text&, ecs::With<PhaseText>> phase_texts;
+};
+
+/// The dampening row (its display, pop, text and icon) and the phase text.
+void update_match_corner(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
+                         ecs::Res<ecs::Time> time, CornerArt art, ecs::Local<CornerMemory> memory,
+                         CornerWidgets widgets);
 
 /// The big countdown: 3, 2, 1 before the gates open, then "Fight!", each popping and fading.
 /// On a window narrower than `countdown_fit::full_width` its text is smaller in proportion,

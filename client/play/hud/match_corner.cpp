@@ -127,14 +127,8 @@ std::string round_text(const scoreboard::ShuffleStanding& standing,
 
 // --- Systems ---
 
-void update_match_corner(
-    NonSend<online::NetState> net, Res<Content> content, Res<Time> time,
-    Res<content::visuals::Visuals> visuals, ResMut<Icons> icons, OptRes<IconSource> source,
-    OptRes<SharpImages> sharp, Local<CornerMemory> memory,
-    Query<ui::Node&, ui::UiTransform&, With<DampeningRow>> rows,
-    Query<ui::Node&, ui::ImageNode&, transform::Visibility&, With<DampeningIcon>> row_icons,
-    Query<ui::Text&, With<DampeningText>> dampening_texts,
-    Query<ui::Text&, With<PhaseText>> phase_texts) {
+void update_match_corner(NonSend<online::NetState> net, Res<Content> content, Res<Time> time,
+                         CornerArt art, Local<CornerMemory> memory, CornerWidgets widgets) {
     const std::optional<session::GameSession>& session = net->session;
     const protocol::MatchPhase* phase = session ? newest_phase(*session) : nullptr;
     const std::optional<double> ticks = session ? server_ticks(*net, *session) : std::nullopt;
@@ -149,21 +143,22 @@ void update_match_corner(
     }
     memory->last_tenths = tenths;
     memory->pulse = std::max(memory->pulse - time->delta_secs(), 0.0f);
-    show_dampening(fraction, memory->pulse, rows, dampening_texts);
+    show_dampening(fraction, memory->pulse, widgets.rows, widgets.dampening_texts);
 
     std::optional<render::Handle<render::Image>> icon;
-    if (!dampening_text(fraction).empty() && visuals->dampening_icon) {
+    if (!dampening_text(fraction).empty() && art.visuals->dampening_icon) {
         // NOTE: the image cache is a memo nobody watches; filling it is no change to report.
-        const ImageAnswer answer = load_cached_image(icons.bypass_change_detection(),
-                                                     as_pointer(source), *visuals->dampening_icon);
+        const ImageAnswer answer =
+            load_cached_image(art.icons.bypass_change_detection(), as_pointer(art.source),
+                              *art.visuals->dampening_icon);
         if (answer.state == ArtState::Ready) {
             icon = answer.image;
         }
     }
-    show_dampening_icon(icon, as_pointer(sharp), row_icons);
+    show_dampening_icon(icon, as_pointer(art.sharp), widgets.row_icons);
 
     if (!session) {
-        for (auto text : phase_texts) {
+        for (auto text : widgets.phase_texts) {
             text.set_if_neq(ui::Text{});
         }
         return;
@@ -175,7 +170,7 @@ void update_match_corner(
     const protocol::server::UnitRoster* roster =
         session->match.roster ? &*session->match.roster : nullptr;
     const std::string text = phase_text(*phase, ticks, role, roster);
-    for (auto shown : phase_texts) {
+    for (auto shown : widgets.phase_texts) {
         shown.set_if_neq(ui::Text{text});
     }
 }

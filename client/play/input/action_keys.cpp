@@ -89,42 +89,37 @@ std::optional<std::pair<content::SpellId, bool>> action_spell(const SpellSources
     return std::pair{*spell, pressed.focus};
 }
 
-void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                       ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
-                       ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
-                       ecs::Res<ActionBarLink> bar, ecs::OptRes<menu::SheetPanel> sheet,
-                       ecs::OptRes<menu::MenuState> menu,
-                       ecs::NonSend<online::NetState> net,
-                       ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
-                       ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
-                       ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<Aiming> aiming) {
-    if (click.get().pressed && !input->mouse_buttons.pressed(input::mouse_buttons::left)) {
-        click->pressed.reset();
+void press_action_keys(ActionKeys keys, ActionBar bar, ecs::NonSend<online::NetState> net,
+                       ecs::Res<Content> content, ecs::Res<Target> target, ecs::Res<Focus> focus,
+                       ActionOrders orders) {
+    if (bar.click.get().pressed && !keys.input->mouse_buttons.pressed(input::mouse_buttons::left)) {
+        bar.click->pressed.reset();
     }
-    const std::optional<SlotNumber> clicked = click.get().clicked;
+    const std::optional<SlotNumber> clicked = bar.click.get().clicked;
     if (clicked) {
-        click->clicked.reset();
+        bar.click->clicked.reset();
     }
     // NOTE: a click taken in a frame that cannot cast is dropped, not kept for later.
     // NOTE: in quick keybind mode a key pressed over a slot binds it; it must not also cast.
     const bool is_menu_busy =
-        menu && (menu->menu_busy() || menu->capturing || menu->keys_before);
-    if (!knows_local_hero(*net) || is_menu_busy || !content->pack || !kit->loadout) {
+        keys.menu && (keys.menu->menu_busy() || keys.menu->capturing || keys.menu->keys_before);
+    if (!knows_local_hero(*net) || is_menu_busy || !content->pack || !bar.kit->loadout) {
         return;
     }
-    const ActionInputs inputs = inputs_of(*input, *wheel);
+    const ActionInputs inputs = inputs_of(*keys.input, *keys.wheel);
     const net::Clock::time_point now = clock_now(*net);
-    const SpellSources sources{*kit->loadout, *net->session, *order, *town, *content->pack, now};
+    const SpellSources sources{*bar.kit->loadout, *net->session,  *bar.order,
+                               *bar.town,         *content->pack, now};
     std::optional<std::pair<content::SpellId, bool>> chosen;
     // NOTE: while the spells-and-talents sheet shows, a bar click is dropped; keys still cast.
-    const bool is_sheet_shown = sheet && sheet->open != 0;
+    const bool is_sheet_shown = keys.sheet && keys.sheet->open != 0;
     if (clicked && !is_sheet_shown) {
         const bool shift = inputs.keys.any_pressed({input::KeyCode::ShiftLeft,
                                                     input::KeyCode::ShiftRight});
         chosen = action_spell(sources, PressedAction{slot_action(*clicked), shift});
     }
     if (!chosen) {
-        for (const PressedAction& pressed : gather_action_bindings(settings->keys, inputs)) {
+        for (const PressedAction& pressed : gather_action_bindings(keys.settings->keys, inputs)) {
             chosen = action_spell(sources, pressed);
             if (chosen) {
                 break;
@@ -135,9 +130,9 @@ void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
         return;
     }
     const std::optional<std::uint16_t> at = chosen->second ? focus->unit : target->unit;
-    const CastScene scene{*content->pack, *kit->loadout, *net->session, now,
-                          bar->resolve_target};
-    try_cast(scene, chosen->first, at, *feedback, *intent, *aiming);
+    const CastScene scene{*content->pack, *bar.kit->loadout, *net->session, now,
+                          bar.bar->resolve_target};
+    try_cast(scene, chosen->first, at, *orders.feedback, *orders.intent, *orders.aiming);
 }
 
 }  // namespace vornhall::play

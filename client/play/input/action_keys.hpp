@@ -75,19 +75,38 @@ struct SpellSources {
 
 // --- System ---
 
+/// The keys and their bindings, and the menu or sheet that may be holding them.
+struct ActionKeys : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::Res<Wheel> wheel;
+    ecs::Res<Settings> settings;
+    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<menu::SheetPanel> sheet;
+};
+
+/// The action bar: its slots' order, the clicked slot and the kit.
+struct ActionBar : ecs::ParamGroup {
+    ecs::ResMut<SlotClick> click;
+    ecs::Res<HotbarOrder> order;
+    ecs::Res<TownBar> town;
+    ecs::Res<ActionBarLink> bar;
+    ecs::Res<Kit> kit;
+};
+
+/// What a pressed key writes: the cast feedback, the intent and aiming.
+struct ActionOrders : ecs::ParamGroup {
+    ecs::ResMut<CastFeedback> feedback;
+    ecs::ResMut<online::PlayerIntent> intent;
+    ecs::ResMut<Aiming> aiming;
+};
+
 /// Turns the frame's action-bar click, else its first pressed spell action, into one cast
 /// attempt at the target (the focus for an action aimed at it); takes the bar's click every
 /// frame and empties its pressed slot while the primary button is up. Nothing is cast without a session that knows the local hero, while the game menu
 /// (or another screen) holds the keyboard, a binding is being captured or quick keybind mode
 /// is on (runs in `InputSystems::ActionKeys`).
-void press_action_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                       ecs::Res<Settings> settings, ecs::ResMut<SlotClick> click,
-                       ecs::Res<HotbarOrder> order, ecs::Res<TownBar> town,
-                       ecs::Res<ActionBarLink> bar, ecs::OptRes<menu::SheetPanel> sheet,
-                       ecs::OptRes<menu::MenuState> menu,
-                       ecs::NonSend<online::NetState> net,
-                       ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::Res<Target> target,
-                       ecs::Res<Focus> focus, ecs::ResMut<CastFeedback> feedback,
-                       ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<Aiming> aiming);
+void press_action_keys(ActionKeys keys, ActionBar bar, ecs::NonSend<online::NetState> net,
+                       ecs::Res<Content> content, ecs::Res<Target> target, ecs::Res<Focus> focus,
+                       ActionOrders orders);
 
 }  // namespace vornhall::play

@@ -179,16 +179,14 @@ void time_autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
     }
 }
 
-void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
-              NonSend<online::NetState> net, Res<Content> content, Res<Kit> kit,
-              Res<ActionBarLink> bar, Res<AutoplayRun> run, ResMut<Target> target,
-              ResMut<online::PlayerIntent> intent, ResMut<CastFeedback> feedback) {
-    if (!options || !options->autoplay || run->is_over) {
+void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time, NonSend<online::NetState> net,
+              Res<Content> content, AutoplayBar bar, AutoplayOrders orders) {
+    if (!options || !options->autoplay || bar.run->is_over) {
         return;
     }
     const session::GameSession* session = net->session ? &*net->session : nullptr;
     const double elapsed = time->elapsed_secs();
-    if (session == nullptr || !knows_local_hero(*session) || !content->pack || !kit->loadout) {
+    if (session == nullptr || !knows_local_hero(*session) || !content->pack || !bar.kit->loadout) {
         return;
     }
     const net::Clock::time_point now = clock_now(*net);
@@ -208,10 +206,10 @@ void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
             offset = sim::Vec2{at->x - here.x, at->y - here.y};
         }
     }
-    target.set_if_neq(Target{chosen});
+    orders.target.set_if_neq(Target{chosen});
 
     sim::Vec2 movement;
-    if (!feedback.get().casting &&
+    if (!orders.feedback.get().casting &&
         std::sqrt(offset.x * offset.x + offset.y * offset.y) > autoplay_reach) {
         const protocol::Snapshot* latest = detail::latest_snapshot(*session);
         const protocol::UnitState* shown =
@@ -220,7 +218,7 @@ void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
             movement = unit_or_zero(offset);
         }
     }
-    write_movement(intent, MoveIntent{std::nullopt, movement, false}, chosen);
+    write_movement(orders.intent, MoveIntent{std::nullopt, movement, false}, chosen);
 
     const auto* seat = std::get_if<protocol::HeroSeat>(&session->match.world->seat);
     const std::optional<std::size_t> entry = autoplay_bar_entry(elapsed, seat->loadout.size());
@@ -228,12 +226,13 @@ void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
         return;
     }
     const content::SpellId spell = seat->loadout[*entry];
-    const CastScene scene{*content->pack, *kit->loadout, *session, now, bar->resolve_target};
-    if (attempt_action(scene, feedback.get(), spell, chosen, true)) {
+    const CastScene scene{*content->pack, *bar.kit->loadout, *session, now,
+                          bar.bar->resolve_target};
+    if (attempt_action(scene, orders.feedback.get(), spell, chosen, true)) {
         return;
     }
     Aiming scratch;
-    try_cast(scene, spell, chosen, *feedback, *intent, scratch);
+    try_cast(scene, spell, chosen, *orders.feedback, *orders.intent, scratch);
 }
 
 }  // namespace vornhall::play

@@ -84,12 +84,25 @@ void time_autoplay(ecs::OptRes<client::LaunchOptions> options, ecs::Res<ecs::Tim
                    ecs::NonSend<online::NetState> net, ecs::ResMut<AutoplayRun> run,
                    ecs::MessageWriter<ecs::AppExit> exit);
 
+/// What autoplay writes: the target, the intent and the cast feedback.
+struct AutoplayOrders : ecs::ParamGroup {
+    ecs::ResMut<Target> target;
+    ecs::ResMut<online::PlayerIntent> intent;
+    ecs::ResMut<CastFeedback> feedback;
+};
+
+/// The kit, the action bar and the run.
+struct AutoplayBar : ecs::ParamGroup {
+    ecs::Res<Kit> kit;
+    ecs::Res<ActionBarLink> bar;
+    ecs::Res<AutoplayRun> run;
+};
+
 /// `InputSystems::Autoplay`: with the autoplay option and a run not over, plays the hero: the
 /// nearest enemy hero as target, a walk toward it, and the bar's spell of this half second
 /// when the checks let it through.
 void autoplay(ecs::OptRes<client::LaunchOptions> options, ecs::Res<ecs::Time> time,
-              ecs::NonSend<online::NetState> net, ecs::Res<Content> content, ecs::Res<Kit> kit,
-              ecs::Res<ActionBarLink> bar, ecs::Res<AutoplayRun> run, ecs::ResMut<Target> target,
-              ecs::ResMut<online::PlayerIntent> intent, ecs::ResMut<CastFeedback> feedback);
+              ecs::NonSend<online::NetState> net, ecs::Res<Content> content, AutoplayBar bar,
+              AutoplayOrders orders);
 
 }  // namespace vornhall::play

@@ -249,18 +249,14 @@ std::optional<float> reticle_radius(const content::Pack& pack, const content::Sp
     return std::nullopt;
 }
 
-void aim_at_ground(
-    NonSend<online::NetState> net, Res<input::InputState> input, OptRes<ui::HoverMap> hover,
-    OptRes<ui::UiSurface> surface, Res<Content> content, Res<Kit> kit,
-    OptRes<UnderDeck> under_deck, OptResMut<PressedPlate> plate, ResMut<Aiming> aiming,
-    ResMut<CastFeedback> feedback, ResMut<online::PlayerIntent> intent,
-    Query<const transform::Transform&, const render::Camera&, With<WorldCamera>> cameras,
-    Query<transform::Transform&, transform::Visibility&, const render::MeshMaterial3d*,
-          With<Reticle>>
-        reticles,
-    OptResMut<render::RenderWorld> stores) {
-    if (aiming.get().ended) {
-        aiming->ended = false;
+void aim_at_ground(NonSend<online::NetState> net, AimPointer pointer, Res<Content> content,
+                   Res<Kit> kit, OptRes<UnderDeck> under_deck, AimOrders orders,
+                   Query<transform::Transform&, transform::Visibility&,
+                         const render::MeshMaterial3d*, With<Reticle>>
+                       reticles,
+                   OptResMut<render::RenderWorld> stores) {
+    if (orders.aiming.get().ended) {
+        orders.aiming->ended = false;
     }
     auto found = reticles.get_single();
     if (!found) {
@@ -268,30 +264,31 @@ void aim_at_ground(
     }
     auto [placed, visibility, material] = *found;
     const session::GameSession* session = net->session ? &*net->session : nullptr;
-    if (session == nullptr || !aiming.get().active) {
+    if (session == nullptr || !orders.aiming.get().active) {
         hide(visibility);
         return;
     }
     std::optional<ui::PointerButton> plate_button;
-    if (plate && plate.get().button) {
-        plate_button = plate.get().button;
-        plate->button.reset();
+    if (orders.plate && orders.plate.get().button) {
+        plate_button = orders.plate.get().button;
+        orders.plate->button.reset();
     }
-    const bool is_cancelled = input->keys.just_pressed(input::KeyCode::Escape) ||
-                              input->mouse_buttons.just_pressed(input::mouse_buttons::right) ||
-                              plate_button == ui::PointerButton::Secondary;
+    const bool is_cancelled =
+        pointer.input->keys.just_pressed(input::KeyCode::Escape) ||
+        pointer.input->mouse_buttons.just_pressed(input::mouse_buttons::right) ||
+        plate_button == ui::PointerButton::Secondary;
     if (is_cancelled) {
-        aiming->active = false;
-        aiming->ended = true;
+        orders.aiming->active = false;
+        orders.aiming->ended = true;
         hide(visibility);
         return;
     }
 
     std::optional<glm::vec3> with_decks;
     std::optional<glm::vec3> without_decks;
-    const ui::UiSurface shown_surface = surface ? surface.get() : ui::UiSurface{};
-    if (const std::optional<ScreenCursor> cursor = screen_cursor(*input, shown_surface)) {
-        if (auto camera = cameras.get_single()) {
+    const ui::UiSurface shown_surface = pointer.surface ? pointer.surface.get() : ui::UiSurface{};
+    if (const std::optional<ScreenCursor> cursor = screen_cursor(*pointer.input, shown_surface)) {
+        if (auto camera = pointer.cameras.get_single()) {
             const auto [camera_at, lens] = *camera;
             if (const auto ray = cursor_ray(lens, camera_at.to_matrix(), *cursor)) {
                 with_decks = cursor_zizor_point(*ray, session->shapes, false);
@@ -314,10 +311,11 @@ void aim_at_ground(
     const glm::vec3 point = choose_aim_point(*with_decks, *without_decks,
                                              under_deck && under_deck->under, units, local_id);
 
-    if (!kit->loadout || aiming.get().spell >= kit->loadout->spells.size() || !content->pack) {
+    if (!kit->loadout || orders.aiming.get().spell >= kit->loadout->spells.size() ||
+        !content->pack) {
         return;
     }
-    const content::SpellEntry& spell = kit->loadout->spells[aiming.get().spell];
+    const content::SpellEntry& spell = kit->loadout->spells[orders.aiming.get().spell];
     if (spell.target != content::Targeting::Ground) {
         hide(visibility);
         return;
@@ -353,18 +351,19 @@ void aim_at_ground(
         }
     }
 
-    const bool is_left_pressed = input->mouse_buttons.just_pressed(input::mouse_buttons::left);
-    const bool is_confirmed = pointer_over_interface(hover ? &hover.get() : nullptr)
+    const bool is_left_pressed =
+        pointer.input->mouse_buttons.just_pressed(input::mouse_buttons::left);
+    const bool is_confirmed = pointer_over_interface(pointer.hover ? &pointer.hover.get() : nullptr)
                                   ? plate_button.has_value() && is_left_pressed
                                   : is_left_pressed;
     if (!is_confirmed) {
         return;
     }
-    aiming->ended = true;
+    orders.aiming->ended = true;
     if (!is_in_range) {
         const LocalRefusal code =
             distance < spell.min_range ? LocalRefusal::TooClose : LocalRefusal::OutOfRange;
-        feedback->push(local_refusal_text(code), now);
+        orders.feedback->push(local_refusal_text(code), now);
         return;
     }
     const std::optional<sim::QuantizedPosition> quantized =
@@ -372,12 +371,13 @@ void aim_at_ground(
     if (!quantized) {
         return;
     }
-    intent->action = protocol::action::CastAt{aiming.get().spell, quantized->x, quantized->y,
-                                              static_cast<std::uint16_t>(quantized->z)};
+    orders.intent->action =
+        protocol::action::CastAt{orders.aiming.get().spell, quantized->x, quantized->y,
+                                 static_cast<std::uint16_t>(quantized->z)};
     if (spell.triggers_gcd) {
-        feedback->global_cooldown_at = now;
+        orders.feedback->global_cooldown_at = now;
     }
-    aiming->active = false;
+    orders.aiming->active = false;
     hide(visibility);
 }
 

@@ -105,21 +105,33 @@ inline constexpr float ghost_walk_delay = 1.5f;
 [[nodiscard]] std::optional<float> reticle_radius(const content::Pack& pack,
                                                   const content::SpellEntry& spell);
 
+/// The pointer, the interface under it and the world cameras.
+struct AimPointer : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::OptRes<ui::HoverMap> hover;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::Query<const transform::Transform&, const render::Camera&, ecs::With<WorldCamera>> cameras;
+};
+
+/// What aiming writes: the aim, the cast feedback, the intent and a pressed nameplate.
+struct AimOrders : ecs::ParamGroup {
+    ecs::ResMut<Aiming> aiming;
+    ecs::ResMut<CastFeedback> feedback;
+    ecs::ResMut<online::PlayerIntent> intent;
+    ecs::OptResMut<PressedPlate> plate;
+};
+
 /// `InputSystems::GroundAim`: moves, tints and hides the reticle while a ground spell is
 /// aimed; a left click in range writes the cast at the quantised point, out of range shows
 /// "Too close" or "Out of range"; Escape, a right click or a right press on a nameplate give
 /// the aim up. `Aiming::ended` holds for the one frame in which the aim ended.
-void aim_at_ground(
-    ecs::NonSend<online::NetState> net, ecs::Res<input::InputState> input,
-    ecs::OptRes<ui::HoverMap> hover, ecs::OptRes<ui::UiSurface> surface,
-    ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::OptRes<UnderDeck> under_deck,
-    ecs::OptResMut<PressedPlate> plate, ecs::ResMut<Aiming> aiming,
-    ecs::ResMut<CastFeedback> feedback, ecs::ResMut<online::PlayerIntent> intent,
-    ecs::Query<const transform::Transform&, const render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::Query<transform::Transform&, transform::Visibility&, const render::MeshMaterial3d*,
-               ecs::With<Reticle>>
-        reticles,
-    ecs::OptResMut<render::RenderWorld> stores);
+void aim_at_ground(ecs::NonSend<online::NetState> net, AimPointer pointer,
+                   ecs::Res<Content> content, ecs::Res<Kit> kit, ecs::OptRes<UnderDeck> under_deck,
+                   AimOrders orders,
+                   ecs::Query<transform::Transform&, transform::Visibility&,
+                              const render::MeshMaterial3d*, ecs::With<Reticle>>
+                       reticles,
+                   ecs::OptResMut<render::RenderWorld> stores);
 
 /// `InputSystems::GhostWalk`: while the local player is dead, takes the movement out of
 /// `PlayerIntent` (a dead player's movement is never sent); a movement stops watching a

@@ -113,27 +113,25 @@ void write_movement(ResMut<online::PlayerIntent>& intent, const MoveIntent& move
     intent->target = target;
 }
 
-void move_from_keys(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-                    OptRes<client::LaunchOptions> options, OptRes<menu::MenuState> menu,
-                    NonSend<online::NetState> net, Res<Target> target, OptRes<Orbit> orbit,
-                    OptRes<fishing::ByTheWater> by_water,
-                    OptRes<fishing::FacingTheWater> water_facing, ResMut<AutoWalk> walk,
+void move_from_keys(MoveKeyInput controls, NonSend<online::NetState> net, Res<Target> target,
+                    OptRes<Orbit> orbit, MoveWater water, ResMut<AutoWalk> walk,
                     ResMut<online::PlayerIntent> intent) {
-    if (options && options->autoplay) {
+    if (controls.options && controls.options->autoplay) {
         return;
     }
-    const KeyBindings& keys = settings->keys;
+    const KeyBindings& keys = controls.settings->keys;
     MoveScene scene;
     scene.keys.jump =
-        binding_is_active(keys, inputs_of(*input, *wheel), BoundKind::Jump, 0);
+        binding_is_active(keys, inputs_of(*controls.input, *controls.wheel), BoundKind::Jump, 0);
     for (const auto& [binding, held] :
          {std::pair{&keys.forward, &scene.keys.forward}, std::pair{&keys.back, &scene.keys.back},
           std::pair{&keys.left, &scene.keys.left}, std::pair{&keys.right, &scene.keys.right}}) {
-        if (is_binding_held(*binding, *input)) {
+        if (is_binding_held(*binding, *controls.input)) {
             *held = true;
         }
     }
-    scene.is_menu_busy = menu && (menu->menu_busy() || menu->capturing.has_value());
+    scene.is_menu_busy =
+        controls.menu && (controls.menu->menu_busy() || controls.menu->capturing.has_value());
     if (orbit) {
         scene.heading = orbit->facing;
         scene.is_left_dragging = orbit->left_drag.has_value();
@@ -144,9 +142,10 @@ void move_from_keys(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings
             scene.local_position = local->first.position;
         }
     }
-    scene.is_by_water = by_water && by_water->water.has_value();
-    if (water_facing && water_facing->direction) {
-        scene.water_facing = sim::Vec2{water_facing->direction->x, water_facing->direction->y};
+    scene.is_by_water = water.by_water && water.by_water->water.has_value();
+    if (water.water_facing && water.water_facing->direction) {
+        scene.water_facing =
+            sim::Vec2{water.water_facing->direction->x, water.water_facing->direction->y};
     }
     AutoWalk next = walk.get();
     const MoveIntent move = steer_movement(scene, next);

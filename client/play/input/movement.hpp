@@ -87,16 +87,27 @@ struct MoveIntent {
 /// gives the facing, the unit movement and the jump.
 [[nodiscard]] MoveIntent steer_movement(const MoveScene& scene, AutoWalk& walk);
 
+/// The keys and their bindings, the launch options and the menu that may be holding them.
+struct MoveKeyInput : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::Res<Wheel> wheel;
+    ecs::Res<Settings> settings;
+    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
+/// Whether the hero stands by the water and faces it.
+struct MoveWater : ecs::ParamGroup {
+    ecs::OptRes<fishing::ByTheWater> by_water;
+    ecs::OptRes<fishing::FacingTheWater> water_facing;
+};
+
 /// `InputSystems::Movement`: writes the movement, facing, jump and target of `PlayerIntent`
 /// from the keys, the camera and the auto-walk; changes nothing while the autoplay option
 /// steers.
-void move_from_keys(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                    ecs::Res<Settings> settings, ecs::OptRes<client::LaunchOptions> options,
-                    ecs::OptRes<menu::MenuState> menu, ecs::NonSend<online::NetState> net,
-                    ecs::Res<Target> target, ecs::OptRes<Orbit> orbit,
-                    ecs::OptRes<fishing::ByTheWater> by_water,
-                    ecs::OptRes<fishing::FacingTheWater> water_facing, ecs::ResMut<AutoWalk> walk,
-                    ecs::ResMut<online::PlayerIntent> intent);
+void move_from_keys(MoveKeyInput controls, ecs::NonSend<online::NetState> net,
+                    ecs::Res<Target> target, ecs::OptRes<Orbit> orbit, MoveWater water,
+                    ecs::ResMut<AutoWalk> walk, ecs::ResMut<online::PlayerIntent> intent);
 
 /// Writes the movement half of `intent` (facing, movement, jump, target), marking a change
 /// only when a field differs.

@@ -291,9 +291,7 @@ void refresh_inspection(Res<Time> time, NonSendMut<online::NetState> net,
     inspecting->quiet = true;
 }
 
-void show_inspect_window(Res<Inspecting> inspecting, Res<Content> content, OptResMut<Icons> icons,
-                         OptRes<IconSource> source, OptRes<content::visuals::Visuals> visuals,
-                         OptRes<scoreboard::ClassColors> colours,
+void show_inspect_window(Res<Inspecting> inspecting, Res<Content> content, InspectArt art,
                          Query<Entity, With<InspectWindow>> windows, Local<WindowMemory> memory,
                          Commands cmds) {
     std::optional<ShownBuild> current = shown_record(*inspecting);
@@ -308,8 +306,9 @@ void show_inspect_window(Res<Inspecting> inspecting, Res<Content> content, OptRe
     memory->is_loading = false;
     if (current && content->pack) {
         // NOTE: asking the cache about icons on their way is no change of the cache.
-        const CardSources sources{icons ? &icons.bypass_change_detection() : nullptr,
-                                  as_pointer(source), as_pointer(visuals), as_pointer(colours)};
+        const CardSources sources{art.icons ? &art.icons.bypass_change_detection() : nullptr,
+                                  as_pointer(art.source), as_pointer(art.visuals),
+                                  as_pointer(art.colours)};
         CardIcons found;
         spawn_inspect_window(cmds, *content->pack, *inspecting->shown, sources, found);
         memory->is_loading = found.waiting;

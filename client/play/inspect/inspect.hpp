@@ -122,10 +122,16 @@ struct WindowMemory {
     std::optional<ShownBuild> built;
     bool is_loading = false;
 };
-void show_inspect_window(ecs::Res<Inspecting> inspecting, ecs::Res<Content> content,
-                         ecs::OptResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                         ecs::OptRes<content::visuals::Visuals> visuals,
-                         ecs::OptRes<scoreboard::ClassColors> colours,
+
+/// What the window is drawn with: icons, their sources and the class colours.
+struct InspectArt : ecs::ParamGroup {
+    ecs::OptResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::OptRes<scoreboard::ClassColors> colours;
+};
+
+void show_inspect_window(ecs::Res<Inspecting> inspecting, ecs::Res<Content> content, InspectArt art,
                          ecs::Query<ecs::Entity, ecs::With<InspectWindow>> windows,
                          ecs::Local<WindowMemory> memory, ecs::Commands cmds);
 

@@ -148,22 +148,14 @@ void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
     }
 }
 
-void update_between_screen(
-    NonSend<online::NetState> net, Res<NotLetIn> not_let_in, Res<Joining> joining,
-    Res<InLine> in_line, OptRes<client::LaunchOptions> options, OptRes<account::Session> session,
-    Query<const BetweenScreen&> screens, Query<ui::Text&, With<BetweenLine>> lines,
-    Query<const Parent&, Has<ReconnectButton>, Has<LeaveLineButton>, Has<BetweenSettingsButton>,
-          Or<With<ReconnectButton>, With<LeaveLineButton>, With<BetweenSettingsButton>,
-             With<BetweenSignOutButton>>>
-        labels,
-    Query<Entity, Or<With<DiscordButton>, With<SupporterNote>>> line_parts,
-    Query<ui::Node&> nodes) {
+void update_between_screen(NonSend<online::NetState> net, BetweenStates steps,
+                           BetweenWidgets widgets) {
     const online::NetState& state = net.get();
     const net::Clock::time_point now = state.clocks.monotonic();
-    const std::string line =
-        describe_between_line(state, not_let_in.get(), joining.get(), in_line.get(),
-                              as_pointer(options), static_cast<bool>(session), now);
-    for (Mut<ui::Text> text : lines) {
+    const std::string line = describe_between_line(
+        state, steps.not_let_in.get(), steps.joining.get(), steps.in_line.get(),
+        as_pointer(steps.options), static_cast<bool>(steps.session), now);
+    for (Mut<ui::Text> text : widgets.lines) {
         if (text.get().value != line) {
             text->value = line;
         }
@@ -173,24 +165,25 @@ void update_between_screen(
     facts.is_failed = std::holds_alternative<online::status::Failed>(state.status) ||
                       std::holds_alternative<online::status::Idle>(state.status);
     const session::GameSession* live = online::live_session(state);
-    facts.is_in_line = live != nullptr && !live->welcome && live->login_line && in_line.get().place;
+    facts.is_in_line =
+        live != nullptr && !live->welcome && live->login_line && steps.in_line.get().place;
     if (!facts.is_failed) {
-        for (const BetweenScreen& screen : screens) {
+        for (const BetweenScreen& screen : widgets.screens) {
             const std::chrono::duration<double> open_for = now - screen.opened_at;
             facts.is_lingering = facts.is_lingering || static_cast<float>(open_for.count()) >=
                                                            static_cast<float>(linger_time.count());
         }
     }
     const BetweenShown shown = between_shown(facts);
-    for (auto [parent, is_reconnect, is_leave_line, is_settings] : labels) {
+    for (auto [parent, is_reconnect, is_leave_line, is_settings] : widgets.labels) {
         const bool is_shown = is_reconnect    ? shown.reconnect
                               : is_leave_line ? shown.line_controls
                               : is_settings   ? shown.settings
                                               : shown.sign_out;
-        set_display(nodes, parent.entity, is_shown);
+        set_display(widgets.nodes, parent.entity, is_shown);
     }
-    for (const Entity part : line_parts) {
-        set_display(nodes, part, shown.line_controls);
+    for (const Entity part : widgets.line_parts) {
+        set_display(widgets.nodes, part, shown.line_controls);
     }
 }
 

@@ -87,20 +87,32 @@ void open_between_screen(ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not
                          ecs::NonSend<online::NetState> net, ecs::OptRes<account::Session> session,
                          ecs::Commands cmds);
 
-/// Writes the status line and shows or hides the buttons, each only on change (Lobby, in the
-/// lobby's chain).
-void update_between_screen(
-    ecs::NonSend<online::NetState> net, ecs::Res<NotLetIn> not_let_in, ecs::Res<Joining> joining,
-    ecs::Res<InLine> in_line, ecs::OptRes<client::LaunchOptions> options,
-    ecs::OptRes<account::Session> session, ecs::Query<const BetweenScreen&> screens,
-    ecs::Query<ui::Text&, ecs::With<BetweenLine>> lines,
+/// Where joining stands and who is signed in.
+struct BetweenStates : ecs::ParamGroup {
+    ecs::Res<NotLetIn> not_let_in;
+    ecs::Res<Joining> joining;
+    ecs::Res<InLine> in_line;
+    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<account::Session> session;
+};
+
+/// The screen's lines, labels, line parts and nodes.
+struct BetweenWidgets : ecs::ParamGroup {
+    ecs::Query<const BetweenScreen&> screens;
+    ecs::Query<ui::Text&, ecs::With<BetweenLine>> lines;
     ecs::Query<const ecs::Parent&, ecs::Has<ReconnectButton>, ecs::Has<LeaveLineButton>,
                ecs::Has<BetweenSettingsButton>,
                ecs::Or<ecs::With<ReconnectButton>, ecs::With<LeaveLineButton>,
                        ecs::With<BetweenSettingsButton>, ecs::With<BetweenSignOutButton>>>
-        labels,
-    ecs::Query<ecs::Entity, ecs::Or<ecs::With<DiscordButton>, ecs::With<SupporterNote>>> line_parts,
-    ecs::Query<ui::Node&> nodes);
+        labels;
+    ecs::Query<ecs::Entity, ecs::Or<ecs::With<DiscordButton>, ecs::With<SupporterNote>>> line_parts;
+    ecs::Query<ui::Node&> nodes;
+};
+
+/// Writes the status line and shows or hides the buttons, each only on change (Lobby, in the
+/// lobby's chain).
+void update_between_screen(ecs::NonSend<online::NetState> net, BetweenStates steps,
+                           BetweenWidgets widgets);
 
 // --- Actions ---
 

@@ -137,10 +137,7 @@ void track_challenge(MessageReader<online::ServerEvent> events, OptRes<Ignored> 
 }
 
 void show_duel_prompt(Res<Challenge> challenge, ResMut<Attention> attention,
-                      NonSend<online::NetState> net, Query<Entity, const duel::Prompt&> prompts,
-                      Query<ui::Text&, With<duel::PromptLine>> lines,
-                      Query<transform::Visibility&, With<duel::PromptButtons>> buttons,
-                      Query<Entity, ui::Node&, With<DrainBar>> bars, Hierarchy hierarchy,
+                      NonSend<online::NetState> net, DuelWidgets widgets, Hierarchy hierarchy,
                       Commands cmds) {
     const std::optional<duel::Pending>& pending = challenge->pending;
     const net::Clock::time_point now = clock_now(net.get());
@@ -153,7 +150,7 @@ void show_duel_prompt(Res<Challenge> challenge, ResMut<Attention> attention,
         attention->duel_challenge = title;
     }
     std::optional<Entity> current;
-    for (auto [entity, prompt] : prompts) {
+    for (auto [entity, prompt] : widgets.prompts) {
         if (is_wanted && !current && prompt.challenger == pending->challenger) {
             current = entity;
         } else {
@@ -172,12 +169,12 @@ void show_duel_prompt(Res<Challenge> challenge, ResMut<Attention> attention,
                                  ? std::string("Entering the arena\u2026")
                                  : fmt::format("An unrated 1v1 in the arena. Answer within {} s.",
                                                shown_seconds(remaining));
-    for (auto text : lines) {
+    for (auto text : widgets.lines) {
         set_text(text, line);
     }
-    set_drain_under(bars, hierarchy, *current,
+    set_drain_under(widgets.bars, hierarchy, *current,
                     drain_percent(pending->answered, remaining, pending->window));
-    for (auto visibility : buttons) {
+    for (auto visibility : widgets.buttons) {
         visibility.set_if_neq(button_visibility(pending->answered));
     }
 }

@@ -102,15 +102,19 @@ void track_challenge(ecs::MessageReader<online::ServerEvent> events, ecs::OptRes
                      ecs::NonSendMut<online::NetState> net, ecs::ResMut<Challenge> challenge,
                      ecs::MessageWriter<wc3::SoundCue> cues);
 
+/// The prompt, its lines, buttons and drain bar.
+struct DuelWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, const duel::Prompt&> prompts;
+    ecs::Query<ui::Text&, ecs::With<duel::PromptLine>> lines;
+    ecs::Query<transform::Visibility&, ecs::With<duel::PromptButtons>> buttons;
+    ecs::Query<ecs::Entity, ui::Node&, ecs::With<DrainBar>> bars;
+};
+
 /// Shows the prompt while the challenge is accepted, or unanswered with its deadline ahead;
 /// a prompt made for another challenger is replaced. Keeps the attention request, the line,
 /// the bar inside its own frame and the buttons' visibility, each written only on change.
 void show_duel_prompt(ecs::Res<Challenge> challenge, ecs::ResMut<Attention> attention,
-                      ecs::NonSend<online::NetState> net,
-                      ecs::Query<ecs::Entity, const duel::Prompt&> prompts,
-                      ecs::Query<ui::Text&, ecs::With<duel::PromptLine>> lines,
-                      ecs::Query<transform::Visibility&, ecs::With<duel::PromptButtons>> buttons,
-                      ecs::Query<ecs::Entity, ui::Node&, ecs::With<DrainBar>> bars,
+                      ecs::NonSend<online::NetState> net, DuelWidgets widgets,
                       ecs::Hierarchy hierarchy, ecs::Commands cmds);
 
 }  // namespace vornhall::play

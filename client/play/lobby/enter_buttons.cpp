@@ -161,40 +161,33 @@ std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
     return queue.is_idle() ? "Join Queue" : "Leave Queue";
 }
 
-void update_enter_buttons(
-    NonSend<online::NetState> net, Res<Joining> joining, Res<NotLetIn> not_let_in,
-    Res<QueueState> queue, Res<ChosenBracket> chosen, OptRes<account::Session> session,
-    OptRes<Roster> roster, OptRes<Social> social,
-    Query<ui::Text&, With<ConnectionLine>, Without<QueueDetail>> connection_lines,
-    Query<ui::Text&, With<QueueDetail>, Without<ConnectionLine>> detail_lines,
-    Query<const EnterLabel&, const Parent&, ui::Text&, ui::TextColor&, Without<ConnectionLine>,
-          Without<QueueDetail>>
-        labels,
-    Query<UiButton&> buttons) {
+void update_enter_buttons(NonSend<online::NetState> net, EnterStates steps,
+                          OptRes<account::Session> session, OptRes<Roster> roster,
+                          OptRes<Social> social, EnterWidgets widgets) {
     const net::Clock::time_point now = net.get().clocks.monotonic();
-    const EnterFacts facts = gather_enter_facts(net.get(), queue.get(), as_pointer(session),
+    const EnterFacts facts = gather_enter_facts(net.get(), steps.queue.get(), as_pointer(session),
                                                 as_pointer(roster), as_pointer(social), now);
 
-    const std::string line =
-        describe_connection_line(net.get().status, joining.get(), not_let_in.get(), facts);
-    for (Mut<ui::Text> text : connection_lines) {
+    const std::string line = describe_connection_line(net.get().status, steps.joining.get(),
+                                                      steps.not_let_in.get(), facts);
+    for (Mut<ui::Text> text : widgets.connection_lines) {
         set_text_if_neq(text, line);
     }
     const std::string detail =
-        describe_queue_detail(queue.get(), joining.get(), as_pointer(social), now);
-    for (Mut<ui::Text> text : detail_lines) {
+        describe_queue_detail(steps.queue.get(), steps.joining.get(), as_pointer(social), now);
+    for (Mut<ui::Text> text : widgets.detail_lines) {
         set_text_if_neq(text, detail);
     }
 
-    for (auto [label, parent, text, color] : labels) {
+    for (auto [label, parent, text, color] : widgets.labels) {
         const std::optional<std::string_view> reason =
-            enter_refusal(label, facts, queue.get(), chosen.get().bracket);
-        if (Maybe<Mut<UiButton>> button = buttons.get(parent.entity);
+            enter_refusal(label, facts, steps.queue.get(), steps.chosen.get().bracket);
+        if (Maybe<Mut<UiButton>> button = widgets.buttons.get(parent.entity);
             button && button->get().disabled != reason) {
             (*button)->disabled = reason;
         }
         color.set_if_neq(ui::TextColor{reason ? lobby_look::muted : lobby_look::gold});
-        set_text_if_neq(text, enter_label_text(label, facts, queue.get()));
+        set_text_if_neq(text, enter_label_text(label, facts, steps.queue.get()));
     }
 }
 

@@ -74,18 +74,28 @@ struct EnterFacts {
 [[nodiscard]] std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
                                                 const QueueState& queue);
 
-/// Writes the two status lines and every enter button's label, colour and refusal, each only
-/// when it differs (Town, in the lobby's chain).
-void update_enter_buttons(
-    ecs::NonSend<online::NetState> net, ecs::Res<Joining> joining, ecs::Res<NotLetIn> not_let_in,
-    ecs::Res<QueueState> queue, ecs::Res<ChosenBracket> chosen,
-    ecs::OptRes<account::Session> session, ecs::OptRes<Roster> roster,
-    ecs::OptRes<Social> social,
-    ecs::Query<ui::Text&, ecs::With<ConnectionLine>, ecs::Without<QueueDetail>> connection_lines,
-    ecs::Query<ui::Text&, ecs::With<QueueDetail>, ecs::Without<ConnectionLine>> detail_lines,
+/// Where joining stands: joining, refused, the queue and the chosen bracket.
+struct EnterStates : ecs::ParamGroup {
+    ecs::Res<Joining> joining;
+    ecs::Res<NotLetIn> not_let_in;
+    ecs::Res<QueueState> queue;
+    ecs::Res<ChosenBracket> chosen;
+};
+
+/// The connection and queue lines, the labels and the buttons.
+struct EnterWidgets : ecs::ParamGroup {
+    ecs::Query<ui::Text&, ecs::With<ConnectionLine>, ecs::Without<QueueDetail>> connection_lines;
+    ecs::Query<ui::Text&, ecs::With<QueueDetail>, ecs::Without<ConnectionLine>> detail_lines;
     ecs::Query<const EnterLabel&, const ecs::Parent&, ui::Text&, ui::TextColor&,
                ecs::Without<ConnectionLine>, ecs::Without<QueueDetail>>
-        labels,
-    ecs::Query<UiButton&> buttons);
+        labels;
+    ecs::Query<UiButton&> buttons;
+};
+
+/// Writes the two status lines and every enter button's label, colour and refusal, each only
+/// when it differs (Town, in the lobby's chain).
+void update_enter_buttons(ecs::NonSend<online::NetState> net, EnterStates steps,
+                          ecs::OptRes<account::Session> session, ecs::OptRes<Roster> roster,
+                          ecs::OptRes<Social> social, EnterWidgets widgets);
 
 }  // namespace vornhall::play

@@ -90,16 +90,15 @@ std::expected<ImportOrder, std::string_view> import_order(const content::Pack& p
 }
 
 void import_build(ResMut<ImportBuild> request, ResMut<Importing> importing,
-                  ResMut<CastFeedback> feedback, Res<Roster> roster, Res<Editing> editing,
-                  Res<Content> content, OptRes<account::Session> session,
-                  OptRes<client::LaunchOptions> options, NonSend<online::NetState> net) {
+                  ResMut<CastFeedback> feedback, ImportSources sources,
+                  NonSend<online::NetState> net) {
     if (!request.get().build) {
         return;
     }
     const protocol::HeroChoice hero = std::move(*request->build);
     request->build.reset();
     const auto refuse = [&](std::string_view text) { feedback->push(text, clock_now(net.get())); };
-    if (editing->place != EditPlace::Town) {
+    if (sources.editing->place != EditPlace::Town) {
         refuse(import_text::not_in_town);
         return;
     }
@@ -107,23 +106,25 @@ void import_build(ResMut<ImportBuild> request, ResMut<Importing> importing,
         refuse(import_text::still_importing);
         return;
     }
-    if (!content->pack || hero.class_id >= content->pack->classes.size()) {
+    if (!sources.content->pack || hero.class_id >= sources.content->pack->classes.size()) {
         refuse(import_text::does_not_fit);
         return;
     }
-    const content::ClassEntry& entry = content->pack->classes[hero.class_id];
-    if (find_hero(roster->heroes, entry.id) == nullptr || !session || !options) {
+    const content::ClassEntry& entry = sources.content->pack->classes[hero.class_id];
+    if (find_hero(sources.roster->heroes, entry.id) == nullptr || !sources.session ||
+        !sources.options) {
         refuse(import_text::not_loaded);
         return;
     }
-    std::expected<ImportOrder, std::string_view> order = import_order(*content->pack, hero);
+    std::expected<ImportOrder, std::string_view> order = import_order(*sources.content->pack, hero);
     if (!order) {
         refuse(order.error());
         return;
     }
-    importing->running = RunningImport{
-        account::save_character(options->server, session.get(), order->class_name, order->build),
-        std::move(order->display_name)};
+    importing->running =
+        RunningImport{account::save_character(sources.options->server, sources.session.get(),
+                                              order->class_name, order->build),
+                      std::move(order->display_name)};
 }
 
 void finish_import(ResMut<Importing> importing, ResMut<Roster> roster,

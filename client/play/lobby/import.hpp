@@ -68,13 +68,19 @@ struct ImportOrder {
 [[nodiscard]] std::expected<ImportOrder, std::string_view> import_order(
     const content::Pack& pack, const protocol::HeroChoice& hero);
 
+/// What a build is imported against: the roster, the edit, the content and who is signed in.
+struct ImportSources : ecs::ParamGroup {
+    ecs::Res<Roster> roster;
+    ecs::Res<Editing> editing;
+    ecs::Res<Content> content;
+    ecs::OptRes<account::Session> session;
+    ecs::OptRes<client::LaunchOptions> options;
+};
+
 /// Takes `ImportBuild` and, when the import may go ahead, starts its save into `Importing`;
 /// otherwise shows the first refusal that applies.
 void import_build(ecs::ResMut<ImportBuild> request, ecs::ResMut<Importing> importing,
-                  ecs::ResMut<CastFeedback> feedback, ecs::Res<Roster> roster,
-                  ecs::Res<Editing> editing, ecs::Res<Content> content,
-                  ecs::OptRes<account::Session> session,
-                  ecs::OptRes<client::LaunchOptions> options,
+                  ecs::ResMut<CastFeedback> feedback, ImportSources sources,
                   ecs::NonSend<online::NetState> net);
 
 /// Takes the running save's answer: the saved hero into the roster (selected unless it is

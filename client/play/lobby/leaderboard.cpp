@@ -352,11 +352,8 @@ void carve_spec_tabs(Res<Board> board, Query<const SpecTab&, Carved&> tabs) {
 }
 
 void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Session> session,
-                    OptRes<content::visuals::Visuals> visuals, OptResMut<Icons> icons,
-                    OptRes<IconSource> source, OptResMut<SharpImages> sharp,
-                    Query<Entity, Ref<board::Rows>> rows,
-                    Query<ui::Text&, ui::TextColor&, With<board::Standing>> standings,
-                    Local<bool> portraits_pending, Commands cmds) {
+                    StandingArt art, StandingWidgets widgets, Local<bool> portraits_pending,
+                    Commands cmds) {
     if (content.get().pack == nullptr) {
         return;
     }
@@ -365,7 +362,7 @@ void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Sess
     StandingLine line{"", look::plain};
     bool rebuilt = false;
     bool is_waiting = false;
-    for (auto [entity, marker] : rows) {
+    for (auto [entity, marker] : widgets.rows) {
         if (!board_changed && !marker.is_added() && !marker.is_changed() && !*portraits_pending) {
             continue;
         }
@@ -388,9 +385,9 @@ void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Sess
             const bool is_long = std::holds_alternative<account::AllClasses>(shown.filter);
             for (std::size_t at = 0; at < result->value().size(); ++at) {
                 const LeaderboardEntry& entry = result->value()[at];
-                is_waiting = spawn_row(cmds, entity, pack, as_pointer(visuals),
-                                       icons ? &icons.bypass_change_detection() : nullptr,
-                                       as_pointer(source), sharp_of(sharp), entry, at,
+                is_waiting = spawn_row(cmds, entity, pack, as_pointer(art.visuals),
+                                       art.icons ? &art.icons.bypass_change_detection() : nullptr,
+                                       as_pointer(art.source), sharp_of(art.sharp), entry, at,
                                        entry.name == name, is_long) ||
                              is_waiting;
             }
@@ -400,7 +397,7 @@ void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Sess
         return;
     }
     *portraits_pending = is_waiting;
-    for (auto [text, color] : standings) {
+    for (auto [text, color] : widgets.standings) {
         if (text.get().value != line.text) {
             text->value = line.text;
         }

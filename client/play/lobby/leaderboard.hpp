@@ -150,14 +150,24 @@ void paint_class_tabs(ecs::Res<account::Board> board,
 /// Carves the spec chip of the filter's spec ("All specs" under a class filter).
 void carve_spec_tabs(ecs::Res<account::Board> board, ecs::Query<const SpecTab&, Carved&> tabs);
 
+/// Where the standings' icons come from.
+struct StandingArt : ecs::ParamGroup {
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::OptResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+};
+
+/// The board's rows and standings.
+struct StandingWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, ecs::Ref<board::Rows>> rows;
+    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<board::Standing>> standings;
+};
+
 /// Rebuilds the table when the board changed, the page is new or portraits are on their way;
 /// keeps the own-place line.
 void fill_standings(ecs::Res<account::Board> board, ecs::Res<Content> content,
-                    ecs::OptRes<account::Session> session,
-                    ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptResMut<Icons> icons,
-                    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-                    ecs::Query<ecs::Entity, ecs::Ref<board::Rows>> rows,
-                    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<board::Standing>> standings,
+                    ecs::OptRes<account::Session> session, StandingArt art, StandingWidgets widgets,
                     ecs::Local<bool> portraits_pending, ecs::Commands cmds);
 
 // --- One-shot actions ---

@@ -184,11 +184,8 @@ bool is_top_part_shown(TopPart part, bool has_battlemaster, bool has_practice_ma
 }
 
 template <bool Rated>
-void enter_zizor(NonSendMut<online::NetState> net, Res<QueueState> queue, ResMut<Joining> joining,
-                 ResMut<NotLetIn> not_let_in, ResMut<PlayingAs> playing_as,
-                 ResMut<QueueAgain> again, Res<ChosenBracket> chosen,
-                 OptRes<account::Session> session, OptRes<Roster> roster,
-                 Res<Content> content) {
+void enter_zizor(NonSendMut<online::NetState> net, Res<QueueState> queue, ZizorSteps steps,
+                 ZizorChoice choice, Res<Content> content) {
     session::GameSession* live = online::live_session(net.bypass_change_detection());
     if (live != nullptr) {
         if (std::holds_alternative<queue_state::Queued>(queue.get().state)) {
@@ -200,32 +197,29 @@ void enter_zizor(NonSendMut<online::NetState> net, Res<QueueState> queue, ResMut
             return;
         }
     }
-    if (joining.get().kind) {
+    if (steps.joining.get().kind) {
         return;
     }
-    const auto hero = find_hero_to_play(session ? &session.get() : nullptr,
-                                        roster ? &roster.get() : nullptr, *content.get().pack);
+    const auto hero =
+        find_hero_to_play(choice.session ? &choice.session.get() : nullptr,
+                          choice.roster ? &choice.roster.get() : nullptr, *content.get().pack);
     if (!hero || live == nullptr || !live->welcome) {
         return;
     }
-    const protocol::Bracket bracket = chosen.get().bracket;
+    const protocol::Bracket bracket = choice.chosen.get().bracket;
     session::enter_zizor_request(*live, bracket, hero->second,
                                  Rated || bracket == protocol::Bracket::SoloShuffle);
     net.set_changed();
-    playing_as->class_name = hero->first;
-    not_let_in->text.reset();
-    joining->kind = JoinKind::Queue;
-    again->rated = Rated;
+    steps.playing_as->class_name = hero->first;
+    steps.not_let_in->text.reset();
+    steps.joining->kind = JoinKind::Queue;
+    steps.again->rated = Rated;
 }
 
-template void enter_zizor<false>(NonSendMut<online::NetState>, Res<QueueState>, ResMut<Joining>,
-                                 ResMut<NotLetIn>, ResMut<PlayingAs>, ResMut<QueueAgain>,
-                                 Res<ChosenBracket>, OptRes<account::Session>,
-                                 OptRes<Roster>, Res<Content>);
-template void enter_zizor<true>(NonSendMut<online::NetState>, Res<QueueState>, ResMut<Joining>,
-                                ResMut<NotLetIn>, ResMut<PlayingAs>, ResMut<QueueAgain>,
-                                Res<ChosenBracket>, OptRes<account::Session>,
-                                OptRes<Roster>, Res<Content>);
+template void enter_zizor<false>(NonSendMut<online::NetState>, Res<QueueState>, ZizorSteps,
+                                 ZizorChoice, Res<Content>);
+template void enter_zizor<true>(NonSendMut<online::NetState>, Res<QueueState>, ZizorSteps,
+                                ZizorChoice, Res<Content>);
 
 namespace {
 

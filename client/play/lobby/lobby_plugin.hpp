@@ -164,15 +164,27 @@ find_hero_to_play(const account::Session* session, const Roster* roster,
 
 // --- One-shot actions ---
 
+/// What entering writes: joining, refused, who is played and queuing again.
+struct ZizorSteps : ecs::ParamGroup {
+    ecs::ResMut<Joining> joining;
+    ecs::ResMut<NotLetIn> not_let_in;
+    ecs::ResMut<PlayingAs> playing_as;
+    ecs::ResMut<QueueAgain> again;
+};
+
+/// The chosen bracket, who is signed in and the roster.
+struct ZizorChoice : ecs::ParamGroup {
+    ecs::Res<ChosenBracket> chosen;
+    ecs::OptRes<account::Session> session;
+    ecs::OptRes<Roster> roster;
+};
+
 /// Joins the arena queue with the chosen bracket (rated when `Rated` or for Solo Shuffle)
 /// and the hero to play, or leaves the queue while queued (cached one-shot system). Sends
 /// nothing while a join is under way, a match waits for an answer or the session has no
 /// welcome.
 template <bool Rated>
 void enter_zizor(ecs::NonSendMut<online::NetState> net, ecs::Res<QueueState> queue,
-                 ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
-                 ecs::ResMut<PlayingAs> playing_as, ecs::ResMut<QueueAgain> again,
-                 ecs::Res<ChosenBracket> chosen, ecs::OptRes<account::Session> session,
-                 ecs::OptRes<Roster> roster, ecs::Res<Content> content);
+                 ZizorSteps steps, ZizorChoice choice, ecs::Res<Content> content);
 
 }  // namespace vornhall::play

@@ -217,10 +217,9 @@ void close_hosted(ResMut<PracticeDialog> dialog) {
 }
 
 void start(NonSendMut<online::NetState> net, OptRes<account::Session> session,
-           OptRes<Roster> roster, Res<Content> content, ResMut<PracticeDialog> dialog,
-           ResMut<menu::WorldDialog> world_dialog, ResMut<Joining> joining,
-           ResMut<NotLetIn> not_let_in, ResMut<PlayingAs> playing_as, Res<QueueState> queue) {
-    if (joining.get().kind || !queue.get().is_idle() || content.get().pack == nullptr) {
+           OptRes<Roster> roster, Res<Content> content, PracticeDialogs dialogs,
+           PracticeSteps steps) {
+    if (steps.joining.get().kind || !steps.queue.get().is_idle() || content.get().pack == nullptr) {
         return;
     }
     const content::Pack& pack = *content.get().pack;
@@ -232,15 +231,15 @@ void start(NonSendMut<online::NetState> net, OptRes<account::Session> session,
     if (live == nullptr || !live->welcome) {
         return;
     }
-    session::start_practice(*live,
-                            practice_settings(dialog.get(), hero->second, clamped_class_count(pack)));
+    session::start_practice(
+        *live, practice_settings(dialogs.dialog.get(), hero->second, clamped_class_count(pack)));
     net.set_changed();
-    playing_as->class_name = hero->first;
-    not_let_in->text.reset();
-    joining->kind = JoinKind::Practice;
-    dialog->shown = false;
-    if (dialog.get().host) {
-        world_dialog->close_request = 1;
+    steps.playing_as->class_name = hero->first;
+    steps.not_let_in->text.reset();
+    steps.joining->kind = JoinKind::Practice;
+    dialogs.dialog->shown = false;
+    if (dialogs.dialog.get().host) {
+        dialogs.world_dialog->close_request = 1;
     }
 }
 

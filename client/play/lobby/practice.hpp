@@ -150,14 +150,26 @@ void cancel(ecs::ResMut<PracticeDialog> dialog, ecs::ResMut<menu::WorldDialog> w
 /// Run for every NPC dialog that goes: closes a window the practice master hosts.
 void close_hosted(ecs::ResMut<PracticeDialog> dialog);
 
+/// Where joining stands: joining, refused, who is played and the queue.
+struct PracticeSteps : ecs::ParamGroup {
+    ecs::ResMut<Joining> joining;
+    ecs::ResMut<NotLetIn> not_let_in;
+    ecs::ResMut<PlayingAs> playing_as;
+    ecs::Res<QueueState> queue;
+};
+
+/// The practice dialog and the world's dialog.
+struct PracticeDialogs : ecs::ParamGroup {
+    ecs::ResMut<PracticeDialog> dialog;
+    ecs::ResMut<menu::WorldDialog> world_dialog;
+};
+
 /// "Start Practice": asks the server for the practice match, unless a join is under way, the
 /// player is queued, there is no hero to play, no connection or no welcome yet; then closes
 /// the window (and the practice master's dialog).
 void start(ecs::NonSendMut<online::NetState> net, ecs::OptRes<account::Session> session,
-           ecs::OptRes<Roster> roster, ecs::Res<Content> content,
-           ecs::ResMut<PracticeDialog> dialog, ecs::ResMut<menu::WorldDialog> world_dialog,
-           ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
-           ecs::ResMut<PlayingAs> playing_as, ecs::Res<QueueState> queue);
+           ecs::OptRes<Roster> roster, ecs::Res<Content> content, PracticeDialogs dialogs,
+           PracticeSteps steps);
 
 }  // namespace practice
 

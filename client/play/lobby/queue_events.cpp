@@ -50,13 +50,8 @@ std::chrono::milliseconds answer_window(std::uint64_t window_ms) {
 }
 
 void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<AppState>> app,
-                         ResMut<NextState<AppState>> next, ResMut<Joining> joining,
-                         ResMut<NotLetIn> not_let_in, ResMut<InLine> in_line,
-                         ResMut<QueueState> queue,
-                         NonSendMut<online::NetState> net,
-                         OptRes<content::sounds::ResolvedSounds> sounds,
-                         OptRes<client::LaunchOptions> options, MessageWriter<wc3::SoundCue> cues,
-                         MessageWriter<Toast> toasts, Commands cmds) {
+                         ResMut<NextState<AppState>> next, QueueSteps steps,
+                         NonSendMut<online::NetState> net, QueueNotices notices, Commands cmds) {
     std::optional<net::Clock::time_point> now;
     for (const online::ServerEvent& published : events.read()) {
         const session::SessionEvent& event = published.event;
@@ -66,18 +61,18 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
         switch (event.kind) {
             case session::event_kind::login_line:
                 if (const auto* line = message_of<protocol::LoginLine>(event)) {
-                    in_line->place = LinePlace{*line, *now};
+                    steps.in_line->place = LinePlace{*line, *now};
                 }
                 break;
             case session::event_kind::welcome:
-                in_line->place.reset();
+                steps.in_line->place.reset();
                 break;
             case session::event_kind::world_entered: {
                 const auto* entry = message_of<protocol::server::EnterWorld>(event);
                 if (entry == nullptr || app->get() != AppState::Lobby) {
                     break;
                 }
-                joining->kind.reset();
+                steps.joining->kind.reset();
                 if (entry->town) {
                     next->set(AppState::Town);
                     break;
@@ -86,7 +81,7 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 // NOTE: a seat of one's own is the match the queue found; watching from the
                 // stands keeps the player's place in the queue.
                 if (std::holds_alternative<protocol::HeroSeat>(entry->seat)) {
-                    queue->state = queue_state::Idle{};
+                    steps.queue->state = queue_state::Idle{};
                 }
                 break;
             }
@@ -99,8 +94,8 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 break;
             case session::event_kind::queue_refused:
                 if (const auto* refused = message_of<protocol::server::QueueRefused>(event)) {
-                    joining->kind.reset();
-                    not_let_in->text =
+                    steps.joining->kind.reset();
+                    steps.not_let_in->text =
                         online::as_sentence(protocol::queue_refusal_text(refused->reason));
                 }
                 break;
@@ -110,25 +105,25 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                     // ends a found match is the server putting the player back in line after
                     // somebody declined.
                     const bool is_requeue =
-                        std::holds_alternative<queue_state::MatchFound>(queue.get().state);
-                    joining->kind.reset();
-                    not_let_in->text.reset();
-                    queue->state = queue_state::Queued{
-                        queued_since(*now, queued->waited_ms),
-                        queued->rated, is_requeue, queued->bracket};
+                        std::holds_alternative<queue_state::MatchFound>(steps.queue.get().state);
+                    steps.joining->kind.reset();
+                    steps.not_let_in->text.reset();
+                    steps.queue->state =
+                        queue_state::Queued{queued_since(*now, queued->waited_ms), queued->rated,
+                                            is_requeue, queued->bracket};
                 }
                 break;
             case session::event_kind::match_found:
                 if (const auto* found = message_of<protocol::server::MatchFound>(event)) {
-                    queue->state = queue_state::MatchFound{answer_deadline(*now, found->answer_ms),
-                                                           answer_window(found->answer_ms),
-                                                           found->rated, false, found->bracket};
-                    if (sounds && sounds.get().match_found) {
-                        cues.write(interface_cue(*sounds.get().match_found));
+                    steps.queue->state = queue_state::MatchFound{
+                        answer_deadline(*now, found->answer_ms), answer_window(found->answer_ms),
+                        found->rated, false, found->bracket};
+                    if (notices.sounds && notices.sounds.get().match_found) {
+                        notices.cues.write(interface_cue(*notices.sounds.get().match_found));
                     }
                     session::GameSession* live =
                         online::live_session(net.bypass_change_detection());
-                    if (options && options.get().autoplay && live != nullptr) {
+                    if (notices.options && notices.options.get().autoplay && live != nullptr) {
                         session::answer_match_found(*live, true);
                         net.set_changed();
                     }
@@ -138,9 +133,9 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 if (const auto* left = message_of<protocol::server::LeftQueue>(event)) {
                     const std::string sentence =
                         online::as_sentence(protocol::leave_reason_text(left->reason));
-                    queue->state = queue_state::Idle{};
-                    toasts.write(Toast{sentence, 5.0f, ToastKind::Bad});
-                    not_let_in->text = sentence;
+                    steps.queue->state = queue_state::Idle{};
+                    notices.toasts.write(Toast{sentence, 5.0f, ToastKind::Bad});
+                    steps.not_let_in->text = sentence;
                 }
                 break;
             case session::event_kind::turned_away: {
@@ -155,9 +150,9 @@ void follow_queue_events(MessageReader<online::ServerEvent> events, Res<State<Ap
                 [[fallthrough]];
             }
             case session::event_kind::closed:
-                joining->kind.reset();
-                in_line->place.reset();
-                queue->state = queue_state::Idle{};
+                steps.joining->kind.reset();
+                steps.in_line->place.reset();
+                steps.queue->state = queue_state::Idle{};
                 if (app->get() == AppState::Town &&
                     !std::holds_alternative<online::status::Reconnecting>(net.get().status)) {
                     next->set(AppState::Lobby);

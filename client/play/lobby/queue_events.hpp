@@ -28,6 +28,22 @@ struct SoundCue;
 
 namespace vornhall::play {
 
+/// Where joining the queue stands: joining, refused, in line and the queue.
+struct QueueSteps : ecs::ParamGroup {
+    ecs::ResMut<Joining> joining;
+    ecs::ResMut<NotLetIn> not_let_in;
+    ecs::ResMut<InLine> in_line;
+    ecs::ResMut<QueueState> queue;
+};
+
+/// The sounds and toasts a queue event gives.
+struct QueueNotices : ecs::ParamGroup {
+    ecs::OptRes<content::sounds::ResolvedSounds> sounds;
+    ecs::OptRes<client::LaunchOptions> options;
+    ecs::MessageWriter<wc3::SoundCue> cues;
+    ecs::MessageWriter<Toast> toasts;
+};
+
 /// Applies the frame's server events in order: the login line (`InLine`), a world entered
 /// in the lobby (Town or Match; a seat of one's own in an arena ends the queue), the world
 /// left in a match or the town (Lobby), queue refusals, queued (a queued event while a match
@@ -38,14 +54,9 @@ namespace vornhall::play {
 /// without events.
 void follow_queue_events(ecs::MessageReader<online::ServerEvent> events,
                          ecs::Res<ecs::State<AppState>> app,
-                         ecs::ResMut<ecs::NextState<AppState>> next,
-                         ecs::ResMut<Joining> joining, ecs::ResMut<NotLetIn> not_let_in,
-                         ecs::ResMut<InLine> in_line, ecs::ResMut<QueueState> queue,
-                         ecs::NonSendMut<online::NetState> net,
-                         ecs::OptRes<content::sounds::ResolvedSounds> sounds,
-                         ecs::OptRes<client::LaunchOptions> options,
-                         ecs::MessageWriter<wc3::SoundCue> cues,
-                         ecs::MessageWriter<Toast> toasts, ecs::Commands cmds);
+                         ecs::ResMut<ecs::NextState<AppState>> next, QueueSteps steps,
+                         ecs::NonSendMut<online::NetState> net, QueueNotices notices,
+                         ecs::Commands cmds);
 
 /// The server message an event carries, when it is a `T`.
 template <class T>

@@ -51,32 +51,27 @@ bool is_in_town_or_stands(OptRes<State<AppState>> app, OptRes<Stands> stands) {
     return (app && app->get() == AppState::Town) || (stands && stands->watching);
 }
 
-void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers,
-                       OptRes<content::sounds::ResolvedSounds> sounds, ResMut<Attention> attention,
-                       NonSend<online::NetState> net, MessageWriter<wc3::SoundCue> cues,
-                       Query<Entity, With<queue::Prompt>> prompts,
-                       Query<ui::Text&, ui::TextColor&, With<queue::PromptLine>> lines,
-                       Query<transform::Visibility&, With<queue::PromptButtons>> buttons,
-                       Query<Entity, ui::Node&, With<DrainBar>> bars, Hierarchy hierarchy,
-                       Local<bool> warned, Commands cmds) {
+void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers, PromptSounds alerts,
+                       NonSend<online::NetState> net, PromptWidgets widgets, Local<bool> warned,
+                       Commands cmds) {
     const auto* found = std::get_if<queue_state::MatchFound>(&queue->state);
     if (found == nullptr) {
-        for (const Entity prompt : prompts) {
+        for (const Entity prompt : widgets.prompts) {
             cmds.entity(prompt).despawn();
         }
         *warned = false;
-        if (attention.get().match_ready) {
-            attention->match_ready.reset();
+        if (alerts.attention.get().match_ready) {
+            alerts.attention->match_ready.reset();
         }
         return;
     }
     const std::optional<std::string> title =
         found->answered ? std::nullopt : std::optional<std::string>(ready_title(*found));
-    if (attention.get().match_ready != title) {
-        attention->match_ready = title;
+    if (alerts.attention.get().match_ready != title) {
+        alerts.attention->match_ready = title;
     }
     std::optional<Entity> root;
-    for (const Entity prompt : prompts) {
+    for (const Entity prompt : widgets.prompts) {
         root = prompt;
     }
     if (!root) {
@@ -88,38 +83,37 @@ void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers,
     const std::uint64_t seconds = shown_seconds(remaining);
     if (!found->answered && seconds <= urgent_seconds && !*warned) {
         *warned = true;
-        if (sounds && sounds.get().match_found) {
-            cues.write(interface_cue(*sounds.get().match_found));
+        if (alerts.sounds && alerts.sounds.get().match_found) {
+            alerts.cues.write(interface_cue(*alerts.sounds.get().match_found));
         }
     }
     const std::string line = ready_line(*found, answers.get(), seconds);
     const ui::Color colour =
         !found->answered && seconds <= urgent_seconds ? ready_look::urgent : ready_look::line;
-    for (auto [text, text_colour] : lines) {
+    for (auto [text, text_colour] : widgets.lines) {
         set_text(text, line);
         set_text_colour(text_colour, colour);
     }
-    set_drain_under(bars, hierarchy, *root,
+    set_drain_under(widgets.bars, widgets.hierarchy, *root,
                     drain_percent(found->answered, remaining, found->window));
-    for (auto visibility : buttons) {
+    for (auto visibility : widgets.buttons) {
         visibility.set_if_neq(button_visibility(found->answered));
     }
 }
 
-void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
-                       OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                       OptRes<IconSource> source, OptResMut<SharpImages> sharp,
+void fill_prompt_seats(Res<Answers> answers, SeatArt art,
                        Query<Entity, With<queue::PromptSeats>> rows,
                        Query<Entity, Added<queue::PromptSeats>> added, Local<SeatMemory> memory,
                        Commands cmds) {
     const bool has_art_arrived =
-        visuals && has_any_portrait_settled(icons.bypass_change_detection(), as_pointer(source),
-                                            visuals.get(), memory->waiting);
+        art.visuals &&
+        has_any_portrait_settled(art.icons.bypass_change_detection(), as_pointer(art.source),
+                                 art.visuals.get(), memory->waiting);
     const bool is_all = answers.is_changed() || has_art_arrived;
     if (is_all) {
         memory->waiting.clear();
     }
-    const content::Pack* pack = content ? content->pack.get() : nullptr;
+    const content::Pack* pack = art.content ? art.content->pack.get() : nullptr;
     for (const Entity row : rows) {
         if (!is_all && !added.contains(row)) {
             continue;
@@ -133,9 +127,10 @@ void fill_prompt_seats(Res<Answers> answers, OptRes<Content> content,
                 log::warn("lobby", "a ready seat of a class the pack doesn't hold: {}",
                           seat.class_id);
             }
-            if (seat.ready && is_known && visuals) {
-                const ImageAnswer answer = class_portrait_image(
-                    *icons, as_pointer(source), visuals.get(), seat.class_id, sharp_of(sharp));
+            if (seat.ready && is_known && art.visuals) {
+                const ImageAnswer answer =
+                    class_portrait_image(*art.icons, as_pointer(art.source), art.visuals.get(),
+                                         seat.class_id, sharp_of(art.sharp));
                 if (answer.state == ArtState::Ready) {
                     portrait = answer.image;
                 } else if (answer.state == ArtState::Waiting) {

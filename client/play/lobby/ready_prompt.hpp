@@ -71,18 +71,28 @@ inline constexpr std::uint64_t urgent_seconds = 10;
 [[nodiscard]] bool is_in_town_or_stands(ecs::OptRes<ecs::State<AppState>> app,
                                         ecs::OptRes<Stands> stands);
 
+/// The prompt's parts: lines, buttons and drain bar.
+struct PromptWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, ecs::With<queue::Prompt>> prompts;
+    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<queue::PromptLine>> lines;
+    ecs::Query<transform::Visibility&, ecs::With<queue::PromptButtons>> buttons;
+    ecs::Query<ecs::Entity, ui::Node&, ecs::With<DrainBar>> bars;
+    ecs::Hierarchy hierarchy;
+};
+
+/// The sounds and attention the prompt asks for.
+struct PromptSounds : ecs::ParamGroup {
+    ecs::OptRes<content::sounds::ResolvedSounds> sounds;
+    ecs::ResMut<Attention> attention;
+    ecs::MessageWriter<wc3::SoundCue> cues;
+};
+
 /// Spawns, updates and removes the ready prompt (see the file's comment); the line, bar and
 /// buttons of a new prompt are first written on the next frame. `warned` is whether the
 /// reminder has sounded for the current prompt.
-void show_ready_prompt(ecs::Res<QueueState> queue, ecs::Res<Answers> answers,
-                       ecs::OptRes<content::sounds::ResolvedSounds> sounds,
-                       ecs::ResMut<Attention> attention, ecs::NonSend<online::NetState> net,
-                       ecs::MessageWriter<wc3::SoundCue> cues,
-                       ecs::Query<ecs::Entity, ecs::With<queue::Prompt>> prompts,
-                       ecs::Query<ui::Text&, ui::TextColor&, ecs::With<queue::PromptLine>> lines,
-                       ecs::Query<transform::Visibility&, ecs::With<queue::PromptButtons>> buttons,
-                       ecs::Query<ecs::Entity, ui::Node&, ecs::With<DrainBar>> bars,
-                       ecs::Hierarchy hierarchy, ecs::Local<bool> warned, ecs::Commands cmds);
+void show_ready_prompt(ecs::Res<QueueState> queue, ecs::Res<Answers> answers, PromptSounds alerts,
+                       ecs::NonSend<online::NetState> net, PromptWidgets widgets,
+                       ecs::Local<bool> warned, ecs::Commands cmds);
 
 /// What `fill_prompt_seats` keeps between frames: the classes whose portraits were still on
 /// their way at the last rebuild, and the class ids already warned about.
@@ -91,13 +101,20 @@ struct SeatMemory {
     std::set<content::ClassId> warned;
 };
 
+/// Where the seats' icons come from.
+struct SeatArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+};
+
 /// Rebuilds each seat row that is new, or all of them when `Answers` changed or a portrait
 /// that was on its way has come: the own side's seats (gold with the class portrait once
 /// ready), then "vs" and the other side's seats when there are any. A class id the pack does
 /// not hold gets no portrait and one warning.
-void fill_prompt_seats(ecs::Res<Answers> answers, ecs::OptRes<Content> content,
-                       ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                       ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
+void fill_prompt_seats(ecs::Res<Answers> answers, SeatArt art,
                        ecs::Query<ecs::Entity, ecs::With<queue::PromptSeats>> rows,
                        ecs::Query<ecs::Entity, ecs::Added<queue::PromptSeats>> added,
                        ecs::Local<SeatMemory> memory, ecs::Commands cmds);

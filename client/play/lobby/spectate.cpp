@@ -431,18 +431,15 @@ void update_live_tabs(Res<LiveList> list, Query<const live::Tab&, Carved&> tabs,
 }
 
 void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::NetState> net,
-                      OptRes<content::visuals::Visuals> visuals, OptResMut<Icons> icons,
-                      OptRes<IconSource> source, Query<Entity, Ref<live::Rows>> rows,
-                      Query<const CardTime&, ui::Text&, Without<CardStands>> clocks,
-                      Query<const CardStands&, ui::Text&, Without<CardTime>> stands,
-                      Local<std::optional<SpectateView>> built, Commands cmds) {
+                      LiveArt art, LiveWidgets widgets, Local<std::optional<SpectateView>> built,
+                      Commands cmds) {
     if (content.get().pack == nullptr) {
         return;
     }
     const LiveList& shown = list.get();
     const net::Clock::time_point now = clock_now(net.get());
     const bool list_changed = list.is_changed();
-    for (auto [entity, marker] : rows) {
+    for (auto [entity, marker] : widgets.rows) {
         if (!list_changed && !marker.is_added()) {
             continue;
         }
@@ -464,12 +461,13 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
         }
         for (std::size_t at = 0; at < cards.size(); ++at) {
             spawn_card(cmds, entity, *cards[at], at, shown, now, *content.get().pack,
-                       as_pointer(visuals), icons ? &icons.bypass_change_detection() : nullptr,
-                       as_pointer(source));
+                       as_pointer(art.visuals),
+                       art.icons ? &art.icons.bypass_change_detection() : nullptr,
+                       as_pointer(art.source));
         }
         *built = std::move(view);
     }
-    for (auto [clock, text] : clocks) {
+    for (auto [clock, text] : widgets.clocks) {
         const LiveMatch* match = find_match(shown, clock.match);
         const std::string value =
             match != nullptr ? clock_text(*match, shown.received_at, now) : "Preparing";
@@ -478,7 +476,7 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
         }
     }
     if (list_changed) {
-        for (auto [stand, text] : stands) {
+        for (auto [stand, text] : widgets.stands) {
             const LiveMatch* match = find_match(shown, stand.match);
             const std::string value = stands_text(match != nullptr ? match->watching : 0);
             if (text.get().value != value) {

@@ -176,14 +176,23 @@ void follow_live_search(
 void update_live_tabs(ecs::Res<LiveList> list, ecs::Query<const live::Tab&, Carved&> tabs,
                       ecs::Query<const live::TabCount&, ui::Text&> counts);
 
+/// Where the cards' icons come from.
+struct LiveArt : ecs::ParamGroup {
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::OptResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+};
+
+/// The list's rows, clocks and stands.
+struct LiveWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, ecs::Ref<live::Rows>> rows;
+    ecs::Query<const CardTime&, ui::Text&, ecs::Without<CardStands>> clocks;
+    ecs::Query<const CardStands&, ui::Text&, ecs::Without<CardTime>> stands;
+};
+
 /// Rebuilds the cards when what they would show changed, and keeps clocks and watchers.
 void update_live_list(ecs::Res<LiveList> list, ecs::Res<Content> content,
-                      ecs::NonSend<online::NetState> net,
-                      ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptResMut<Icons> icons,
-                      ecs::OptRes<IconSource> source,
-                      ecs::Query<ecs::Entity, ecs::Ref<live::Rows>> rows,
-                      ecs::Query<const CardTime&, ui::Text&, ecs::Without<CardStands>> clocks,
-                      ecs::Query<const CardStands&, ui::Text&, ecs::Without<CardTime>> stands,
+                      ecs::NonSend<online::NetState> net, LiveArt art, LiveWidgets widgets,
                       ecs::Local<std::optional<SpectateView>> built, ecs::Commands cmds);
 
 // --- One-shot actions ---

@@ -402,15 +402,20 @@ struct SliderSpan {
 
 // --- Systems ---
 
+/// What leaving asks for: the match, a replay, the shuffle or the program.
+struct MenuLeaving : ecs::ParamGroup {
+    ecs::OptResMut<LeaveRequested> leave;
+    ecs::OptResMut<replay::WatchRequested> watch;
+    ecs::OptRes<scoreboard::ShuffleStanding> standing;
+    ecs::OptResMut<LeaveShuffle> leave_shuffle;
+    ecs::MessageWriter<ecs::AppExit> exit;
+};
+
 /// Carries out `Pressed` in press order and empties it.
 void apply_pressed_actions(ecs::ResMut<Pressed> pressed, ecs::ResMut<MenuState> state,
                            ecs::ResMut<Sliding> sliding, ecs::ResMut<QuickBindNote> note,
                            ecs::ResMut<Settings> settings, ecs::Res<MenuClock> clock,
-                           ecs::OptResMut<LeaveRequested> leave,
-                           ecs::OptResMut<replay::WatchRequested> watch,
-                           ecs::OptRes<scoreboard::ShuffleStanding> standing,
-                           ecs::OptResMut<LeaveShuffle> leave_shuffle,
-                           ecs::MessageWriter<ecs::AppExit> exit, ecs::Commands cmds);
+                           MenuLeaving leaving, ecs::Commands cmds);
 
 /// Follows a dragged slider and the arrow keys over a hovered one.
 void drag_sliders(ecs::Res<input::InputState> input, ecs::ResMut<Sliding> sliding,
@@ -433,11 +438,20 @@ using SliderFills = ecs::Query<const SliderFill&, ui::Node&, ecs::Without<Slider
 using SliderKnobs = ecs::Query<const SliderKnob&, ui::Node&, ecs::Without<SliderFill>>;
 using ValueTexts = ecs::Query<const MenuValue&, ui::Text&>;
 
+/// The menu's controls: edit bars, pick buttons, check marks, sliders and values.
+struct MenuControls : ecs::ParamGroup {
+    EditBars bars;
+    PickButtons buttons;
+    CheckMarks marks;
+    SliderFills fills;
+    SliderKnobs knobs;
+    ValueTexts texts;
+};
+
 /// Brings every menu widget in line with `MenuState`, `Settings` and `QuickBindNote`.
 void refresh_menu_widgets(ecs::Res<MenuState> state, ecs::Res<Settings> settings,
-                          ecs::Res<QuickBindNote> note, MenuRoots roots, EditBars bars,
-                          PickButtons buttons, Pages pages, CheckMarks marks, SliderFills fills,
-                          SliderKnobs knobs, ValueTexts texts);
+                          ecs::Res<QuickBindNote> note, MenuRoots roots, MenuControls controls,
+                          Pages pages);
 
 /// The label size that fits a text `width` px wide at `size` into `room` px: `own` when it
 /// fits at its own size, else smaller in proportion, down to `min_button_label`.

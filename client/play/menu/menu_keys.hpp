@@ -78,6 +78,21 @@ void close_final_score(scoreboard::FinalScore& score);
 [[nodiscard]] std::uint16_t recent_cast(const session::GameSession& session,
                                         const CastFeedback& feedback, net::Clock::time_point now);
 
+/// What escape ends first: aiming, the callout wheel, a cast.
+struct EscapeBusy : ecs::ParamGroup {
+    ecs::OptRes<Aiming> aiming;
+    ecs::OptRes<CalloutWheel> wheel;
+    ecs::OptRes<CastFeedback> feedback;
+};
+
+/// What escape clears in the world: the target, the intent and the final score.
+struct EscapeTargets : ecs::ParamGroup {
+    ecs::OptRes<online::NetState> net;
+    ecs::OptResMut<Target> target;
+    ecs::OptResMut<online::PlayerIntent> intent;
+    ecs::OptResMut<scoreboard::FinalScore> score;
+};
+
 /// The world's Escape: on a press, unless the chat, a panel's field, a staff dialog, the
 /// ground aim or the callout wheel holds it, closes the first of these that is open: the
 /// capture, the layout editing, quick keybind mode, the menu, the inspect window, the hero
@@ -85,11 +100,8 @@ void close_final_score(scoreboard::FinalScore& score);
 /// opens the menu and drops the movement request. The press used is consumed from both key
 /// views. Runs in `PlaySet::Input` after `WindowSet::Keys`.
 void handle_world_escape(ecs::ResMut<input::InputState> input, ecs::ResMut<MenuState> state,
-                         ecs::OptRes<Aiming> aiming, ecs::OptRes<CalloutWheel> wheel,
-                         ecs::OptResMut<Inspecting> inspect, ecs::ResMut<SheetPanel> sheet,
-                         ecs::ResMut<WorldDialog> dialog, ecs::OptRes<online::NetState> net,
-                         ecs::OptRes<CastFeedback> feedback, ecs::OptResMut<Target> target,
-                         ecs::OptResMut<online::PlayerIntent> intent,
-                         ecs::OptResMut<scoreboard::FinalScore> score);
+                         EscapeBusy busy, ecs::OptResMut<Inspecting> inspect,
+                         ecs::ResMut<SheetPanel> sheet, ecs::ResMut<WorldDialog> dialog,
+                         EscapeTargets targets);
 
 }  // namespace vornhall::play::menu

@@ -33,17 +33,15 @@ bool shuffle_confirms_leave(Reach& reach);
 
 void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<MenuState> state,
                            ResMut<Sliding> sliding, ResMut<QuickBindNote> note,
-                           ResMut<Settings> settings, Res<MenuClock> clock,
-                           OptResMut<LeaveRequested> leave, OptResMut<replay::WatchRequested> watch,
-                           OptRes<scoreboard::ShuffleStanding> standing,
-                           OptResMut<LeaveShuffle> leave_shuffle, MessageWriter<AppExit> exit,
+                           ResMut<Settings> settings, Res<MenuClock> clock, MenuLeaving leaving,
                            Commands cmds) {
     // NOTE: an empty list is left unmarked, so an idle frame changes nothing.
     if (pressed.get().actions.empty()) {
         return;
     }
     const std::vector<MenuAction> actions = std::exchange(pressed->actions, {});
-    Reach reach{leave, watch, standing, leave_shuffle, exit, cmds};
+    Reach reach{leaving.leave,         leaving.watch, leaving.standing,
+                leaving.leave_shuffle, leaving.exit,  cmds};
     MenuState& menu = *state;
     for (const MenuAction& action : actions) {
         if (const auto* capture = std::get_if<menu_action::Capture>(&action)) {

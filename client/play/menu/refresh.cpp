@@ -25,21 +25,19 @@ std::string value_text(const MenuValue& value, const MenuState& state, const Set
 }  // namespace
 
 void refresh_menu_widgets(Res<MenuState> state, Res<Settings> settings, Res<QuickBindNote> note,
-                          MenuRoots roots, EditBars bars, PickButtons buttons, Pages pages,
-                          CheckMarks marks, SliderFills fills, SliderKnobs knobs,
-                          ValueTexts texts) {
+                          MenuRoots roots, MenuControls controls, Pages pages) {
     const MenuState& menu = state.get();
     for (Mut<transform::Visibility> visibility : roots) {
         visibility.set_if_neq(shown_if(menu.open));
     }
-    for (auto [visibility, is_edit_bar] : bars) {
+    for (auto [visibility, is_edit_bar] : controls.bars) {
         visibility.set_if_neq(
             shown_if(is_edit_bar ? menu.editing_layout : menu.keys_before.has_value()));
     }
     if (!menu.open && !menu.keys_before) {
         return;
     }
-    for (auto [picks, carved] : buttons) {
+    for (auto [picks, carved] : controls.buttons) {
         carved.set_if_neq(Carved{is_chosen(picks, menu, settings.get())});
     }
     if (!state.is_changed() && !settings.is_changed() && !note.is_changed()) {
@@ -48,16 +46,16 @@ void refresh_menu_widgets(Res<MenuState> state, Res<Settings> settings, Res<Quic
     for (auto [page, visibility] : pages) {
         visibility.set_if_neq(shown_if(page.index == menu.page));
     }
-    for (auto [mark, visibility] : marks) {
+    for (auto [mark, visibility] : controls.marks) {
         visibility.set_if_neq(shown_if(toggle_value(settings.get(), mark.toggle)));
     }
-    for (auto [fill, node] : fills) {
+    for (auto [fill, node] : controls.fills) {
         node->width = ui::percent(slider_percent(settings.get(), fill.slider));
     }
-    for (auto [knob, node] : knobs) {
+    for (auto [knob, node] : controls.knobs) {
         node->left = ui::percent(slider_percent(settings.get(), knob.slider));
     }
-    for (auto [value, text] : texts) {
+    for (auto [value, text] : controls.texts) {
         std::string wanted = value_text(value, menu, settings.get(), note.get());
         if (text.get().value != wanted) {
             text->value = std::move(wanted);

@@ -53,16 +53,12 @@ std::uint16_t recent_cast(const session::GameSession& session, const CastFeedbac
     return me != nullptr && me->cast ? me->cast->spell : 0;
 }
 
-void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> state,
-                         OptRes<Aiming> aiming, OptRes<CalloutWheel> wheel,
+void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> state, EscapeBusy busy,
                          OptResMut<Inspecting> inspect, ResMut<SheetPanel> sheet,
-                         ResMut<WorldDialog> dialog, OptRes<online::NetState> net,
-                         OptRes<CastFeedback> feedback, OptResMut<Target> target,
-                         OptResMut<online::PlayerIntent> intent,
-                         OptResMut<scoreboard::FinalScore> score) {
+                         ResMut<WorldDialog> dialog, EscapeTargets targets) {
     // NOTE: read through `get()` first, so that a frame without Escape marks nothing changed.
     if (!input.get().keys.just_pressed(input::KeyCode::Escape) ||
-        is_escape_held(state.get(), aiming, wheel)) {
+        is_escape_held(state.get(), busy.aiming, busy.wheel)) {
         return;
     }
     consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
@@ -94,17 +90,18 @@ void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> stat
         dialog->close_request = 1;
         return;
     }
-    if (close_cast_or_target(CastAndTarget{net, feedback, target, intent})) {
+    if (close_cast_or_target(
+            CastAndTarget{targets.net, busy.feedback, targets.target, targets.intent})) {
         return;
     }
-    if (score && (score.get().outcome || score.get().kept)) {
-        close_final_score(*score);
+    if (targets.score && (targets.score.get().outcome || targets.score.get().kept)) {
+        close_final_score(*targets.score);
         return;
     }
     menu.open = true;
-    if (intent) {
-        intent->move = {};
-        intent->jump = false;
+    if (targets.intent) {
+        targets.intent->move = {};
+        targets.intent->jump = false;
     }
 }
 

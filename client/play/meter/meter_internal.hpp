@@ -139,18 +139,27 @@ struct RowsMemory {
     bool is_loading = false;
 };
 
+/// Where the rows' icons come from.
+struct MeterArt : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+};
+
+/// The meter's bodies and rooms, and which were built or refitted.
+struct MeterWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, ecs::With<MeterBody>> bodies;
+    ecs::Query<ecs::Entity, ecs::Added<MeterBody>> built;
+    ecs::Query<const MeterRoom&> rooms;
+    ecs::Query<ecs::Entity, ecs::Changed<MeterRoom>> refitted;
+};
+
 /// Respawns the rows of the shown list under the body, at most as many as the panel has room
 /// for, when the meter, the tab or that room changed, a body was just built, or icons were
 /// still loading at the last rebuild.
 void rebuild_meter_rows(ecs::Res<Meter> meter, ecs::Res<Shown> shown, ecs::Res<Content> content,
-                        ecs::NonSend<online::NetState> net,
-                        ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                        ecs::OptRes<IconSource> source, ecs::Local<RowsMemory> memory,
-                        ecs::Query<ecs::Entity, ecs::With<MeterBody>> bodies,
-                        ecs::Query<ecs::Entity, ecs::Added<MeterBody>> built,
-                        ecs::Query<const MeterRoom&> rooms,
-                        ecs::Query<ecs::Entity, ecs::Changed<MeterRoom>> refitted,
-                        ecs::Commands cmds);
+                        ecs::NonSend<online::NetState> net, MeterArt art,
+                        ecs::Local<RowsMemory> memory, MeterWidgets widgets, ecs::Commands cmds);
 
 // --- Observers ---
 

@@ -276,23 +276,20 @@ void update_meter_header(
 }
 
 void rebuild_meter_rows(Res<Meter> meter, Res<Shown> shown, Res<Content> content,
-                        NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                        ResMut<Icons> icons, OptRes<IconSource> source, Local<RowsMemory> memory,
-                        Query<Entity, With<MeterBody>> bodies,
-                        Query<Entity, Added<MeterBody>> built, Query<const MeterRoom&> rooms,
-                        Query<Entity, Changed<MeterRoom>> refitted, Commands cmds) {
-    if (!meter.is_changed() && !shown.is_changed() && built.is_empty() && refitted.is_empty() &&
-        !memory->is_loading) {
+                        NonSend<online::NetState> net, MeterArt art, Local<RowsMemory> memory,
+                        MeterWidgets widgets, Commands cmds) {
+    if (!meter.is_changed() && !shown.is_changed() && widgets.built.is_empty() &&
+        widgets.refitted.is_empty() && !memory->is_loading) {
         return;
     }
-    if (bodies.count() != 1 || !content->pack) {
+    if (widgets.bodies.count() != 1 || !content->pack) {
         return;
     }
-    const Entity body = *bodies.begin();
+    const Entity body = *widgets.bodies.begin();
     cmds.entity(body).despawn_descendants();
     const std::vector<MeterRow> rows = meter_rows(shown_list(*meter, *shown));
     std::size_t limit = row_limit(whereabouts(*net).is_town);
-    for (const MeterRoom& room : rooms) {
+    for (const MeterRoom& room : widgets.rooms) {
         limit = std::min(limit, room.rows.value_or(limit));
     }
     const std::uint64_t reference = rows.empty() ? 1 : std::max<std::uint64_t>(rows[0].total, 1);
@@ -304,7 +301,8 @@ void rebuild_meter_rows(Res<Meter> meter, Res<Shown> shown, Res<Content> content
         return;
     }
     for (std::size_t i = 0; i < rows.size() && i < limit; ++i) {
-        const ImageAnswer icon = row_icon(rows[i], *icons, as_pointer(source), *visuals);
+        const ImageAnswer icon =
+            row_icon(rows[i], *art.icons, as_pointer(art.source), *art.visuals);
         if (icon.state == ArtState::Waiting) {
             memory->is_loading = true;
         }

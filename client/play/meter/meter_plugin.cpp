@@ -29,12 +29,18 @@ struct ReplayMark {
     std::optional<double> time;
 };
 
+/// The replay's jumps and the state of watching.
+struct MeterReplay : ParamGroup {
+    MessageReader<replay::Jumped> jumps;
+    OptRes<State<AppState>> state;
+    OptRes<replay::Watching> watching;
+    Local<ReplayMark> mark;
+};
+
 void reset_meter(Commands cmds);
-void count_combat_events(MessageReader<online::ServerEvent> events,
-                         MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
-                         Res<Content> content, OptRes<State<AppState>> state,
-                         OptRes<replay::Watching> watching, ResMut<Meter> meter, Res<OwnPets> pets,
-                         Local<UnknownIds> unknown, Local<ReplayMark> mark);
+void count_combat_events(MessageReader<online::ServerEvent> events, MeterReplay replaying,
+                         NonSend<online::NetState> net, Res<Content> content, ResMut<Meter> meter,
+                         Res<OwnPets> pets, Local<UnknownIds> unknown);
 
 std::string ability_name(const content::Pack& pack, const EffectSource& source,
                          UnknownIds& unknown);
@@ -124,31 +130,30 @@ namespace {
 
 void reset_meter(Commands cmds) { cmds.insert_resource(Meter{}); }
 
-void count_combat_events(MessageReader<online::ServerEvent> events,
-                         MessageReader<replay::Jumped> jumps, NonSend<online::NetState> net,
-                         Res<Content> content, OptRes<State<AppState>> state,
-                         OptRes<replay::Watching> watching, ResMut<Meter> meter, Res<OwnPets> pets,
-                         Local<UnknownIds> unknown, Local<ReplayMark> mark) {
+void count_combat_events(MessageReader<online::ServerEvent> events, MeterReplay replaying,
+                         NonSend<online::NetState> net, Res<Content> content, ResMut<Meter> meter,
+                         Res<OwnPets> pets, Local<UnknownIds> unknown) {
     // NOTE: a replay played again from an earlier point (a jump back, a video export's start)
     // counts afresh, even when its ticks do not go back (a match whose damage is one tick's).
     const std::optional<double> replay_time =
-        watching ? std::optional(watching->playback.time) : std::nullopt;
-    if (replay_time && mark->time && *replay_time < *mark->time && meter.get().first_tick) {
+        replaying.watching ? std::optional(replaying.watching->playback.time) : std::nullopt;
+    if (replay_time && replaying.mark->time && *replay_time < *replaying.mark->time &&
+        meter.get().first_tick) {
         empty_meter(*meter);
     }
-    mark->time = replay_time;
+    replaying.mark->time = replay_time;
     const std::optional<session::GameSession>& session = net->session;
     const std::optional<std::uint16_t> own =
         session ? session::local_unit_id(*session) : std::nullopt;
     // NOTE: the town's session with a hero of the player's own is the one with the idle rule.
-    const bool is_idle_rule = own && state && state->get() == AppState::Town;
+    const bool is_idle_rule = own && replaying.state && replaying.state->get() == AppState::Town;
     if (is_idle_rule != meter.get().idle_reset || meter.get().idle_limit != Meter::idle_ticks) {
         meter->idle_reset = is_idle_rule;
         meter->idle_limit = Meter::idle_ticks;
     }
     if (!own || !content->pack) {
         events.clear();
-        jumps.clear();
+        replaying.jumps.clear();
         return;
     }
     const Counter counter{*own, pets->pets};
@@ -167,7 +172,7 @@ void count_combat_events(MessageReader<online::ServerEvent> events,
     };
     // NOTE: a jump's skipped events come before the frame's own: they are what the replay
     // went past on its way to the time it now shows, so the totals are those up to it.
-    for (const replay::Jumped& jumped : jumps.read()) {
+    for (const replay::Jumped& jumped : replaying.jumps.read()) {
         for (const online::ServerEvent& message : jumped.skipped) {
             count_message(message);
         }

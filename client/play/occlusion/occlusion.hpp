@@ -229,15 +229,20 @@ void add_rehearsal_silhouettes(
     ecs::OptRes<render::RenderWorld> stores, ecs::OptRes<SilhouetteMaterials> materials,
     ecs::Commands cmds);
 
+/// The map, the content and the scenery that may hide units.
+struct HiddenScene : ecs::ParamGroup {
+    ecs::Res<MatchMap> map;
+    ecs::Res<Content> content;
+    ecs::OptRes<scenery::WorldScenery> parsed;
+};
+
 /// Chain step 2: rebuilds `Hidden` from the world camera's place, the current arena's sight
 /// blockers, the units' places, the viewed unit, the dead player's ghost and the target.
-void find_hidden(
-    ecs::Query<const transform::GlobalTransform&, ecs::With<WorldCamera>> cameras,
-    ecs::Res<MatchMap> map, ecs::Res<Target> target, ecs::Res<Content> content,
-    ecs::OptRes<scenery::WorldScenery> parsed, ecs::NonSend<online::NetState> net,
-    ecs::OptRes<Spectating> spectating,
-    ecs::Query<const ZizorUnit&, const transform::GlobalTransform&> units,
-    ecs::ResMut<Hidden> hidden);
+void find_hidden(ecs::Query<const transform::GlobalTransform&, ecs::With<WorldCamera>> cameras,
+                 HiddenScene scene, ecs::Res<Target> target, ecs::NonSend<online::NetState> net,
+                 ecs::OptRes<Spectating> spectating,
+                 ecs::Query<const ZizorUnit&, const transform::GlobalTransform&> units,
+                 ecs::ResMut<Hidden> hidden);
 
 /// On leaving `InWorld`: `Hidden` becomes empty.
 void reset_hidden(ecs::ResMut<Hidden> hidden);

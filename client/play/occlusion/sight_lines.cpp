@@ -98,23 +98,24 @@ SightTrace sight_blockers(const SightBlockers& blockers, glm::vec3 from, glm::ve
 }
 
 void find_hidden(Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
-                 Res<MatchMap> map, Res<Target> target, Res<Content> content,
-                 OptRes<scenery::WorldScenery> parsed, NonSend<online::NetState> net,
+                 HiddenScene scene, Res<Target> target, NonSend<online::NetState> net,
                  OptRes<Spectating> spectating,
                  Query<const ZizorUnit&, const transform::GlobalTransform&> units,
                  ResMut<Hidden> hidden) {
     // NOTE: whatever stops the run early, nothing is hidden and nothing fades this frame.
     Maybe<const transform::GlobalTransform&> camera = cameras.get_single();
-    const bool has_arena = map->index != MatchMap::none && parsed && content->pack &&
-                           map->index < content->pack->maps.size();
+    const bool has_arena = scene.map->index != MatchMap::none && scene.parsed &&
+                           scene.content->pack &&
+                           scene.map->index < scene.content->pack->maps.size();
     const content::scenery::CheckedScenery* scenery =
-        has_arena ? parsed->valid_for(map->index) : nullptr;
+        has_arena ? scene.parsed->valid_for(scene.map->index) : nullptr;
     if (!camera || scenery == nullptr) {
         hidden.set_if_neq(Hidden{});
         return;
     }
-    const SightView view{gather_sight_blockers(content->pack->maps[map->index], *scenery),
-                         arena_point(camera->translation())};
+    const SightView view{
+        gather_sight_blockers(scene.content->pack->maps[scene.map->index], *scenery),
+        arena_point(camera->translation())};
     const Spectating* death = spectating ? &spectating.get() : nullptr;
     const net::Clock::time_point now = clock_now(*net);
     const std::optional<std::uint16_t> viewed = viewed_unit(*net, death, now);

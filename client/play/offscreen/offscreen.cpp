@@ -175,31 +175,29 @@ void sync_offscreen_arrows(Res<UnitEntities> units, OptRes<OffscreenArt> art,
     }
 }
 
-void update_offscreen_arrows(
-    NonSend<online::NetState> net, Res<UnitEntities> units, Res<Target> target,
-    OptRes<Settings> settings, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores,
-    Query<const render::Camera&, const transform::GlobalTransform&, With<WorldCamera>> cameras,
-    Query<const transform::GlobalTransform&> bodies,
-    Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&, ui::ImageNode&,
-          Visibility&, const Appear*, Has<Faded>>
-        arrows) {
+void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> units,
+                             Res<Target> target, OptRes<Settings> settings, ArrowScreen display,
+                             Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&,
+                                   ui::ImageNode&, Visibility&, const Appear*, Has<Faded>>
+                                 arrows) {
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     const bool is_on = settings ? settings->interface.offscreen_arrows : true;
     std::optional<ScreenCamera> screen;
     glm::vec3 eye{0.0f};
-    if (auto found = cameras.get_single()) {
+    if (auto found = display.cameras.get_single()) {
         auto [camera, global] = *found;
-        screen = screen_camera(camera, global.matrix, as_pointer(surface), as_pointer(stores));
+        screen = screen_camera(camera, global.matrix, as_pointer(display.surface),
+                               as_pointer(display.stores));
         eye = global.translation();
     }
-    const float ui_scale = scale ? scale->value : 1.0f;
+    const float ui_scale = display.scale ? display.scale->value : 1.0f;
 
     for (auto [arrow, computed, moved, image, visibility, appear, is_fading] : arrows) {
         std::optional<EdgePoint> edge;
         glm::vec3 point{0.0f};
         if (screen && wants_arrow(view, arrow.unit, is_on)) {
-            if (const std::optional<glm::vec3> at = unit_point(*units, bodies, arrow.unit)) {
+            if (const std::optional<glm::vec3> at =
+                    unit_point(*units, display.bodies, arrow.unit)) {
                 point = *at;
                 edge = offscreen_edge_point(*screen, point, ui_scale, offscreen_look::arrow_margin);
             }

@@ -132,14 +132,21 @@ void sync_offscreen_arrows(ecs::Res<UnitEntities> units, ecs::OptRes<OffscreenAr
                            ecs::Query<ecs::Entity, const OffscreenArrow&> arrows,
                            ecs::Commands cmds);
 
+/// Where a point of the world lands on the screen: the interface's scale and surface, the
+/// cameras and the bodies.
+struct ArrowScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
+    ecs::Query<const render::Camera&, const transform::GlobalTransform&, ecs::With<WorldCamera>>
+        cameras;
+    ecs::Query<const transform::GlobalTransform&> bodies;
+};
+
 /// Shows, places, turns, sizes and tints the arrows of living enemies out of view.
 void update_offscreen_arrows(
     ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units, ecs::Res<Target> target,
-    ecs::OptRes<Settings> settings, ecs::OptRes<ui::UiScale> scale,
-    ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<render::RenderWorld> stores,
-    ecs::Query<const render::Camera&, const transform::GlobalTransform&, ecs::With<WorldCamera>>
-        cameras,
-    ecs::Query<const transform::GlobalTransform&> bodies,
+    ecs::OptRes<Settings> settings, ArrowScreen display,
     ecs::Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&, ui::ImageNode&,
                transform::Visibility&, const Appear*, ecs::Has<Faded>>
         arrows);
@@ -147,18 +154,29 @@ void update_offscreen_arrows(
 /// Spawns the hidden target marker (entering `InWorld`) when `OffscreenArt` exists.
 void spawn_target_marker(ecs::OptRes<OffscreenArt> art, ecs::Commands cmds);
 
-/// Shows the marker at the screen's edge towards a living target out of view, pulsing and
-/// tinted by the target's side; hides it otherwise.
-void update_target_marker(
-    ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units, ecs::Res<Target> target,
-    ecs::Res<ecs::Time> time, ecs::OptRes<ui::UiScale> scale, ecs::OptRes<ui::UiSurface> surface,
-    ecs::OptRes<render::RenderWorld> stores,
+/// Where a point of the world lands on the screen: the interface's scale and surface, the
+/// cameras and the bodies.
+struct MarkerScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
     ecs::Query<const render::Camera&, const transform::GlobalTransform&, ecs::With<WorldCamera>>
-        cameras,
-    ecs::Query<const transform::GlobalTransform&> bodies,
-    ecs::Query<ui::ImageNode&, ecs::With<MarkerPart>> parts,
+        cameras;
+    ecs::Query<const transform::GlobalTransform&> bodies;
+};
+
+/// The marker and its parts.
+struct MarkerWidgets : ecs::ParamGroup {
+    ecs::Query<ui::ImageNode&, ecs::With<MarkerPart>> parts;
     ecs::Query<const ui::ComputedNode&, ui::UiTransform&, transform::Visibility&,
                ecs::With<TargetMarker>>
-        markers);
+        markers;
+};
+
+/// Shows the marker at the screen's edge towards a living target out of view, pulsing and
+/// tinted by the target's side; hides it otherwise.
+void update_target_marker(ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units,
+                          ecs::Res<Target> target, ecs::Res<ecs::Time> time, MarkerScreen display,
+                          MarkerWidgets widgets);
 
 }  // namespace vornhall::play

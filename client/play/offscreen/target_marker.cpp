@@ -50,40 +50,36 @@ void spawn_target_marker(OptRes<OffscreenArt> art, Commands cmds) {
     cmds.spawn(pointer_style, pointer, ui::Pickable::ignore(), MarkerPart{}).set_parent(root);
 }
 
-void update_target_marker(
-    NonSend<online::NetState> net, Res<UnitEntities> units, Res<Target> target, Res<Time> time,
-    OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores,
-    Query<const render::Camera&, const transform::GlobalTransform&, With<WorldCamera>> cameras,
-    Query<const transform::GlobalTransform&> bodies,
-    Query<ui::ImageNode&, With<MarkerPart>> parts,
-    Query<const ui::ComputedNode&, ui::UiTransform&, Visibility&, With<TargetMarker>> markers) {
+void update_target_marker(NonSend<online::NetState> net, Res<UnitEntities> units,
+                          Res<Target> target, Res<Time> time, MarkerScreen display,
+                          MarkerWidgets widgets) {
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     std::optional<EdgePoint> edge;
     const std::optional<std::uint16_t> aimed = target->unit;
     const protocol::UnitState* state = aimed ? view.unit(*aimed) : nullptr;
     const bool is_own = aimed && view.own && *view.own == *aimed;
     if (!is_own && state != nullptr && state->health > 0) {
-        if (auto found = cameras.get_single()) {
+        if (auto found = display.cameras.get_single()) {
             auto [camera, global] = *found;
-            const std::optional<ScreenCamera> screen =
-                screen_camera(camera, global.matrix, as_pointer(surface), as_pointer(stores));
-            const std::optional<glm::vec3> point = unit_point(*units, bodies, *aimed);
+            const std::optional<ScreenCamera> screen = screen_camera(
+                camera, global.matrix, as_pointer(display.surface), as_pointer(display.stores));
+            const std::optional<glm::vec3> point = unit_point(*units, display.bodies, *aimed);
             if (screen && point) {
-                edge = offscreen_edge_point(*screen, *point, scale ? scale->value : 1.0f,
+                edge = offscreen_edge_point(*screen, *point,
+                                            display.scale ? display.scale->value : 1.0f,
                                             offscreen_look::marker_margin);
             }
         }
     }
     if (!edge) {
-        for (auto [computed, moved, visibility] : markers) {
+        for (auto [computed, moved, visibility] : widgets.markers) {
             visibility.set_if_neq(Visibility{Visibility::Mode::Hidden});
         }
         return;
     }
     const float angle = std::atan2(edge->direction.y, edge->direction.x);
     const float pulse = marker_pulse(time->elapsed_secs());
-    for (auto [computed, moved, visibility] : markers) {
+    for (auto [computed, moved, visibility] : widgets.markers) {
         moved->rotation = angle;
         moved->scale = glm::vec2(pulse);
         if (computed.size != glm::vec2(0.0f)) {
@@ -98,7 +94,7 @@ void update_target_marker(
         visibility.set_if_neq(Visibility{Visibility::Mode::Inherited});
     }
     const ui::Color tint = marker_tint(view, *aimed);
-    for (Mut<ui::ImageNode> part : parts) {
+    for (Mut<ui::ImageNode> part : widgets.parts) {
         if (part.get().color != tint) {
             part->color = tint;
         }

@@ -39,16 +39,28 @@ void face_after_step_behind(ecs::MessageReader<online::ServerEvent> events,
                             ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
                             ecs::ResMut<Orbit> orbit);
 
+/// The pointer and keys, the interface under them and the menu that may be holding them.
+struct OrbitKeys : ecs::ParamGroup {
+    ecs::Res<Settings> settings;
+    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<input::InputState> input;
+    ecs::Res<Wheel> wheel;
+    ecs::OptRes<ui::HoverMap> hover;
+    ecs::Query<ecs::Entity, ecs::With<ui::Node>> nodes;
+    ecs::OptRes<PressedFrame> pressed_frame;
+};
+
+/// The game's and the real clock.
+struct OrbitClock : ecs::ParamGroup {
+    ecs::Res<ecs::Time> time;
+    ecs::Res<ecs::RealTime> real;
+};
+
 /// Mouse drags turn and tilt the camera, the zoom keys change its distance, walking swings
 /// it behind the hero; tells clicks from drags and hides and locks the cursor while a drag
 /// has moved 4 pixels.
-void steer_orbit(ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
-                 ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
-                 ecs::Res<ecs::Time> time, ecs::Res<ecs::RealTime> real,
-                 ecs::OptRes<input::InputState> input, ecs::Res<Wheel> wheel,
-                 ecs::OptRes<ui::HoverMap> hover,
-                 ecs::Query<ecs::Entity, ecs::With<ui::Node>> nodes,
-                 ecs::OptRes<PressedFrame> pressed_frame, ecs::ResMut<Orbit> orbit,
+void steer_orbit(OrbitKeys held, ecs::NonSend<online::NetState> net,
+                 ecs::Res<Spectating> spectating, OrbitClock clock, ecs::ResMut<Orbit> orbit,
                  ecs::OptResMut<platform::PrimaryWindow> window);
 
 // --- Present phase ---
@@ -62,14 +74,28 @@ void mark_camera_blockers(ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Ad
                           ecs::Query<const ecs::Parent&> parents,
                           ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
 
+/// The game's and the real clock.
+struct CameraClock : ecs::ParamGroup {
+    ecs::Res<ecs::Time> time;
+    ecs::Res<ecs::RealTime> real;
+};
+
+/// What the camera is placed against: the map, the loading fade, the render stores, the
+/// blockers and the window.
+struct CameraWorld : ecs::ParamGroup {
+    ecs::Res<MatchMap> map;
+    ecs::Res<Content> content;
+    ecs::OptRes<wc3::LoadingFade> fade;
+    ecs::OptRes<render::RenderWorld> stores;
+    render::RayCastTargets<Blocker> blockers;
+    ecs::OptRes<platform::PrimaryWindow> window;
+};
+
 /// Places every world camera behind its subject, out of walls and blockers, with the fly-over
 /// and the field of view (in `CameraPlaced`).
 void place_camera(
     ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
-    ecs::Res<Directed> directed, ecs::Res<Settings> settings, ecs::Res<ecs::Time> time,
-    ecs::Res<ecs::RealTime> real, ecs::Res<MatchMap> map, ecs::Res<Content> content,
-    ecs::OptRes<wc3::LoadingFade> fade, ecs::OptRes<render::RenderWorld> stores,
-    render::RayCastTargets<Blocker> blockers, ecs::OptRes<platform::PrimaryWindow> window,
+    ecs::Res<Directed> directed, ecs::Res<Settings> settings, CameraClock clock, CameraWorld ground,
     ecs::ResMut<Orbit> orbit,
     ecs::Query<transform::Transform&, render::Camera&, ecs::With<WorldCamera>> cameras);
 

@@ -36,16 +36,14 @@ void apply_field_of_view(Mut<render::Camera>& camera, float setting, float aspec
 }  // namespace
 
 void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res<Directed> directed,
-                  Res<Settings> settings, Res<Time> time, Res<RealTime> real, Res<MatchMap> map,
-                  Res<Content> content, OptRes<wc3::LoadingFade> fade,
-                  OptRes<render::RenderWorld> stores, render::RayCastTargets<Blocker> blockers,
-                  OptRes<platform::PrimaryWindow> window, ResMut<Orbit> orbit,
+                  Res<Settings> settings, CameraClock clock, CameraWorld ground,
+                  ResMut<Orbit> orbit,
                   Query<transform::Transform&, render::Camera&, With<WorldCamera>> cameras) {
     if (!net->session) {
         return;
     }
     const session::GameSession& session = *net->session;
-    const platform::PrimaryWindow* primary = window ? &window.get() : nullptr;
+    const platform::PrimaryWindow* primary = ground.window ? &ground.window.get() : nullptr;
     const float fov = settings->controls.field_of_view;
     if (directed->pose) {
         for (auto [placed, camera] : cameras) {
@@ -55,7 +53,7 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
         return;
     }
     Orbit o = orbit.get();
-    const float dt = frame_seconds(*time, *real);
+    const float dt = frame_seconds(*clock.time, *clock.real);
     const std::optional<Followed> followed =
         follow_subject(o, *directed, *spectating, session, clock_now(*net), dt);
     if (!followed) {
@@ -77,19 +75,19 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
                    o.block_hold, o.settle_hold, std::nullopt};
     const float view_length = std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z);
     BackRay back = [](float) -> std::optional<float> { return std::nullopt; };
-    if (stores && std::isfinite(view_length) && view_length > 0.0f) {
+    if (ground.stores && std::isfinite(view_length) && view_length > 0.0f) {
         const glm::vec3 unit = view / view_length;
-        const render::RenderWorld& world = stores.get();
+        const render::RenderWorld& world = ground.stores.get();
         // NOTE: a blocker counts only when it lies nearer than the limit and the margin, and a
         // back ray ends at the look-at point; farther hits need no triangle tests.
-        if (auto hit =
-                render::cast_ray(world, blockers, render::Ray{to_render(look), to_render(unit)},
-                                 limit + blocker_margin)) {
+        if (auto hit = render::cast_ray(world, ground.blockers,
+                                        render::Ray{to_render(look), to_render(unit)},
+                                        limit + blocker_margin)) {
             in.blocker = hit->distance;
         }
-        back = [&world, &blockers, look, unit](float from) -> std::optional<float> {
+        back = [&world, &ground, look, unit](float from) -> std::optional<float> {
             const render::Ray ray{to_render(look + unit * from), to_render(-unit)};
-            if (auto hit = render::cast_ray(world, blockers, ray, from)) {
+            if (auto hit = render::cast_ray(world, ground.blockers, ray, from)) {
                 return hit->distance;
             }
             return std::nullopt;
@@ -102,13 +100,13 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
 
     const float shown_distance = std::max(settled.reach, nearest_distance);
     Pose pose{look + view * shown_distance, look};
-    const bool curtain = fade && fade->fading_out;
+    const bool curtain = ground.fade && ground.fade->fading_out;
     const std::optional<float> progress =
         step_fly_over(o.fly_over, curtain,
                       fly_over_decision(session, o, settings->graphics.opening_fly_over), dt);
-    const content::Pack& pack = *content->pack;
-    if (progress && map->index < pack.maps.size()) {
-        pose = fly_over_pose(*progress, pose, arena_circle(pack.maps[map->index].area));
+    const content::Pack& pack = *ground.content->pack;
+    if (progress && ground.map->index < pack.maps.size()) {
+        pose = fly_over_pose(*progress, pose, arena_circle(pack.maps[ground.map->index].area));
     }
     const transform::Transform placed_at = pose_transform(pose);
     for (auto [placed, camera] : cameras) {

@@ -45,18 +45,14 @@ int zoom_held(const KeyBindings& keys, const input::InputState& input);
 
 }  // namespace
 
-void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
-                 NonSend<online::NetState> net, Res<Spectating> spectating, Res<Time> time,
-                 Res<RealTime> real, OptRes<input::InputState> input, Res<Wheel> wheel,
-                 OptRes<ui::HoverMap> hover, Query<Entity, With<ui::Node>> nodes,
-                 OptRes<PressedFrame> pressed_frame, ResMut<Orbit> orbit,
-                 OptResMut<platform::PrimaryWindow> window) {
+void steer_orbit(OrbitKeys held, NonSend<online::NetState> net, Res<Spectating> spectating,
+                 OrbitClock clock, ResMut<Orbit> orbit, OptResMut<platform::PrimaryWindow> window) {
     platform::PrimaryWindow* primary = window ? &window.bypass_change_detection() : nullptr;
     // NOTE: a client without input (headless) steers nothing but still places the camera.
     static const input::InputState no_input;
-    const input::InputState& frame_input = input ? input.get() : no_input;
+    const input::InputState& frame_input = held.input ? held.input.get() : no_input;
     Orbit o = orbit.get();
-    if (menu && (menu->menu_busy() || menu->capturing)) {
+    if (held.menu && (held.menu->menu_busy() || held.menu->capturing)) {
         o.left_drag.reset();
         o.right_drag.reset();
         o.left_click = o.right_click = false;
@@ -78,8 +74,9 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
     }
 
     const bool is_over_interface =
-        hover && std::ranges::any_of(hover->hits, [&](Entity hit) { return nodes.contains(hit); });
-    const bool is_free = !is_over_interface && !(pressed_frame && pressed_frame->subject);
+        held.hover &&
+        std::ranges::any_of(held.hover->hits, [&](Entity hit) { return held.nodes.contains(hit); });
+    const bool is_free = !is_over_interface && !(held.pressed_frame && held.pressed_frame->subject);
     const glm::vec2 motion = frame_input.mouse_motion;
     const float moved = std::hypot(motion.x, motion.y);
     o.left_click = o.right_click = false;
@@ -92,7 +89,7 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
                  buttons, is_free, moved);
 
     if ((o.left_drag || o.right_drag) && o.yaw) {
-        const float rate = turn_rate(settings->controls.camera_speed);
+        const float rate = turn_rate(held.settings->controls.camera_speed);
         o.yaw = wrap_angle(*o.yaw - motion.x * rate);
         o.pitch = std::clamp(o.pitch + motion.y * rate, -0.6f, 1.45f);
     }
@@ -100,8 +97,8 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
         o.facing = o.yaw;
     }
 
-    const float dt = frame_seconds(*time, *real);
-    const KeyBindings& keys = settings->keys;
+    const float dt = frame_seconds(*clock.time, *clock.real);
+    const KeyBindings& keys = held.settings->keys;
     const bool walking = is_walking(keys, frame_input);
     if ((walking || o.left_drag || o.right_drag) && o.fly_over.stage == FlyOver::Stage::Flying) {
         o.fly_over.hurry = true;
@@ -109,7 +106,7 @@ void steer_orbit(Res<Settings> settings, OptRes<menu::MenuState> menu,
     if (walking && !o.left_drag && !o.right_drag && o.yaw && o.facing) {
         o.yaw = swing_toward(*o.yaw, *o.facing, dt);
     }
-    o.distance = zoomed(o.distance, zoom_taps(keys, inputs_of(frame_input, *wheel)),
+    o.distance = zoomed(o.distance, zoom_taps(keys, inputs_of(frame_input, *held.wheel)),
                         zoom_held(keys, frame_input), dt, spectating->in_stands);
 
     grab_cursor(primary, o, o.left_dragged() || o.right_dragged());

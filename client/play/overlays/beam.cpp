@@ -131,23 +131,20 @@ std::optional<glm::vec3> beam_end_point(const UnitEntities& units, const BeamPla
 }
 
 void start_beams(MessageReader<online::ServerEvent> events, Res<Content> content,
-                 Res<content::visuals::Visuals> visuals, OptRes<wc3::ManifestHandle> manifest,
-                 Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                 Res<asset::AssetServer> asset_server, OptResMut<render::LoadedImages> loaded,
-                 OptRes<asset::Assets<render::Image>> images, OptResMut<render::RenderWorld> stores,
-                 ResMut<Beams> beams, Local<std::unordered_set<std::string>> warned, Commands cmds) {
+                 Res<content::visuals::Visuals> visuals, BeamLoading loading, ResMut<Beams> beams,
+                 Local<std::unordered_set<std::string>> warned, Commands cmds) {
     // NOTE: the stores and `Beams` are taken for writing only in a frame with tick events.
     std::optional<BeamMaking> making;
     std::optional<StartContext> context;
     overlay::each_tick_event(events, [&](const protocol::SimEvent& event) {
         if (!context) {
             making.emplace(BeamMaking{
-                .manifest = manifest ? &manifest.get() : nullptr,
-                .manifests = *manifests,
-                .asset_server = *asset_server,
-                .loaded = loaded ? &loaded.bypass_change_detection() : nullptr,
-                .images = images ? &images.get() : nullptr,
-                .stores = stores ? &stores.bypass_change_detection() : nullptr,
+                .manifest = loading.manifest ? &loading.manifest.get() : nullptr,
+                .manifests = *loading.manifests,
+                .asset_server = *loading.asset_server,
+                .loaded = loading.loaded ? &loading.loaded.bypass_change_detection() : nullptr,
+                .images = loading.images ? &loading.images.get() : nullptr,
+                .stores = loading.stores ? &loading.stores.bypass_change_detection() : nullptr,
                 .warned = *warned,
             });
             context.emplace(StartContext{*making, cmds, *content->pack, *visuals, *beams});

@@ -126,16 +126,21 @@ using BeamPlaces = ecs::Query<const transform::GlobalTransform&, ecs::Without<Be
                                                       const BeamPlaces& places,
                                                       std::uint16_t unit);
 
+/// What a beam's look is loaded from: the manifest, the images and the render stores.
+struct BeamLoading : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest;
+    ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::Res<asset::AssetServer> asset_server;
+    ecs::OptResMut<render::LoadedImages> loaded;
+    ecs::OptRes<asset::Assets<render::Image>> images;
+    ecs::OptResMut<render::RenderWorld> stores;
+};
+
 /// Each frame: starts, ends and strikes beams from the unread tick events.
 void start_beams(ecs::MessageReader<online::ServerEvent> events, ecs::Res<Content> content,
-                 ecs::Res<content::visuals::Visuals> visuals,
-                 ecs::OptRes<wc3::ManifestHandle> manifest,
-                 ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                 ecs::Res<asset::AssetServer> asset_server,
-                 ecs::OptResMut<render::LoadedImages> loaded,
-                 ecs::OptRes<asset::Assets<render::Image>> images,
-                 ecs::OptResMut<render::RenderWorld> stores, ecs::ResMut<Beams> beams,
-                 ecs::Local<std::unordered_set<std::string>> warned, ecs::Commands cmds);
+                 ecs::Res<content::visuals::Visuals> visuals, BeamLoading loading,
+                 ecs::ResMut<Beams> beams, ecs::Local<std::unordered_set<std::string>> warned,
+                 ecs::Commands cmds);
 
 /// Each frame, after `start_beams`, while there is exactly one world camera: ages, moves,
 /// fades and despawns the beams.

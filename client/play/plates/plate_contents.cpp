@@ -42,28 +42,20 @@ PlateSide plate_side(const FrameView& view, std::uint16_t unit) noexcept {
     return mine->team == entry->team ? PlateSide::Friendly : PlateSide::Hostile;
 }
 
-void update_plate_contents(
-    NonSend<online::NetState> net, OptRes<Content> content, Res<Target> target,
-    OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons, OptRes<IconSource> source,
-    OptResMut<SharpImages> sharp, ResMut<UnknownContent> unknown,
-    Query<const PlateName&, ui::Text&, ui::TextColor&> names,
-    Query<const PlateTitle&, ui::TextSpan&, ui::TextColor&, Without<PlateName>> titles,
-    Query<const PlateBody&, ui::BorderColor&, ui::Pickable&> bodies,
-    Query<const PlatePortrait&, ui::ImageNode&> portraits,
-    Query<const PlateHealth&, ui::Node&, ui::BackgroundColor&, Without<PlateResource>> healths,
-    Query<const PlateResource&, ui::Node&, ui::BackgroundColor&, Without<PlateHealth>>
-        resources) {
+void update_plate_contents(NonSend<online::NetState> net, PlateArt art, Res<Target> target,
+                           PlateWidgets widgets) {
     const session::GameSession* session = session_of(*net);
     if (session == nullptr || session->match.snapshots.empty()) {
         return;
     }
     const FrameView view = frame_view(session, target->unit, std::nullopt);
-    const content::Pack* pack = content && content->pack ? content->pack.get() : nullptr;
+    const content::Pack* pack =
+        art.content && art.content->pack ? art.content->pack.get() : nullptr;
     // NOTE: the warned ids and the image cache are memos nobody watches.
-    UnknownContent* warned = &unknown.bypass_change_detection();
-    Icons& cache = icons.bypass_change_detection();
+    UnknownContent* warned = &art.unknown.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
 
-    for (auto [name, text, color] : names) {
+    for (auto [name, text, color] : widgets.names) {
         const protocol::RosterEntry* entry = view.entry(name.unit);
         std::string wanted = entry != nullptr ? entry->name : fmt::format("Unit {}", name.unit);
         if (text.get().value != wanted) {
@@ -71,7 +63,7 @@ void update_plate_contents(
         }
         color.set_if_neq(ui::TextColor{name_color(view, name.unit, plate_side(view, name.unit))});
     }
-    for (auto [title, span, color] : titles) {
+    for (auto [title, span, color] : widgets.titles) {
         const protocol::RosterEntry* entry = view.entry(title.unit);
         if (entry == nullptr || !entry->title) {
             if (!span.get().value.empty()) {
@@ -87,21 +79,22 @@ void update_plate_contents(
         color.set_if_neq(ui::TextColor{ui::srgba(rgb[0] / 255.0f, rgb[1] / 255.0f,
                                                  rgb[2] / 255.0f)});
     }
-    for (auto [body, border, pickable] : bodies) {
+    for (auto [body, border, pickable] : widgets.bodies) {
         const bool is_target = view.target && *view.target == body.unit;
         border.set_if_neq(
             ui::BorderColor::all(is_target ? plate_colors::target_border : plate_colors::border));
         const bool is_own = view.own && *view.own == body.unit;
         pickable.set_if_neq(is_own ? ui::Pickable::ignore() : ui::Pickable{});
     }
-    for (auto [portrait, image] : portraits) {
+    for (auto [portrait, image] : widgets.portraits) {
         const protocol::RosterEntry* entry = view.entry(portrait.unit);
-        if (entry != nullptr && entry->class_id && pack != nullptr && visuals &&
+        if (entry != nullptr && entry->class_id && pack != nullptr && art.visuals &&
             checked_class(*pack, *entry->class_id, warned) != nullptr) {
-            const ImageAnswer answer = class_portrait_image(cache, as_pointer(source), *visuals,
-                                                            *entry->class_id, sharp_of(sharp));
+            const ImageAnswer answer = class_portrait_image(
+                cache, as_pointer(art.source), *art.visuals, *entry->class_id, sharp_of(art.sharp));
             if (answer.state == ArtState::Ready &&
-                !shows_image(sharp ? &sharp.get() : nullptr, image.get().image, answer.image)) {
+                !shows_image(art.sharp ? &art.sharp.get() : nullptr, image.get().image,
+                             answer.image)) {
                 image->image = answer.image;
             }
         }
@@ -112,7 +105,7 @@ void update_plate_contents(
             image->color = tint;
         }
     }
-    for (auto [health, node, background] : healths) {
+    for (auto [health, node, background] : widgets.healths) {
         if (const protocol::UnitState* unit = view.unit(health.unit)) {
             write_width(node, static_cast<float>(unit->health) /
                                   static_cast<float>(std::max<std::uint16_t>(unit->max_health, 1)) *
@@ -120,7 +113,7 @@ void update_plate_contents(
         }
         write_color(background, health_color(view, plate_side(view, health.unit)));
     }
-    for (auto [resource, node, background] : resources) {
+    for (auto [resource, node, background] : widgets.resources) {
         const protocol::UnitState* unit = view.unit(resource.unit);
         if (unit == nullptr) {
             continue;

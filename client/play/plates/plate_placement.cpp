@@ -36,23 +36,21 @@ int plate_depth(float distance) noexcept {
 
 void place_plates(
     NonSend<online::NetState> net, OptRes<Settings> settings, OptRes<UnitEntities> units,
-    Res<PlateHeights> heights, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores, Res<Target> target,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms,
+    PlateScreen display, Res<Target> target,
     Query<const Plate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&, ui::UiTransform&>
         plates) {
-    auto world_camera = cameras.get_single();
+    auto world_camera = display.cameras.get_single();
     if (!world_camera || !units) {
         return;
     }
     auto [camera_entity, camera] = *world_camera;
-    const std::optional<glm::mat4> placement = fresh_world_matrix(camera_entity, transforms);
+    const std::optional<glm::mat4> placement =
+        fresh_world_matrix(camera_entity, display.transforms);
     if (!placement) {
         return;
     }
     const std::optional<ScreenCamera> screen =
-        screen_camera(camera, *placement, as_pointer(surface), as_pointer(stores));
+        screen_camera(camera, *placement, as_pointer(display.surface), as_pointer(display.stores));
     const glm::vec3 eye(placement->operator[](3));
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     const Interface shown = settings ? settings->interface : Interface{};
@@ -75,16 +73,16 @@ void place_plates(
         glm::vec2 point = placing::off_screen;
         const auto entity = units->units.find(unit);
         const std::optional<glm::mat4> body =
-            entity != units->units.end() ? fresh_world_matrix(entity->second, transforms)
+            entity != units->units.end() ? fresh_world_matrix(entity->second, display.transforms)
                                          : std::nullopt;
         if (body) {
-            const auto height = heights->heights.find(unit);
+            const auto height = display.heights->heights.find(unit);
             const glm::vec3 head =
-                glm::vec3((*body)[3]) +
-                glm::vec3(0.0f,
-                          height != heights->heights.end() ? height->second
-                                                           : plate_look::default_height,
-                          0.0f);
+                glm::vec3((*body)[3]) + glm::vec3(0.0f,
+                                                  height != display.heights->heights.end()
+                                                      ? height->second
+                                                      : plate_look::default_height,
+                                                  0.0f);
             depth.set_if_neq(
                 ui::GlobalZIndex{is_target ? -1 : plate_depth(glm::distance(eye, head))});
             const std::optional<glm::vec2> projected =

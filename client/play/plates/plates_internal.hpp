@@ -78,20 +78,31 @@ inline constexpr ui::Color border = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 inline constexpr ui::Color dead_tint = ui::srgba(0.35f, 0.35f, 0.35f);
 }  // namespace plate_colors
 
-/// Names, titles, body borders and picking, portraits, health and resource fills.
-void update_plate_contents(
-    ecs::NonSend<online::NetState> net, ecs::OptRes<Content> content, ecs::Res<Target> target,
-    ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-    ecs::ResMut<UnknownContent> unknown,
-    ecs::Query<const PlateName&, ui::Text&, ui::TextColor&> names,
-    ecs::Query<const PlateTitle&, ui::TextSpan&, ui::TextColor&, ecs::Without<PlateName>> titles,
-    ecs::Query<const PlateBody&, ui::BorderColor&, ui::Pickable&> bodies,
-    ecs::Query<const PlatePortrait&, ui::ImageNode&> portraits,
+/// Where the plates' icons come from: the content, the visuals and the icon store.
+struct PlateArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
+/// The plates' parts: names, titles, bodies, portraits, health and resource bars.
+struct PlateWidgets : ecs::ParamGroup {
+    ecs::Query<const PlateName&, ui::Text&, ui::TextColor&> names;
+    ecs::Query<const PlateTitle&, ui::TextSpan&, ui::TextColor&, ecs::Without<PlateName>> titles;
+    ecs::Query<const PlateBody&, ui::BorderColor&, ui::Pickable&> bodies;
+    ecs::Query<const PlatePortrait&, ui::ImageNode&> portraits;
     ecs::Query<const PlateHealth&, ui::Node&, ui::BackgroundColor&, ecs::Without<PlateResource>>
-        healths,
+        healths;
     ecs::Query<const PlateResource&, ui::Node&, ui::BackgroundColor&, ecs::Without<PlateHealth>>
-        resources);
+        resources;
+};
+
+/// Names, titles, body borders and picking, portraits, health and resource fills.
+void update_plate_contents(ecs::NonSend<online::NetState> net, PlateArt art,
+                           ecs::Res<Target> target, PlateWidgets widgets);
 
 /// The doomed overlays inside each plate's health fill.
 void update_plate_doomed(ecs::NonSend<online::NetState> net, ecs::OptRes<Content> content,
@@ -145,16 +156,21 @@ void reset_plate_heights(ecs::ResMut<PlateHeights> heights);
 /// −2 − clamp(distance × 10, 0, 100000), truncated.
 [[nodiscard]] int plate_depth(float distance) noexcept;
 
+/// Where a point of the world lands on the screen: plate heights, the interface's surface and
+/// the cameras.
+struct PlateScreen : ecs::ParamGroup {
+    ecs::Res<PlateHeights> heights;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
+    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
+};
+
 /// Places, scales, orders and shows or hides every plate over its unit's head.
-void place_plates(
-    ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,
-    ecs::OptRes<UnitEntities> units, ecs::Res<PlateHeights> heights,
-    ecs::OptRes<ui::UiSurface> surface,
-    ecs::OptRes<render::RenderWorld> stores, ecs::Res<Target> target,
-    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
-    ecs::Query<const Plate&, const ui::ComputedNode&, transform::Visibility&, ui::GlobalZIndex&,
-               ui::UiTransform&>
-        plates);
+void place_plates(ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,
+                  ecs::OptRes<UnitEntities> units, PlateScreen display, ecs::Res<Target> target,
+                  ecs::Query<const Plate&, const ui::ComputedNode&, transform::Visibility&,
+                             ui::GlobalZIndex&, ui::UiTransform&>
+                      plates);
 
 }  // namespace vornhall::play

@@ -180,13 +180,23 @@ void update_weather(ecs::Res<ecs::Time> time, ecs::OptRes<client::LaunchOptions>
                     ecs::Res<ecs::TimeSource> clock, ecs::ResMut<render::RenderWorld> world,
                     ecs::ResMut<Weather> weather, ecs::ResMut<Raining> raining);
 
+/// The streaks' and splashes' quads.
+struct RainBuffers : ecs::ParamGroup {
+    ecs::Local<QuadBuffer> streaks;
+    ecs::Local<QuadBuffer> splashes;
+};
+
+/// The rain's materials, the cameras and the render stores.
+struct RainScene : ecs::ParamGroup {
+    ecs::Res<RainMaterials> materials;
+    ecs::Query<const transform::Transform&, ecs::With<WorldCamera>> cameras;
+    ecs::ResMut<render::RenderWorld> world;
+};
+
 /// Spawns the rain entities once, then, with one world camera and a session, moves the rain
 /// and rebuilds its two meshes.
-void update_rain(ecs::Res<ecs::Time> time, ecs::Res<RainMaterials> materials,
-                 ecs::Query<const transform::Transform&, ecs::With<WorldCamera>> cameras,
-                 ecs::Res<online::NetState> net, ecs::ResMut<render::RenderWorld> world,
+void update_rain(ecs::Res<ecs::Time> time, RainScene scene, ecs::Res<online::NetState> net,
                  ecs::ResMut<Weather> weather, ecs::Query<transform::Visibility&> visibility,
-                 ecs::Local<QuadBuffer> streaks, ecs::Local<QuadBuffer> splashes,
-                 ecs::Commands cmds);
+                 RainBuffers buffers, ecs::Commands cmds);
 
 }  // namespace vornhall::play::rain

@@ -296,14 +296,12 @@ void make_rain_materials(ResMut<render::RenderWorld> world, Commands cmds) {
                                        .splashes = world->materials.add(rain_material(ring))});
 }
 
-void update_rain(Res<Time> time, Res<RainMaterials> materials,
-                 Query<const transform::Transform&, With<WorldCamera>> cameras,
-                 Res<online::NetState> net, ResMut<render::RenderWorld> world,
+void update_rain(Res<Time> time, RainScene scene, Res<online::NetState> net,
                  ResMut<Weather> weather, Query<transform::Visibility&> visibility,
-                 Local<QuadBuffer> streaks, Local<QuadBuffer> splashes, Commands cmds) {
+                 RainBuffers buffers, Commands cmds) {
     if (!weather.get().entities) {
         const auto spawn = [&](render::Handle<render::StandardMaterial> material) {
-            const render::Handle<render::Mesh> mesh = world->meshes.add(empty_rain_mesh());
+            const render::Handle<render::Mesh> mesh = scene.world->meshes.add(empty_rain_mesh());
             const Entity entity =
                 cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"rain"}, render::Mesh3d{mesh},
                            render::MeshMaterial3d{material}, transform::Transform{},
@@ -313,8 +311,8 @@ void update_rain(Res<Time> time, Res<RainMaterials> materials,
                     .id();
             return std::pair(entity, mesh);
         };
-        const auto [streak_entity, streak_mesh] = spawn(materials->streaks);
-        const auto [splash_entity, splash_mesh] = spawn(materials->splashes);
+        const auto [streak_entity, streak_mesh] = spawn(scene.materials->streaks);
+        const auto [splash_entity, splash_mesh] = spawn(scene.materials->splashes);
         weather->entities = RainEntities{.streaks = streak_entity,
                                          .streak_mesh = streak_mesh,
                                          .splashes = splash_entity,
@@ -323,7 +321,7 @@ void update_rain(Res<Time> time, Res<RainMaterials> materials,
 
     const transform::Transform* camera = nullptr;
     int count = 0;
-    for (const transform::Transform& placed : cameras) {
+    for (const transform::Transform& placed : scene.cameras) {
         camera = &placed;
         ++count;
     }
@@ -354,7 +352,7 @@ void update_rain(Res<Time> time, Res<RainMaterials> materials,
                           .dt = time->delta_secs(),
                           .level = level};
     step_rain(*weather, frame);
-    build_rain_meshes(weather.get(), frame, *streaks, *splashes);
+    build_rain_meshes(weather.get(), frame, *buffers.streaks, *buffers.splashes);
     // NOTE: a mesh with nothing in it yet (no drop has landed, so no splash) stays hidden: an
     // empty mesh drawn would be refused with a warning at every frame's change.
     const auto place = [&](Entity entity, render::Handle<render::Mesh> mesh, QuadBuffer& built) {
@@ -365,11 +363,11 @@ void update_rain(Res<Time> time, Res<RainMaterials> materials,
             (*seen)->mode = wanted;
         }
         if (!is_empty) {
-            store_mesh(*world, mesh, built);
+            store_mesh(*scene.world, mesh, built);
         }
     };
-    place(entities.streaks, entities.streak_mesh, *streaks);
-    place(entities.splashes, entities.splash_mesh, *splashes);
+    place(entities.streaks, entities.streak_mesh, *buffers.streaks);
+    place(entities.splashes, entities.splash_mesh, *buffers.splashes);
 }
 
 }  // namespace vornhall::play::rain

@@ -67,9 +67,7 @@ std::optional<Entity> button_of_plate_at(const ReadyPlateNodes& plates,
     return std::nullopt;
 }
 
-void hover_ready_button(NonSend<online::NetState> net, Res<input::InputState> input,
-                        OptRes<ui::UiSurface> surface, OptRes<ui::HoverMap> hover,
-                        OptRes<menu::MenuState> menu, PickCameras cameras,
+void hover_ready_button(NonSend<online::NetState> net, ReadyPointer pointer,
                         Query<Entity, const ReadyButton&> buttons, ReadyPlateNodes plates,
                         ResMut<WorldCursor> cursor, ResMut<Readiness> readiness) {
     const auto picked = [&]() -> std::optional<Entity> {
@@ -83,22 +81,22 @@ void hover_ready_button(NonSend<online::NetState> net, Res<input::InputState> in
             std::ranges::find(state.ready, *local) != state.ready.end()) {
             return std::nullopt;
         }
-        if ((menu && (menu->menu_busy() || menu->capturing)) ||
-            pointer_over_interface(hover ? &hover.get() : nullptr)) {
+        if ((pointer.menu && (pointer.menu->menu_busy() || pointer.menu->capturing)) ||
+            pointer_over_interface(pointer.hover ? &pointer.hover.get() : nullptr)) {
             return std::nullopt;
         }
         const std::optional<std::uint8_t> team = local_team(*session);
-        const std::optional<render::Ray> ray =
-            ray_under_cursor(*input, surface ? &surface.get() : nullptr, cameras);
+        const std::optional<render::Ray> ray = ray_under_cursor(
+            *pointer.input, pointer.surface ? &pointer.surface.get() : nullptr, pointer.cameras);
         if (const std::optional<Entity> picked =
                 ray ? pick_ready_button(buttons, team, *ray) : std::nullopt) {
             return picked;
         }
         // NOTE: the plate over a button says to click: its button counts as under the pointer
         // while the pointer is over the plate (which picking passes through to the world).
-        return input->cursor_physical ? button_of_plate_at(plates, buttons, team,
-                                                            *input->cursor_physical)
-                                      : std::nullopt;
+        return pointer.input->cursor_physical
+                   ? button_of_plate_at(plates, buttons, team, *pointer.input->cursor_physical)
+                   : std::nullopt;
     }();
     if (readiness.get().hovered != picked) {
         readiness->hovered = picked;

@@ -75,19 +75,7 @@ void spawn_ready_plates(Query<Entity, Added<ReadyButton>> added,
 }
 
 void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness,
-                         OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-                         OptRes<render::RenderWorld> stores,
-                         Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-                         Query<const transform::Transform&, const Parent*> transforms,
-                         Query<const ready::ButtonPlate&, const ui::ComputedNode&, Visibility&,
-                               ui::UiTransform&, const Children&>
-                             plates,
-                         Query<const ReadyButton&> buttons,
-                         Query<ui::TextColor&, With<ready::PlateName>> names,
-                         Query<ui::Text&, With<ready::PlateHint>> hints,
-                         Query<const ui::ComputedNode&, const ui::Text&,
-                               const transform::InheritedVisibility&, With<KeepsPlatesClear>>
-                             clear_texts) {
+                         ReadyScreen display, ReadyPlateWidgets widgets) {
     // NOTE: the plates ask the player's own hero to ready up, so a replay (whose playback
     // session holds the recorded hero) shows none.
     const session::GameSession* session = online::live_session(net.get());
@@ -95,16 +83,19 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
     const std::optional<std::uint8_t> team = session ? local_team(*session) : std::nullopt;
     const bool is_readying = session != nullptr && is_before_gates(*session);
     std::optional<ScreenCamera> screen;
-    if (auto camera = cameras.get_single()) {
+    if (auto camera = display.cameras.get_single()) {
         const auto [entity, lens] = *camera;
-        if (const std::optional<glm::mat4> placement = fresh_world_matrix(entity, transforms)) {
-            screen = screen_camera(lens, *placement, surface ? &surface.get() : nullptr,
-                                   stores ? &stores.get() : nullptr);
+        if (const std::optional<glm::mat4> placement =
+                fresh_world_matrix(entity, display.transforms)) {
+            screen =
+                screen_camera(lens, *placement, display.surface ? &display.surface.get() : nullptr,
+                              display.stores ? &display.stores.get() : nullptr);
         }
     }
-    const float ui_scale = scale && scale->value > 0.0f ? scale->value : 1.0f;
-    for (auto [plate, computed, visibility, moved, parts] : plates) {
-        auto button = buttons.get(plate.button);
+    const float ui_scale =
+        display.scale && display.scale->value > 0.0f ? display.scale->value : 1.0f;
+    for (auto [plate, computed, visibility, moved, parts] : widgets.plates) {
+        auto button = widgets.buttons.get(plate.button);
         if (!button) {
             continue;
         }
@@ -127,11 +118,11 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
             // NOTE: the plate stands under the interface, so where it meets a notice or the
             // gates' countdown it would put text on text: it hides until they part.
             const glm::vec2 min = corner / std::max(computed.inverse_scale_factor, 1e-6f);
-            gives_way = meets_clear_text(ui::Rect{min, min + computed.size}, clear_texts);
+            gives_way = meets_clear_text(ui::Rect{min, min + computed.size}, widgets.clear_texts);
         }
         visibility.set_if_neq(
             Visibility{gives_way ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
-        fill_plate(parts, readiness->hovered == plate.button, hint, names, hints);
+        fill_plate(parts, readiness->hovered == plate.button, hint, widgets.names, widgets.hints);
     }
 }
 

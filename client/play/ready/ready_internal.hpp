@@ -75,15 +75,21 @@ using ReadyPlateNodes = ecs::Query<const ready::ButtonPlate&, const transform::V
     const ReadyPlateNodes& plates, const ecs::Query<ecs::Entity, const ReadyButton&>& buttons,
     std::optional<std::uint8_t> team, glm::vec2 point);
 
+/// The pointer, the interface under it, the menu and the cameras.
+struct ReadyPointer : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<ui::HoverMap> hover;
+    ecs::OptRes<menu::MenuState> menu;
+    PickCameras cameras;
+};
+
 /// The button under the cursor while a click would ask to be ready (`Readiness::hovered`),
 /// with the hand cursor over it: the button the cursor's ray passes, else the one whose plate
 /// the pointer is over.
-void hover_ready_button(ecs::NonSend<online::NetState> net, ecs::Res<input::InputState> input,
-                        ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ui::HoverMap> hover,
-                        ecs::OptRes<menu::MenuState> menu, PickCameras cameras,
-                        ecs::Query<ecs::Entity, const ReadyButton&> buttons,
-                        ReadyPlateNodes plates, ecs::ResMut<WorldCursor> cursor,
-                        ecs::ResMut<Readiness> readiness);
+void hover_ready_button(ecs::NonSend<online::NetState> net, ReadyPointer pointer,
+                        ecs::Query<ecs::Entity, const ReadyButton&> buttons, ReadyPlateNodes plates,
+                        ecs::ResMut<WorldCursor> cursor, ecs::ResMut<Readiness> readiness);
 
 /// A click on the hovered button: the ready request and the click sound within reach, else
 /// the refusal text.
@@ -92,23 +98,33 @@ void request_ready(ecs::OptRes<Orbit> orbit, ecs::OptRes<menu::MenuState> menu,
                    ecs::NonSendMut<online::NetState> net, ecs::OptRes<Sounds> sounds,
                    ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<CastFeedback> feedback);
 
-/// Shows the plates of the own team's buttons before the gates, over their buttons, with the
-/// hovered button's title lit and the frame's hint.
-void update_ready_plates(
-    ecs::NonSend<online::NetState> net, ecs::Res<Readiness> readiness,
-    ecs::OptRes<ui::UiScale> scale, ecs::OptRes<ui::UiSurface> surface,
-    ecs::OptRes<render::RenderWorld> stores,
-    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
+/// Where a point of the world lands on the screen: the interface's scale and surface and the
+/// cameras.
+struct ReadyScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
+    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
+};
+
+/// The ready plates, their buttons, names and hints, and the texts they keep clear of.
+struct ReadyPlateWidgets : ecs::ParamGroup {
     ecs::Query<const ready::ButtonPlate&, const ui::ComputedNode&, transform::Visibility&,
                ui::UiTransform&, const ecs::Children&>
-        plates,
-    ecs::Query<const ReadyButton&> buttons,
-    ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names,
-    ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints,
+        plates;
+    ecs::Query<const ReadyButton&> buttons;
+    ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names;
+    ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints;
     ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility&,
                ecs::With<KeepsPlatesClear>>
-        clear_texts);
+        clear_texts;
+};
+
+/// Shows the plates of the own team's buttons before the gates, over their buttons, with the
+/// hovered button's title lit and the frame's hint.
+void update_ready_plates(ecs::NonSend<online::NetState> net, ecs::Res<Readiness> readiness,
+                         ReadyScreen display, ReadyPlateWidgets widgets);
 
 /// Ages the notices out and writes each line's text and fade, only what changed; an empty
 /// line takes no room.

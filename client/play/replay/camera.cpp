@@ -141,12 +141,10 @@ Directed fly_free_camera(const FreeInputs& in, FreeCamera& free, FreeTrack& trac
     return Directed{pose, std::nullopt, std::nullopt, false};
 }
 
-void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
-                          ResMut<FreeCamera> free, ResMut<FreeTrack> track,
-                          ResMut<Directed> directed, OptRes<Settings> settings,
-                          OptRes<input::InputState> input, OptRes<Wheel> wheel, Res<RealTime> real,
+void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving, ReplayCameras shots,
+                          ReplayKeys controls, Res<RealTime> real,
                           Query<const transform::Transform&, With<WorldCamera>> cameras) {
-    const input::InputState& frame_input = input_or_none(input);
+    const input::InputState& frame_input = input_or_none(controls.input);
     const transform::Transform* world_camera = nullptr;
     for (const transform::Transform& camera : cameras) {
         world_camera = &camera;
@@ -156,11 +154,11 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
     Directed wanted;
     const CameraChoice choice = watching->camera;
     if (choice.mode != CameraMode::Free) {
-        if (track.get().last_time) {
-            track->last_time.reset();
+        if (shots.track.get().last_time) {
+            shots.track->last_time.reset();
         }
-        if (free.get().view) {
-            free->view.reset();
+        if (shots.free.get().view) {
+            shots.free->view.reset();
         }
         if (choice.mode == CameraMode::AsPlayed) {
             if (const auto view = session::sample_camera_track(watching->camera_track, now)) {
@@ -171,14 +169,14 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
         }
         wanted.swing = true;
     } else if (saving) {
-        if (const auto pose = free_view_at(track.get().samples, now)) {
+        if (const auto pose = free_view_at(shots.track.get().samples, now)) {
             wanted.pose = pose;
         } else if (world_camera != nullptr) {
             wanted.pose = *world_camera;
         }
     } else {
         static const KeyBindings default_keys = default_key_bindings();
-        const KeyBindings& keys = settings ? settings->keys : default_keys;
+        const KeyBindings& keys = controls.settings ? controls.settings->keys : default_keys;
         const input::ButtonInput<input::KeyCode>& held = frame_input.keys;
         const input::ButtonInput<input::MouseButton>& buttons = frame_input.mouse_buttons;
         const auto is_held = [&](BoundKind kind) {
@@ -192,8 +190,8 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
         in.zoom_in_held = is_held(BoundKind::ZoomIn);
         in.zoom_out_held = is_held(BoundKind::ZoomOut);
         const Wheel no_wheel;
-        for (const PressedAction& pressed :
-             gather_action_bindings(keys, inputs_of(frame_input, wheel ? *wheel : no_wheel))) {
+        for (const PressedAction& pressed : gather_action_bindings(
+                 keys, inputs_of(frame_input, controls.wheel ? *controls.wheel : no_wheel))) {
             in.zoom_in_notched = in.zoom_in_notched || pressed.action.kind == BoundKind::ZoomIn;
             in.zoom_out_notched = in.zoom_out_notched || pressed.action.kind == BoundKind::ZoomOut;
         }
@@ -204,9 +202,9 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving,
                       buttons.pressed(input::mouse_buttons::right);
         in.motion = frame_input.mouse_motion;
         in.dt = real->delta_secs();
-        wanted = fly_free_camera(in, *free, *track, now, world_camera);
+        wanted = fly_free_camera(in, *shots.free, *shots.track, now, world_camera);
     }
-    directed.set_if_neq(wanted);
+    shots.directed.set_if_neq(wanted);
 }
 
 void CameraPlugin::build(App& app) const {

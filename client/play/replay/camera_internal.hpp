@@ -49,12 +49,23 @@ struct FreeInputs {
 /// Empties the free track and unsets the free camera (once at the start of every replay).
 void reset_free_camera(ecs::ResMut<FreeCamera> free, ecs::ResMut<FreeTrack> track);
 
+/// The keys and their bindings.
+struct ReplayKeys : ecs::ParamGroup {
+    ecs::OptRes<Settings> settings;
+    ecs::OptRes<input::InputState> input;
+    ecs::OptRes<Wheel> wheel;
+};
+
+/// The free camera, its track and the directed camera.
+struct ReplayCameras : ecs::ParamGroup {
+    ecs::ResMut<FreeCamera> free;
+    ecs::ResMut<FreeTrack> track;
+    ecs::ResMut<Directed> directed;
+};
+
 /// Tells the orbit camera where to look for the replay's camera choice.
 void direct_replay_camera(ecs::Res<Watching> watching, ecs::OptRes<SavingVideo> saving,
-                          ecs::ResMut<FreeCamera> free, ecs::ResMut<FreeTrack> track,
-                          ecs::ResMut<Directed> directed, ecs::OptRes<Settings> settings,
-                          ecs::OptRes<input::InputState> input, ecs::OptRes<Wheel> wheel,
-                          ecs::Res<ecs::RealTime> real,
+                          ReplayCameras shots, ReplayKeys controls, ecs::Res<ecs::RealTime> real,
                           ecs::Query<const transform::Transform&, ecs::With<WorldCamera>> cameras);
 
 }  // namespace vornhall::play::replay

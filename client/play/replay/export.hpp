@@ -277,12 +277,17 @@ struct PreviewSize {
 /// 1280 × 720 without a surface.
 [[nodiscard]] glm::vec2 logical_window_size(const ui::UiSurface* surface);
 
+/// The cameras, the interface's surface and a test frame.
+struct ExportScreen : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, render::Camera&, ecs::With<WorldCamera>> cameras;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<ExportTestFrame> test_frame;
+};
+
 /// Save: turns the choices into a running export (see the file's head).
 void start_export(ecs::ResMut<ExportChoice> choice, ecs::ResMut<Watching> watching,
                   ecs::ResMut<render::RenderWorld> images, ecs::Res<Content> content,
-                  ecs::Query<ecs::Entity, render::Camera&, ecs::With<WorldCamera>> cameras,
-                  ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<ExportTestFrame> test_frame,
-                  ecs::MessageWriter<Toast> toasts, ecs::Commands cmds);
+                  ExportScreen screen, ecs::MessageWriter<Toast> toasts, ecs::Commands cmds);
 
 // --- Capture and ending ---
 

@@ -265,12 +265,10 @@ PreviewSize preview_size(glm::vec2 logical, FrameSize frame) {
 }
 
 void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
-                  ResMut<render::RenderWorld> images, Res<Content> content,
-                  Query<Entity, render::Camera&, With<WorldCamera>> cameras,
-                  OptRes<ui::UiSurface> surface, OptRes<ExportTestFrame> test_frame,
+                  ResMut<render::RenderWorld> images, Res<Content> content, ExportScreen screen,
                   MessageWriter<Toast> toasts, Commands cmds) {
     std::optional<Entity> camera;
-    for (auto [e, drawn] : cameras) {
+    for (auto [e, drawn] : screen.cameras) {
         (void)drawn;
         camera = e;
         break;
@@ -280,8 +278,8 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
     }
     const ExportChoice& chosen = *choice;
     auto [frame, rate] = export_frame(chosen);
-    if (test_frame && test_frame->size) {
-        frame = *test_frame->size;
+    if (screen.test_frame && screen.test_frame->size) {
+        frame = *screen.test_frame->size;
     }
     const bool vertical = chosen.size == vertical_size;
     const session::Recording& recording = *watching->recording;
@@ -320,10 +318,10 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
 
     const render::Handle<render::Image> image =
         images->images.add(render::make_render_target_image(frame.width, frame.height));
-    const float ui_scale =
-        export_ui_scale(logical_window_size(surface ? &surface.get() : nullptr), frame, vertical);
+    const float ui_scale = export_ui_scale(
+        logical_window_size(screen.surface ? &screen.surface.get() : nullptr), frame, vertical);
 
-    for (auto [e, drawn] : cameras) {
+    for (auto [e, drawn] : screen.cameras) {
         if (e == *camera) {
             drawn->target = image;
             break;
@@ -338,7 +336,7 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
             .id();
 
     const PreviewSize preview =
-        preview_size(logical_window_size(surface ? &surface.get() : nullptr), frame);
+        preview_size(logical_window_size(screen.surface ? &screen.surface.get() : nullptr), frame);
     spawn_progress(cmds, ProgressPanel{display_name,
                                        export_summary(chosen.under_10_mb, frame, rate, total, speed),
                                        videos_hint(path->parent_path()), image, preview.size,

@@ -83,9 +83,8 @@ void close_lists(ResMut<OpenList> open, OptRes<input::InputState> input,
 }
 
 void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
-                      Query<Entity, With<ListLayer>> panels, Res<Watching> watching,
-                      NonSend<online::NetState> net, OptRes<online::NetContent> content,
-                      OptRes<scoreboard::ClassColors> colors, Local<bool> warned, Commands cmds) {
+                      Query<Entity, With<ListLayer>> panels, ListSources sources,
+                      Local<bool> warned, Commands cmds) {
     if (!open.is_changed()) {
         return;
     }
@@ -106,18 +105,18 @@ void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
 
     std::vector<Entry> entries;
     if (list == ListKind::Speed) {
-        entries = speed_entries(watching->speed);
+        entries = speed_entries(sources.watching->speed);
     } else {
         bool foreign_class = false;
         const std::vector<Hero> heroes =
-            watched_heroes(*net, as_pointer(content), &foreign_class);
+            watched_heroes(*sources.net, as_pointer(sources.content), &foreign_class);
         if (foreign_class && !*warned) {
             log::warn(log_module,
                       "the replay names a class the content does not have; its hero is listed "
                       "without one");
             *warned = true;
         }
-        entries = camera_entries(watching->camera, heroes, as_pointer(colors));
+        entries = camera_entries(sources.watching->camera, heroes, as_pointer(sources.colors));
     }
 
     // NOTE: the UI layer stretches a root over the whole surface, so the panel hangs in a

@@ -53,14 +53,26 @@ void keep_if_new(LastRecording& last, const session::MatchRecorder& recorder);
 
 // --- Watching (watching.cpp) ---
 
+/// The app's state and the next.
+struct WatchStates : ecs::ParamGroup {
+    ecs::Res<ecs::State<AppState>> app;
+    ecs::ResMut<ecs::NextState<AppState>> next;
+};
+
+/// The request to watch, the replay being watched and the last recording.
+struct WatchRecording : ecs::ParamGroup {
+    ecs::ResMut<WatchRequested> request;
+    ecs::OptRes<Watching> watching;
+    ecs::ResMut<LastRecording> last;
+};
+
 /// Starts a replay of the latest recording when one is asked for and none runs: checks it,
 /// leaves the live match, closes the connection, installs the playback session and asks for
 /// the lobby; a missing, unreadable or foreign recording is refused with a toast instead.
-void start_watching(ecs::ResMut<WatchRequested> request, ecs::OptRes<Watching> watching,
-                    ecs::ResMut<LastRecording> last, ecs::NonSendMut<online::NetState> net,
-                    ecs::Res<online::NetContent> content, ecs::Res<ecs::State<AppState>> app,
-                    ecs::ResMut<ecs::NextState<AppState>> next, ecs::MessageWriter<Toast> toasts,
-                    ecs::ResMut<ecs::Time> time, ecs::Commands cmds);
+void start_watching(WatchRecording asked, ecs::NonSendMut<online::NetState> net,
+                    ecs::Res<online::NetContent> content, WatchStates states,
+                    ecs::MessageWriter<Toast> toasts, ecs::ResMut<ecs::Time> time,
+                    ecs::Commands cmds);
 
 /// Marks the replay entered (runs on entering `AppState::Match`).
 void mark_replay_entered(ecs::OptResMut<Watching> watching);

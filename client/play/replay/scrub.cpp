@@ -211,28 +211,22 @@ void drag_scrub(ResMut<Drag> drag, OptRes<input::InputState> input, Res<RealTime
 }
 
 void show_scrub(Res<Watching> watching, Res<ExportChoice> choice, Res<Drag> drag,
-                Query<const ui::RelativeCursorPosition&, With<Scrub>> bars,
-                Query<ui::Node&, With<Played>> played,
-                Query<ui::Node&, transform::Visibility&, With<ClipSpan>> spans,
-                Query<const ClipEnd&, ui::Node&, transform::Visibility&> marks,
-                Query<const Children&, ui::Node&, transform::Visibility&, With<HoverTime>> hovers,
-                Query<ui::Text&, Without<Clock>, Without<Label>> hover_texts,
-                Query<ui::Text&, With<Clock>> clocks) {
+                Query<const ui::RelativeCursorPosition&, With<Scrub>> bars, ScrubWidgets widgets) {
     const double length = watched_length(*watching);
     const double now = watching->playback.time;
-    for (Mut<ui::Node> node : played) {
+    for (Mut<ui::Node> node : widgets.played) {
         set_percent(node, &ui::Node::width, bar_percent(now, length));
     }
 
     const bool any_mark = choice->clip_start || choice->clip_end;
     const float a = bar_percent(choice->clip_start.value_or(0.0), length);
     const float b = std::max(bar_percent(choice->clip_end.value_or(length), length) - a, 0.0f);
-    for (auto [node, visibility] : spans) {
+    for (auto [node, visibility] : widgets.spans) {
         visibility.set_if_neq(any_mark ? shown : hidden);
         set_percent(node, &ui::Node::left, a);
         set_percent(node, &ui::Node::width, b);
     }
-    for (auto [mark, node, visibility] : marks) {
+    for (auto [mark, node, visibility] : widgets.marks) {
         const std::optional<double>& bound = mark.is_end ? choice->clip_end : choice->clip_start;
         if (bound) {
             visibility.set_if_neq(shown);
@@ -249,7 +243,7 @@ void show_scrub(Res<Watching> watching, Res<ExportChoice> choice, Res<Drag> drag
             hover = *fraction * length;
         }
     }
-    for (auto [children, node, visibility] : hovers) {
+    for (auto [children, node, visibility] : widgets.hovers) {
         if (!hover) {
             visibility.set_if_neq(hidden);
             continue;
@@ -258,14 +252,14 @@ void show_scrub(Res<Watching> watching, Res<ExportChoice> choice, Res<Drag> drag
         set_percent(node, &ui::Node::left, bar_percent(*hover, length));
         const std::string text = clock_text(*hover);
         for (const Entity child : children.list) {
-            if (auto line = hover_texts.get(child); line && line->get().value != text) {
+            if (auto line = widgets.hover_texts.get(child); line && line->get().value != text) {
                 (*line)->value = text;
             }
         }
     }
 
     const std::string clock = fmt::format("{} / {}", clock_text(now), clock_text(length));
-    for (Mut<ui::Text> text : clocks) {
+    for (Mut<ui::Text> text : widgets.clocks) {
         if (text.get().value != clock) {
             text->value = clock;
         }

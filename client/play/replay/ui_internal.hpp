@@ -114,17 +114,21 @@ void drag_scrub(ecs::ResMut<Drag> drag, ecs::OptRes<input::InputState> input,
                 ecs::Query<const ui::RelativeCursorPosition&, ecs::With<Scrub>> bars,
                 ecs::ResMut<Watching> watching, ecs::ResMut<ExportChoice> choice);
 
-/// Draws the fill, the span, the marks, the hover label and the clock, writing only changes.
-void show_scrub(
-    ecs::Res<Watching> watching, ecs::Res<ExportChoice> choice, ecs::Res<Drag> drag,
-    ecs::Query<const ui::RelativeCursorPosition&, ecs::With<Scrub>> bars,
-    ecs::Query<ui::Node&, ecs::With<Played>> played,
-    ecs::Query<ui::Node&, transform::Visibility&, ecs::With<ClipSpan>> spans,
-    ecs::Query<const ClipEnd&, ui::Node&, transform::Visibility&> marks,
+/// The scrub's played part, clip spans, marks, hover and clocks.
+struct ScrubWidgets : ecs::ParamGroup {
+    ecs::Query<ui::Node&, ecs::With<Played>> played;
+    ecs::Query<ui::Node&, transform::Visibility&, ecs::With<ClipSpan>> spans;
+    ecs::Query<const ClipEnd&, ui::Node&, transform::Visibility&> marks;
     ecs::Query<const ecs::Children&, ui::Node&, transform::Visibility&, ecs::With<HoverTime>>
-        hovers,
-    ecs::Query<ui::Text&, ecs::Without<Clock>, ecs::Without<Label>> hover_texts,
-    ecs::Query<ui::Text&, ecs::With<Clock>> clocks);
+        hovers;
+    ecs::Query<ui::Text&, ecs::Without<Clock>, ecs::Without<Label>> hover_texts;
+    ecs::Query<ui::Text&, ecs::With<Clock>> clocks;
+};
+
+/// Draws the fill, the span, the marks, the hover label and the clock, writing only changes.
+void show_scrub(ecs::Res<Watching> watching, ecs::Res<ExportChoice> choice, ecs::Res<Drag> drag,
+                ecs::Query<const ui::RelativeCursorPosition&, ecs::With<Scrub>> bars,
+                ScrubWidgets widgets);
 
 // --- Lists (lists.cpp) ---
 
@@ -138,13 +142,18 @@ void close_lists(ecs::ResMut<OpenList> open, ecs::OptRes<input::InputState> inpu
                  ecs::Query<const ui::RelativeCursorPosition&, ecs::With<ListButton>> buttons,
                  ecs::Query<const ui::RelativeCursorPosition&, ecs::With<ListPanel>> panels);
 
+/// The replay watched, the session, the content and the class colours.
+struct ListSources : ecs::ParamGroup {
+    ecs::Res<Watching> watching;
+    ecs::NonSend<online::NetState> net;
+    ecs::OptRes<online::NetContent> content;
+    ecs::OptRes<scoreboard::ClassColors> colors;
+};
+
 /// Rebuilds the list panel whenever `OpenList` changed.
 void build_list_panel(ecs::Res<OpenList> open, ecs::Query<const ListButton&> buttons,
-                      ecs::Query<ecs::Entity, ecs::With<ListLayer>> panels,
-                      ecs::Res<Watching> watching, ecs::NonSend<online::NetState> net,
-                      ecs::OptRes<online::NetContent> content,
-                      ecs::OptRes<scoreboard::ClassColors> colors, ecs::Local<bool> warned,
-                      ecs::Commands cmds);
+                      ecs::Query<ecs::Entity, ecs::With<ListLayer>> panels, ListSources sources,
+                      ecs::Local<bool> warned, ecs::Commands cmds);
 
 /// Puts a list button's tip away while its list is open and gives it back after.
 void put_away_tips(ecs::Res<OpenList> open,

@@ -35,19 +35,17 @@ void refuse(MessageWriter<Toast>& toasts, std::string text);
 
 }  // namespace
 
-void start_watching(ResMut<WatchRequested> request, OptRes<Watching> watching,
-                    ResMut<LastRecording> last, NonSendMut<online::NetState> net,
-                    Res<online::NetContent> content, Res<State<AppState>> app,
-                    ResMut<NextState<AppState>> next, MessageWriter<Toast> toasts,
-                    ResMut<Time> time, Commands cmds) {
-    if (!request.get().is_requested) {
+void start_watching(WatchRecording asked, NonSendMut<online::NetState> net,
+                    Res<online::NetContent> content, WatchStates states,
+                    MessageWriter<Toast> toasts, ResMut<Time> time, Commands cmds) {
+    if (!asked.request.get().is_requested) {
         return;
     }
-    request->is_requested = false;
-    if (watching) {
+    asked.request->is_requested = false;
+    if (asked.watching) {
         return;
     }
-    const SharedBytes bytes = bytes_to_watch(*last, net.get());
+    const SharedBytes bytes = bytes_to_watch(*asked.last, net.get());
     if (!bytes) {
         refuse(toasts, std::string(nothing_recorded_text));
         return;
@@ -59,20 +57,20 @@ void start_watching(ResMut<WatchRequested> request, OptRes<Watching> watching,
         refuse(toasts, std::move(read.error()));
         return;
     }
-    last->bytes = bytes;
+    asked.last->bytes = bytes;
     auto recording = std::make_shared<const session::Recording>(std::move(*read));
     log::info(log_module, "watching a replay: {} entries, {} s, recorded by {} on {}",
               recording->entries.size(), session::replay_length(*recording),
               recording->header.label, recording->header.version);
     Watching made;
-    made.playback = install_playback(*net, app->get(), recording, session_content);
+    made.playback = install_playback(*net, states.app->get(), recording, session_content);
     made.camera_track = session::camera_track(*recording);
     made.recording = std::move(recording);
     cmds.insert_resource(std::move(made));
     time->unpause();
     time->set_relative_speed(1.0);
-    if (app->get() != AppState::Lobby) {
-        next->set(AppState::Lobby);
+    if (states.app->get() != AppState::Lobby) {
+        states.next->set(AppState::Lobby);
     }
 }
 

@@ -71,11 +71,7 @@ Entity spawn_model_entity(Commands& cmds, std::string_view path, glm::vec3 posit
     return made.id();
 }
 
-void change_unit_forms(NonSend<online::NetState> net, Res<Content> content,
-                       Res<content::visuals::Visuals> visuals,
-                       OptRes<wc3::ManifestHandle> manifest_handle,
-                       OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                       OptRes<asset::AssetServer> server, Res<asset::Assets<wc3::ModelAsset>> models,
+void change_unit_forms(NonSend<online::NetState> net, Res<Content> content, FormFiles files,
                        FormUnits units, Query<Entity, const wc3::AttachedTo&> attached,
                        Commands cmds, Local<FormMemory> memory) {
     if (!net->session || net->session->match.snapshots.empty()) {
@@ -83,12 +79,13 @@ void change_unit_forms(NonSend<online::NetState> net, Res<Content> content,
     }
     const protocol::Snapshot& latest = net->session->match.snapshots.back();
     const content::Pack& pack = *content->pack;
-    const wc3::ManifestAsset* manifest =
-        manifest_handle && manifests ? manifests->get(manifest_handle->handle) : nullptr;
-    const asset::AssetServer* loader = server ? &server.get() : nullptr;
+    const wc3::ManifestAsset* manifest = files.manifest_handle && files.manifests
+                                             ? files.manifests->get(files.manifest_handle->handle)
+                                             : nullptr;
+    const asset::AssetServer* loader = files.server ? &files.server.get() : nullptr;
     const Instant now = clock_now(*net);
     for (auto [entity, unit_ref, instance, placed, outgoing] : units) {
-        const std::optional<FormTarget> base = base_model(pack, *visuals, unit_ref.get());
+        const std::optional<FormTarget> base = base_model(pack, *files.visuals, unit_ref.get());
         const protocol::UnitState* record = protocol::find_snapshot_unit(latest, unit_ref.get().unit);
         if (!base || record == nullptr) {
             continue;
@@ -107,7 +104,7 @@ void change_unit_forms(NonSend<online::NetState> net, Res<Content> content,
         if (form) {
             const content::AuraEntry* aura = content::find_aura(pack, *form);
             const content::visuals::AuraVisuals* looks =
-                content::visuals::aura_visuals(*visuals, *form);
+                content::visuals::aura_visuals(*files.visuals, *form);
             target.path = *aura->model;
             target.form = form;
             target.shape = looks != nullptr && looks->shape ? &*looks->shape : nullptr;
@@ -116,7 +113,7 @@ void change_unit_forms(NonSend<online::NetState> net, Res<Content> content,
         unit_ref.set_changed();
         if (instance != nullptr) {
             preload(unit, target, manifest, loader);
-            if (preload_waits(unit, *models, loader)) {
+            if (preload_waits(unit, *files.models, loader)) {
                 continue;
             }
         }
@@ -154,7 +151,8 @@ void change_unit_forms(NonSend<online::NetState> net, Res<Content> content,
         cmds.entity(puff).insert(wc3::Silent{});
         unit.swap_pending = true;
         const std::string_view morph = unit.alternate ? "morph" : "morph alternate";
-        const wc3::ModelAsset* next = unit.pending_model ? models->get(*unit.pending_model) : nullptr;
+        const wc3::ModelAsset* next =
+            unit.pending_model ? files.models->get(*unit.pending_model) : nullptr;
         if (next != nullptr && find_sequence_named(next->sequences, morph) &&
             unit.speed <= fastest_morph) {
             Clip clip;

@@ -52,18 +52,23 @@ struct FormMemory {
 using FormUnits = ecs::Query<ecs::Entity, ZizorUnit&, const wc3::ModelInstance*,
                              const transform::Transform&, const Outgoing*>;
 
+/// What a form is made from: the visuals, the manifest and the models.
+struct FormFiles : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::OptRes<asset::AssetServer> server;
+    ecs::Res<asset::Assets<wc3::ModelAsset>> models;
+};
+
 /// `SceneSet::Forms`: swaps a unit's model when its form aura starts, changes or ends. The
 /// first aura in the snapshot's order that has a model and either a form record or no harm
 /// decides; a harmful aura without a form record (a polymorph) never swaps the unit's own
 /// model. Does nothing without a session or a snapshot; a unit missing from the newest
 /// snapshot keeps its model and its preload.
 void change_unit_forms(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-                       ecs::Res<content::visuals::Visuals> visuals,
-                       ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                       ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                       ecs::OptRes<asset::AssetServer> server,
-                       ecs::Res<asset::Assets<wc3::ModelAsset>> models, FormUnits units,
-                       ecs::Query<ecs::Entity, const wc3::AttachedTo&> attached,
-                       ecs::Commands cmds, ecs::Local<FormMemory> memory);
+                       FormFiles files, FormUnits units,
+                       ecs::Query<ecs::Entity, const wc3::AttachedTo&> attached, ecs::Commands cmds,
+                       ecs::Local<FormMemory> memory);
 
 }  // namespace vornhall::play

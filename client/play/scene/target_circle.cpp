@@ -66,27 +66,22 @@ float ring_base_scale(const content::Pack& pack, const protocol::RosterEntry& en
     return ring_per_diameter;
 }
 
-void update_target_circle(
-    NonSend<online::NetState> net, Res<Target> target, Res<Content> content,
-    Res<UnitEntities> units, OptResMut<render::RenderWorld> stores, Res<MatchMap> map,
-    Res<Time> time,
-    Query<const transform::Transform&, const ZizorUnit&, Without<TargetCircle>> shown,
-    Query<Entity, TargetCircle&, transform::Transform&> rings, Commands cmds,
-    Local<std::optional<RingLook>> look) {
-    const float delta = time->delta_secs();
+void update_target_circle(NonSend<online::NetState> net, Res<Target> target, Res<Content> content,
+                          CircleWorld ground, CircleMarks marks, Commands cmds) {
+    const float delta = ground.time->delta_secs();
     const float k = 1.0f - std::exp(-tilt_rate * delta);
     std::optional<std::uint16_t> found;
-    if (target->unit && units->units.contains(*target->unit)) {
+    if (target->unit && ground.units->units.contains(*target->unit)) {
         found = target->unit;
     }
     const content::Pack& pack = *content->pack;
     const content::ZizorGeometry* floors =
-        map->index < pack.maps.size() ? &pack.maps[map->index] : nullptr;
+        ground.map->index < pack.maps.size() ? &pack.maps[ground.map->index] : nullptr;
     // NOTE: a headless app has no render world; its rings keep their logic and draw nothing.
-    render::RenderWorld* store = stores ? &stores.bypass_change_detection() : nullptr;
+    render::RenderWorld* store = ground.stores ? &ground.stores.bypass_change_detection() : nullptr;
 
     bool is_circled = false;
-    for (auto [ring, circle, placed] : rings) {
+    for (auto [ring, circle, placed] : marks.rings) {
         animate_ring(ring, circle, placed, found, delta, store, cmds);
         const TargetCircle& now = circle.get();
         if (now.state == 0 && found && now.unit == *found) {
@@ -95,11 +90,11 @@ void update_target_circle(
         if (now.state == 1 && now.fade >= ring_fade) {
             continue;
         }
-        const auto unit = units->units.find(now.unit);
-        if (unit == units->units.end()) {
+        const auto unit = ground.units->units.find(now.unit);
+        if (unit == ground.units->units.end()) {
             continue;
         }
-        auto on = shown.get(unit->second);
+        auto on = marks.shown.get(unit->second);
         if (!on) {
             continue;
         }
@@ -118,10 +113,10 @@ void update_target_circle(
     if (!sides) {
         return;
     }
-    if (!*look && store != nullptr) {
-        *look = make_ring_look(*store);
+    if (!*marks.look && store != nullptr) {
+        *marks.look = make_ring_look(*store);
     }
-    spawn_ring(cmds, look->value_or(RingLook{}), *sides, pack, *found,
+    spawn_ring(cmds, marks.look->value_or(RingLook{}), *sides, pack, *found,
                store != nullptr ? &store->materials : nullptr);
 }
 

@@ -56,15 +56,26 @@ using RingLook = RingAssets;
 /// dummy's radius of 0.5), 2.9 for every other unit.
 [[nodiscard]] float ring_base_scale(const content::Pack& pack, const protocol::RosterEntry& entry);
 
+/// The units, the render stores, the map and the clock the circle is placed by.
+struct CircleWorld : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    ecs::OptResMut<render::RenderWorld> stores;
+    ecs::Res<MatchMap> map;
+    ecs::Res<ecs::Time> time;
+};
+
+/// The units shown, the rings and their look.
+struct CircleMarks : ecs::ParamGroup {
+    ecs::Query<const transform::Transform&, const ZizorUnit&, ecs::Without<TargetCircle>> shown;
+    ecs::Query<ecs::Entity, TargetCircle&, transform::Transform&> rings;
+    ecs::Local<std::optional<RingLook>> look;
+};
+
 /// `SceneSet::TargetCircle`: fades, grows, places and despawns the rings and spawns one under
 /// a newly found target. The ring look is made on first need and kept for the whole run.
-void update_target_circle(
-    ecs::NonSend<online::NetState> net, ecs::Res<Target> target, ecs::Res<Content> content,
-    ecs::Res<UnitEntities> units, ecs::OptResMut<render::RenderWorld> stores,
-    ecs::Res<MatchMap> map, ecs::Res<ecs::Time> time,
-    ecs::Query<const transform::Transform&, const ZizorUnit&, ecs::Without<TargetCircle>> shown,
-    ecs::Query<ecs::Entity, TargetCircle&, transform::Transform&> rings, ecs::Commands cmds,
-    ecs::Local<std::optional<RingLook>> look);
+void update_target_circle(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
+                          ecs::Res<Content> content, CircleWorld ground, CircleMarks marks,
+                          ecs::Commands cmds);
 
 /// When a ring goes (faded out, or with the world), its own material leaves the render world.
 void free_ring_material(ecs::Trigger<ecs::OnRemove<TargetCircle>> gone,

@@ -133,28 +133,23 @@ float current_day_phase(const TimeOfDayOverride& pinned, const client::LaunchOpt
     return p >= 1.0f ? 0.0f : p;
 }
 
-void apply_daylight(
-    Res<TownDay> town, Res<TimeOfDayOverride> pinned, OptRes<client::LaunchOptions> options,
-    OptRes<rain::Raining> raining, Res<TimeSource> clock,
-    Query<render::DirectionalLight&, transform::Transform&, With<Sun>, With<DespawnOnExit<InWorld>>>
-        suns,
-    Query<render::DistanceFog&, With<WorldCamera>> fogs, Query<SkyDome&> domes,
-    OptResMut<render::AmbientLight> ambient, ResMut<render::RenderWorld> world,
-    ResMut<BakedSurfaces> baked, ResMut<ShaftGlow> glow, ResMut<WorldGrade> grade,
-    ResMut<LampLevel> lamps) {
-    if (!town->town) {
-        if (glow.get().glow != 1.0f) {
-            glow->glow = 1.0f;
+void apply_daylight(DaylightClock sky_clock, DaylightScene scene, ResMut<render::RenderWorld> world,
+                    DaylightLooks looks) {
+    if (!sky_clock.town->town) {
+        if (looks.glow.get().glow != 1.0f) {
+            looks.glow->glow = 1.0f;
         }
-        if (lamps.get().level != 1.0f) {
-            lamps->level = 1.0f;
+        if (looks.lamps.get().level != 1.0f) {
+            looks.lamps->level = 1.0f;
         }
         return;
     }
-    const TownLight& light = *town->town;
-    const float p = current_day_phase(*pinned, options ? &*options : nullptr, *clock->clock);
+    const TownLight& light = *sky_clock.town->town;
+    const float p =
+        current_day_phase(*sky_clock.pinned, sky_clock.options ? &*sky_clock.options : nullptr,
+                          *sky_clock.clock->clock);
     const DayRow day = day_at(day_table(light), p);
-    const float r = raining ? std::clamp(raining->level, 0.0f, 1.0f) : 0.0f;
+    const float r = sky_clock.raining ? std::clamp(sky_clock.raining->level, 0.0f, 1.0f) : 0.0f;
 
     float azimuth = std::fmod(day.azimuth_offset + light.lighting.sun.azimuth_degrees, 360.0f);
     if (azimuth < 0.0f) {
@@ -166,7 +161,7 @@ void apply_daylight(
         day.sun_strength * light.lighting.sun.illuminance * (1.0f - 0.55f * r);
     const transform::Transform placed = sun_transform(azimuth, day.elevation);
     const glm::vec3 direction = sun_direction(azimuth, day.elevation);
-    for (auto [sun, at] : suns) {
+    for (auto [sun, at] : scene.suns) {
         sun->color = sun_colour;
         sun->illuminance = illuminance;
         // NOTE: the sun turns in steps, so the shadow map drawn along it is the same frame
@@ -178,21 +173,21 @@ void apply_daylight(
         }
     }
 
-    if (lamps.get().level != day.lamp) {
-        lamps->level = day.lamp;
+    if (looks.lamps.get().level != day.lamp) {
+        looks.lamps->level = day.lamp;
     }
 
     const float brightness = light.lighting.ambient.brightness;
     const float b = day.ambient_strength * brightness;
-    if (ambient) {
-        ambient->color = glm::vec3(
+    if (scene.ambient) {
+        scene.ambient->color = glm::vec3(
             render::srgb_color(day.ambient_color.r, day.ambient_color.g, day.ambient_color.b));
-        ambient->brightness = b;
+        scene.ambient->brightness = b;
     }
 
     if (light.lighting.fog) {
         const glm::vec4 haze = render::srgb_color(day.haze.r, day.haze.g, day.haze.b);
-        for (Mut<render::DistanceFog> fog : fogs) {
+        for (Mut<render::DistanceFog> fog : scene.fogs) {
             fog->color = haze;
         }
         world->settings.clear_color = haze;
@@ -202,7 +197,7 @@ void apply_daylight(
         for (int k = 0; k < 3; ++k) {
             q[k] = std::clamp(day.haze[k] / std::max(fog_colour[k], 0.01f), 0.0f, 1.5f);
         }
-        for (Mut<SkyDome> dome : domes) {
+        for (Mut<SkyDome> dome : scene.domes) {
             const glm::vec3 now = dome.get().daylight_tint;
             const bool differs = !(std::abs(now.r - q.r) <= daylight_tint_tolerance &&
                                    std::abs(now.g - q.g) <= daylight_tint_tolerance &&
@@ -215,12 +210,12 @@ void apply_daylight(
 
     const float darkness = std::clamp(1.0f - b / std::max(brightness, least_span), 0.0f, 1.0f);
     // NOTE: a cut that is not a number is never within the tolerance, so it is rewritten.
-    if (!(std::abs(baked.get().exposure_cut - darkness) <= exposure_cut_tolerance)) {
-        baked->exposure_cut = darkness;
+    if (!(std::abs(looks.baked.get().exposure_cut - darkness) <= exposure_cut_tolerance)) {
+        looks.baked->exposure_cut = darkness;
     }
     const float shaft = 0.3f + 0.7f * std::min(1.0f, darkness / 0.7f);
-    if (glow.get().glow != shaft) {
-        glow->glow = shaft;
+    if (looks.glow.get().glow != shaft) {
+        looks.glow->glow = shaft;
     }
 
     const content::scenery::Grade& g = light.grade;
@@ -232,8 +227,8 @@ void apply_daylight(
         .contrast = g.contrast,
         .shadows = g.shadows,
         .highlights = g.highlights};
-    if (!(grade.get() == wanted)) {
-        *grade = wanted;
+    if (!(looks.grade.get() == wanted)) {
+        *looks.grade = wanted;
     }
 }
 

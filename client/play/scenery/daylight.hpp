@@ -138,21 +138,39 @@ struct LampFlicker {
 
 // --- Systems ---
 
+/// What sets the hour and sky: the town's day, a pinned hour, the launch options and rain.
+struct DaylightClock : ecs::ParamGroup {
+    ecs::Res<TownDay> town;
+    ecs::Res<TimeOfDayOverride> pinned;
+    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<rain::Raining> raining;
+    ecs::Res<ecs::TimeSource> clock;
+};
+
+/// The sun, the fogs, the sky domes and the ambient light.
+struct DaylightScene : ecs::ParamGroup {
+    ecs::Query<render::DirectionalLight&, transform::Transform&, ecs::With<Sun>,
+               ecs::With<ecs::DespawnOnExit<InWorld>>>
+        suns;
+    ecs::Query<render::DistanceFog&, ecs::With<WorldCamera>> fogs;
+    ecs::Query<SkyDome&> domes;
+    ecs::OptResMut<render::AmbientLight> ambient;
+};
+
+/// What the light colours: baked surfaces, shafts, the grade and the lamps.
+struct DaylightLooks : ecs::ParamGroup {
+    ecs::ResMut<BakedSurfaces> baked;
+    ecs::ResMut<ShaftGlow> glow;
+    ecs::ResMut<WorldGrade> grade;
+    ecs::ResMut<LampLevel> lamps;
+};
+
 /// Turns the day phase into the town's light and grade (see the file comment); in an arena it
 /// only holds `LampLevel` and `ShaftGlow` at 1. Watched values are written only on change.
 /// The sun's direction and rotation keep their value while the day's direction is less than
 /// `sun_step` from the direction shown, and take the day's own when it is further.
-void apply_daylight(
-    ecs::Res<TownDay> town, ecs::Res<TimeOfDayOverride> pinned,
-    ecs::OptRes<client::LaunchOptions> options, ecs::OptRes<rain::Raining> raining,
-    ecs::Res<ecs::TimeSource> clock,
-    ecs::Query<render::DirectionalLight&, transform::Transform&, ecs::With<Sun>,
-               ecs::With<ecs::DespawnOnExit<InWorld>>>
-        suns,
-    ecs::Query<render::DistanceFog&, ecs::With<WorldCamera>> fogs, ecs::Query<SkyDome&> domes,
-    ecs::OptResMut<render::AmbientLight> ambient, ecs::ResMut<render::RenderWorld> world,
-    ecs::ResMut<BakedSurfaces> baked, ecs::ResMut<ShaftGlow> glow, ecs::ResMut<WorldGrade> grade,
-    ecs::ResMut<LampLevel> lamps);
+void apply_daylight(DaylightClock sky_clock, DaylightScene scene,
+                    ecs::ResMut<render::RenderWorld> world, DaylightLooks looks);
 
 /// Sets every lamp's point light to `intensity` × `LampLevel` × its flicker and its translation
 /// to its sway, every frame (rotation and scale stay). Runs right after `apply_daylight`.

@@ -151,19 +151,14 @@ void parse_world_scenery(Res<MatchMap> map, Res<Content> content, Res<SceneryTex
 }
 
 void spawn_world_scenery(ResMut<ScenerySpawned> spawned, Res<MatchMap> map,
-                         Res<WorldScenery> parsed, Res<Content> content,
-                         Res<asset::AssetServer> server,
-                         Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                         Res<wc3::ManifestHandle> manifest, Res<asset::Assets<render::Image>> images,
-                         ResMut<render::LoadedImages> loaded, ResMut<render::RenderWorld> world,
-                         OptRes<SurfaceGrain> grain,
-                         Query<Entity, const render::Camera&> cameras, ResMut<BakedSurfaces> baked,
-                         ResMut<WorldGrade> grade, ResMut<TownDay> town, Commands cmds) {
+                         Res<WorldScenery> parsed, Res<Content> content, SceneryLoading loading,
+                         SceneryLight light, Query<Entity, const render::Camera&> cameras,
+                         Commands cmds) {
     if (spawned.get().is_spawned) {
         return;
     }
     const std::uint8_t index = map->index;
-    const wc3::ManifestAsset* loaded_manifest = manifests->get(manifest->handle);
+    const wc3::ManifestAsset* loaded_manifest = loading.manifests->get(loading.manifest->handle);
     if (index == MatchMap::none || !parsed->holds(index) || loaded_manifest == nullptr) {
         return;
     }
@@ -178,20 +173,23 @@ void spawn_world_scenery(ResMut<ScenerySpawned> spawned, Res<MatchMap> map,
             options.fog_cameras.push_back(entity);
         }
     }
-    SceneryAssets assets{*loaded_manifest, *server, *world, *images, *loaded,
-                         grain ? std::optional(grain->image) : std::nullopt};
-    *baked = build_scenery(cmds, content->pack->maps[index], *scenery, assets, options);
+    SceneryAssets assets{
+        *loaded_manifest, *loading.server,
+        *loading.world,   *loading.images,
+        *loading.loaded,  light.grain ? std::optional(light.grain->image) : std::nullopt};
+    *light.baked = build_scenery(cmds, content->pack->maps[index], *scenery, assets, options);
 
     const WorldGrade wanted = scenery_grade(*scenery);
     // NOTE: a value that is not a number never equals itself, so it counts as different.
-    if (!(grade.get() == wanted)) {
-        *grade = wanted;
+    if (!(light.grade.get() == wanted)) {
+        *light.grade = wanted;
     }
     const bool is_town = index == town_arena || index == hollow_arena;
-    town->town = is_town ? std::optional(TownLight{
-                               .lighting = scenery->lighting,
-                               .grade = scenery->grade.value_or(content::scenery::Grade{})})
-                         : std::nullopt;
+    light.town->town =
+        is_town
+            ? std::optional(TownLight{.lighting = scenery->lighting,
+                                      .grade = scenery->grade.value_or(content::scenery::Grade{})})
+            : std::nullopt;
 }
 
 namespace {

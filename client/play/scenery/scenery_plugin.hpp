@@ -107,21 +107,34 @@ void parse_world_scenery(ecs::Res<MatchMap> map, ecs::Res<Content> content,
                          ecs::Res<SceneryTexts> texts, ecs::ResMut<WorldScenery> parsed,
                          ecs::Local<std::array<bool, 256>> warned);
 
+/// What the scenery's models and images are loaded into: the manifest, the images and the
+/// render stores.
+struct SceneryLoading : ecs::ParamGroup {
+    ecs::Res<asset::AssetServer> server;
+    ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::Res<wc3::ManifestHandle> manifest;
+    ecs::Res<asset::Assets<render::Image>> images;
+    ecs::ResMut<render::LoadedImages> loaded;
+    ecs::ResMut<render::RenderWorld> world;
+};
+
+/// The scenery's light: the surfaces' grain and bake, the grade and the town's day.
+struct SceneryLight : ecs::ParamGroup {
+    ecs::OptRes<SurfaceGrain> grain;
+    ecs::ResMut<BakedSurfaces> baked;
+    ecs::ResMut<WorldGrade> grade;
+    ecs::ResMut<TownDay> town;
+};
+
 /// Once per stay, the first frame the arena's parse is there and the manifest has loaded:
 /// builds a valid scenery (every 3D camera fogged, the sun's shadows on) and replaces
 /// `BakedSurfaces`, `WorldGrade` (only when a value differs) and `TownDay`; an invalid one
 /// is given up for the stay.
 void spawn_world_scenery(ecs::ResMut<ScenerySpawned> spawned, ecs::Res<MatchMap> map,
                          ecs::Res<WorldScenery> parsed, ecs::Res<Content> content,
-                         ecs::Res<asset::AssetServer> server,
-                         ecs::Res<asset::Assets<wc3::ManifestAsset>> manifests,
-                         ecs::Res<wc3::ManifestHandle> manifest,
-                         ecs::Res<asset::Assets<render::Image>> images,
-                         ecs::ResMut<render::LoadedImages> loaded,
-                         ecs::ResMut<render::RenderWorld> world, ecs::OptRes<SurfaceGrain> grain,
+                         SceneryLoading loading, SceneryLight light,
                          ecs::Query<ecs::Entity, const render::Camera&> cameras,
-                         ecs::ResMut<BakedSurfaces> baked, ecs::ResMut<WorldGrade> grade,
-                         ecs::ResMut<TownDay> town, ecs::Commands cmds);
+                         ecs::Commands cmds);
 
 /// The colour grade of a checked scenery (the neutral grade when it gives none).
 [[nodiscard]] WorldGrade scenery_grade(const content::scenery::CheckedScenery& scenery) noexcept;

@@ -79,13 +79,25 @@ struct PortraitsPending {
     bool is_pending = false;
 };
 
+/// What the rows are drawn with: icons, their sources and the class colours.
+struct HistoryArt : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::OptRes<ClassColors> colors;
+};
+
+/// The history's clock and the last recording.
+struct HistoryTimes : ecs::ParamGroup {
+    ecs::OptRes<HistoryClock> clock;
+    ecs::OptRes<replay::LastRecording> last;
+};
+
 /// Third of the chain: rebuilds a rows area when it is new, `History` changed, or the last
 /// build waited for portraits.
 void fill_history_rows(ecs::Res<History> history, ecs::OptRes<account::Session> session,
-                       ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
-                       ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source,
-                       ecs::OptResMut<SharpImages> sharp, ecs::OptRes<ClassColors> colors,
-                       ecs::OptRes<HistoryClock> clock, ecs::OptRes<replay::LastRecording> last,
+                       ecs::Res<Content> content, HistoryArt art, HistoryTimes times,
                        ecs::Query<ecs::Entity, ecs::Ref<HistoryRows>> areas,
                        ecs::Local<PortraitsPending> pending, ecs::Commands cmds);
 

@@ -159,14 +159,11 @@ void show_history_window(Res<HistoryWindow> window, Query<Entity, With<HistoryPa
 }
 
 void fill_history_rows(Res<History> history, OptRes<account::Session> session, Res<Content> content,
-                       Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                       OptRes<IconSource> source, OptResMut<SharpImages> sharp,
-                       OptRes<ClassColors> colors, OptRes<HistoryClock> clock, OptRes<replay::LastRecording> last,
-                       Query<Entity, Ref<HistoryRows>> areas, Local<PortraitsPending> pending,
-                       Commands cmds) {
-    const bool history_changed = history.is_changed() || (last && last.is_changed());
+                       HistoryArt art, HistoryTimes times, Query<Entity, Ref<HistoryRows>> areas,
+                       Local<PortraitsPending> pending, Commands cmds) {
+    const bool history_changed = history.is_changed() || (times.last && times.last.is_changed());
     // NOTE: the cache only keeps what it answered; nobody watches it for changes.
-    Icons& cache = icons.bypass_change_detection();
+    Icons& cache = art.icons.bypass_change_detection();
     const std::string key = session ? account_key(*session) : std::string();
     const bool has_list = session && history->account == key;
     bool was_pending = pending->is_pending;
@@ -185,17 +182,18 @@ void fill_history_rows(Res<History> history, OptRes<account::Session> session, R
             pending->is_pending = false;
             continue;
         }
-        const std::optional<std::uint64_t> now = now_of(as_pointer(clock));
+        const std::optional<std::uint64_t> now = now_of(as_pointer(times.clock));
         // NOTE: only the latest match's recording is kept, so only the newest row can be
         // watched again, and only while the kept recording is still that match's.
         const std::optional<replay::RecordedSpan> span =
-            last && last->bytes ? replay::recorded_span(*last->bytes) : std::nullopt;
+            times.last && times.last->bytes ? replay::recorded_span(*times.last->bytes)
+                                            : std::nullopt;
         bool waits = false;
         for (std::size_t i = 0; i < history->matches.size(); ++i) {
             const bool can_watch = i == 0 && is_recorded(history->matches[i].ended, span);
-            waits |= spawn_row(cmds, area, history->matches[i], i, now, *content->pack, *visuals,
-                               cache, as_pointer(source), sharp_of(sharp), as_pointer(colors),
-                               can_watch);
+            waits |= spawn_row(cmds, area, history->matches[i], i, now, *content->pack,
+                               *art.visuals, cache, as_pointer(art.source), sharp_of(art.sharp),
+                               as_pointer(art.colors), can_watch);
         }
         pending->is_pending = waits;
     }

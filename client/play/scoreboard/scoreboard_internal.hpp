@@ -153,19 +153,36 @@ struct TableMemory {
     std::optional<ScoreRoster> warned;
 };
 
+/// What the rows are drawn with: icons, their sources and the class colours.
+struct ScoreboardArt : ecs::ParamGroup {
+    ecs::Res<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::OptRes<ClassColors> colors;
+};
+
+/// The table's title, length line, rows and portraits waiting for their image.
+struct ScoreboardWidgets : ecs::ParamGroup {
+    ecs::Query<ui::Text&, ui::TextColor&, ecs::With<ScoreboardTitle>> titles;
+    ecs::Query<ui::Text&, ecs::With<ScoreboardLength>, ecs::Without<ScoreboardTitle>> lengths;
+    ecs::Query<ecs::Entity, ecs::With<ScoreboardRows>> bodies;
+    ecs::Query<ecs::Entity, const PortraitWait&, ui::ImageNode&> waiting;
+};
+
+/// The final score, what is shown and how far it is revealed.
+struct ScoreboardScore : ecs::ParamGroup {
+    ecs::Res<FinalScore> final_score;
+    ecs::Res<Shown> shown;
+    ecs::Res<Reveal> reveal;
+};
+
 /// Fourth of the chain, in its own `ScoreboardSystems::Table` set: when the result, the view or
 /// the friends list changed, writes the title and the length line and rebuilds the body (the
 /// table of the meter, or the graphs panel); fills portraits that were still on their way.
-void fill_scoreboard(
-    ecs::Commands cmds, ecs::Query<ui::Text&, ui::TextColor&, ecs::With<ScoreboardTitle>> titles,
-    ecs::Query<ui::Text&, ecs::With<ScoreboardLength>, ecs::Without<ScoreboardTitle>> lengths,
-    ecs::Query<ecs::Entity, ecs::With<ScoreboardRows>> bodies,
-    ecs::Query<ecs::Entity, const PortraitWait&, ui::ImageNode&> waiting,
-    ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-    ecs::Res<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-    ecs::OptRes<ClassColors> colors, ecs::Res<FinalScore> final_score, ecs::Res<Shown> shown, ecs::Res<Reveal> reveal,
-    ecs::Local<TableMemory> memory);
+void fill_scoreboard(ecs::Commands cmds, ScoreboardWidgets widgets,
+                     ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
+                     ScoreboardArt art, ScoreboardScore score, ecs::Local<TableMemory> memory);
 
 /// The roster of the session's match: its entries with their classes, units, bot flags and
 /// teams, the own unit and its team; empty without a session.

@@ -90,18 +90,13 @@ ui::Color scaled_linear(ui::Color color, float factor);
 
 }  // namespace
 
-void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<ScoreboardTitle>> titles,
-                     Query<ui::Text&, With<ScoreboardLength>, Without<ScoreboardTitle>> lengths,
-                     Query<Entity, With<ScoreboardRows>> bodies,
-                     Query<Entity, const PortraitWait&, ui::ImageNode&> waiting,
-                     NonSend<online::NetState> net, Res<Content> content,
-                     Res<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                     OptRes<IconSource> source, OptResMut<SharpImages> sharp,
-                     OptRes<ClassColors> colors, Res<FinalScore> final_score, Res<Shown> shown, Res<Reveal> reveal,
+void fill_scoreboard(Commands cmds, ScoreboardWidgets widgets, NonSend<online::NetState> net,
+                     Res<Content> content, ScoreboardArt art, ScoreboardScore score,
                      Local<TableMemory> memory) {
     // NOTE: the cache only keeps what it answered; nobody watches it for changes.
-    Icons& cache = icons.bypass_change_detection();
-    fill_waiting_portraits(cmds, waiting, cache, as_pointer(source), sharp_of(sharp), *visuals);
+    Icons& cache = art.icons.bypass_change_detection();
+    fill_waiting_portraits(cmds, widgets.waiting, cache, as_pointer(art.source),
+                           sharp_of(art.sharp), *art.visuals);
 
     const session::GameSession* live = net->session ? &*net->session : nullptr;
     std::vector<std::string> friends = friend_names(live);
@@ -109,15 +104,15 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
     if (friends_changed) {
         memory->friends_seen = std::move(friends);
     }
-    if (!final_score.is_changed() && !shown.is_changed() && !friends_changed) {
+    if (!score.final_score.is_changed() && !score.shown.is_changed() && !friends_changed) {
         return;
     }
-    if (!final_score->outcome) {
+    if (!score.final_score->outcome) {
         return;
     }
-    const MatchOutcome& outcome = *final_score->outcome;
-    const bool is_kept = final_score->kept.has_value();
-    ScoreRoster roster = is_kept ? *final_score->kept : live_roster(live);
+    const MatchOutcome& outcome = *score.final_score->outcome;
+    const bool is_kept = score.final_score->kept.has_value();
+    ScoreRoster roster = is_kept ? *score.final_score->kept : live_roster(live);
     const content::Pack& pack = *content->pack;
     if (forget_foreign_classes(roster, pack.classes.size()) && memory->warned != roster) {
         log::warn("scoreboard",
@@ -127,24 +122,24 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
     }
 
     const auto [title, title_color] = title_of(outcome.winner, roster.own_team);
-    for (auto [text, color] : titles) {
+    for (auto [text, color] : widgets.titles) {
         text->value = title;
         color->color = title_color;
     }
     const std::string length = length_text(outcome.length, outcome.spectators);
-    for (Mut<ui::Text> text : lengths) {
+    for (Mut<ui::Text> text : widgets.lengths) {
         text->value = length;
     }
 
-    if (shown->view == Shown::graphs) {
-        for (const Entity body : bodies) {
+    if (score.shown->view == Shown::graphs) {
+        for (const Entity body : widgets.bodies) {
             cmds.entity(body).despawn_descendants();
             spawn_graphs_panel(cmds, body);
         }
         return;
     }
 
-    const std::uint8_t view = std::min<std::uint8_t>(shown->view, 4);
+    const std::uint8_t view = std::min<std::uint8_t>(score.shown->view, 4);
     const MeterKind kind = view <= 2 ? MeterKind::Amount : MeterKind::Count;
     std::vector<HeroTotals> heroes = outcome.heroes;
     core::stable_sort(heroes.begin(), heroes.end(),
@@ -197,14 +192,16 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         }
         row.name = fmt::format("{}. {}", position, name);
         if (entry != nullptr && entry->class_known) {
-            const ImageAnswer portrait = class_portrait_image(cache, as_pointer(source), *visuals,
-                                                              entry->class_index, sharp_of(sharp));
+            const ImageAnswer portrait =
+                class_portrait_image(cache, as_pointer(art.source), *art.visuals,
+                                     entry->class_index, sharp_of(art.sharp));
             if (portrait.state == ArtState::Ready) {
                 row.portrait = portrait.image;
             } else if (portrait.state == ArtState::Waiting) {
                 row.waiting_portrait = entry->class_index;
             }
-            row.bar_color = class_color(as_pointer(colors), pack.classes[entry->class_index].id);
+            row.bar_color =
+                class_color(as_pointer(art.colors), pack.classes[entry->class_index].id);
         }
         const std::uint64_t value = meter_value(hero, view);
         row.value = meter_value_text(value, kind, seconds, total);
@@ -220,9 +217,9 @@ void fill_scoreboard(Commands cmds, Query<ui::Text&, ui::TextColor&, With<Scoreb
         row.has_button_column = any_button;
         rows.push_back(std::move(row));
     }
-    for (const Entity body : bodies) {
+    for (const Entity body : widgets.bodies) {
         cmds.entity(body).despawn_descendants();
-        spawn_table(cmds, body, rows, roster.own_team.has_value(), reveal->elapsed);
+        spawn_table(cmds, body, rows, roster.own_team.has_value(), score.reveal->elapsed);
     }
 }
 

@@ -43,15 +43,7 @@ void show_form_state(
     OptRes<SignInScreen> screen, Res<client::UpdateStatus> update,
     Query<const FieldRow&, ui::Node&> rows,
     Query<ui::Node&, Has<GuestPart>, Or<With<GuestPart>, With<SaveNote>>, Without<FieldRow>> parts,
-    Query<ui::Node&, ui::Text&, With<Heading>, Without<FieldRow>, Without<GuestPart>,
-          Without<SaveNote>>
-        headings,
-    Query<ui::Text&, With<ErrorLine>> error_lines,
-    Query<ui::Text&, With<SubmitLabel>> submit_labels,
-    Query<ui::Text&, With<SwitchLabel>> switch_labels,
-    Query<ui::Text&, With<RevealLabel>> reveal_labels,
-    Query<ui::Text&, transform::Visibility&, With<Busy>> busy_texts,
-    Query<transform::Visibility&, With<Form>> forms) {
+    FormLabels labels, Query<transform::Visibility&, With<Form>> forms) {
     if (!screen || (!screen.is_changed() && !update.is_changed())) {
         return;
     }
@@ -65,20 +57,20 @@ void show_form_state(
         set_display(node, (mode == FormMode::SaveProgress) != is_guest);
     }
     const ModeTexts texts = mode_texts(mode);
-    for (auto [node, text] : headings) {
+    for (auto [node, text] : labels.headings) {
         set_display(node, !is_sign_in);
         if (text.get().value != texts.heading) {
             text->value = std::string(texts.heading);
         }
     }
-    set_texts(error_lines, screen->error);
-    set_texts(submit_labels, texts.submit);
-    set_texts(switch_labels, texts.switch_link);
-    set_texts(reveal_labels, screen->reveal ? "Hide" : "Show");
+    set_texts(labels.error_lines, screen->error);
+    set_texts(labels.submit_labels, texts.submit);
+    set_texts(labels.switch_labels, texts.switch_link);
+    set_texts(labels.reveal_labels, screen->reveal ? "Hide" : "Show");
 
     const bool is_form_shown = shows_form(screen->status);
     const std::string busy = busy_text(mode, *update);
-    for (auto [text, visibility] : busy_texts) {
+    for (auto [text, visibility] : labels.busy_texts) {
         if (text.get().value != busy) {
             text->value = busy;
         }

@@ -93,6 +93,18 @@ void open_sign_in_screen(ecs::Commands cmds, ecs::OptRes<SaveGuest> save_guest,
 /// On leaving SignIn: notices hang where they do elsewhere (`play::ToastPlace`'s default).
 void give_notices_their_place_back(ecs::Commands cmds);
 
+/// The form's headings, error line, labels and busy text.
+struct FormLabels : ecs::ParamGroup {
+    ecs::Query<ui::Node&, ui::Text&, ecs::With<Heading>, ecs::Without<FieldRow>,
+               ecs::Without<GuestPart>, ecs::Without<SaveNote>>
+        headings;
+    ecs::Query<ui::Text&, ecs::With<ErrorLine>> error_lines;
+    ecs::Query<ui::Text&, ecs::With<SubmitLabel>> submit_labels;
+    ecs::Query<ui::Text&, ecs::With<SwitchLabel>> switch_labels;
+    ecs::Query<ui::Text&, ecs::With<RevealLabel>> reveal_labels;
+    ecs::Query<ui::Text&, transform::Visibility&, ecs::With<Busy>> busy_texts;
+};
+
 /// Rows, heading, labels, error line, busy text and the form's visibility by mode and status;
 /// runs only when `SignInScreen` or `UpdateStatus` changed.
 void show_form_state(
@@ -101,15 +113,7 @@ void show_form_state(
     ecs::Query<ui::Node&, ecs::Has<GuestPart>, ecs::Or<ecs::With<GuestPart>, ecs::With<SaveNote>>,
                ecs::Without<FieldRow>>
         parts,
-    ecs::Query<ui::Node&, ui::Text&, ecs::With<Heading>, ecs::Without<FieldRow>,
-               ecs::Without<GuestPart>, ecs::Without<SaveNote>>
-        headings,
-    ecs::Query<ui::Text&, ecs::With<ErrorLine>> error_lines,
-    ecs::Query<ui::Text&, ecs::With<SubmitLabel>> submit_labels,
-    ecs::Query<ui::Text&, ecs::With<SwitchLabel>> switch_labels,
-    ecs::Query<ui::Text&, ecs::With<RevealLabel>> reveal_labels,
-    ecs::Query<ui::Text&, transform::Visibility&, ecs::With<Busy>> busy_texts,
-    ecs::Query<transform::Visibility&, ecs::With<Form>> forms);
+    FormLabels labels, ecs::Query<transform::Visibility&, ecs::With<Form>> forms);
 
 /// The forgot-password link only in the SignIn mode; runs only when `SignInScreen` changed.
 void show_forgot_link(ecs::OptRes<SignInScreen> screen,

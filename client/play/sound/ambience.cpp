@@ -11,16 +11,13 @@ namespace vornhall::play::sound {
 using namespace vornhall::ecs;
 
 void play_ambience_and_music(Res<content::sounds::ResolvedSounds> sounds, Res<MatchMap> map,
-                             OptRes<scoreboard::FinalScore> final_score,
-                             OptRes<wc3::ManifestHandle> manifest_handle,
-                             OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                             OptRes<scoreboard::FinalScore> final_score, AmbienceFiles files,
                              Query<const wc3::PlayingSound&> playing, ResMut<Backdrop> backdrop,
-                             ResMut<Playlist> playlist, MessageWriter<wc3::SoundCue> cues,
-                             MessageWriter<wc3::PreloadSound> preloads) {
+                             ResMut<Playlist> playlist, AmbienceOut out) {
     // NOTE: cues written before the manifest has loaded would be dropped, and the ambience is
     // tried only once a stay.
-    if (loaded_manifest(manifest_handle ? &manifest_handle.get() : nullptr,
-                        manifests ? &manifests.get() : nullptr) == nullptr) {
+    if (loaded_manifest(files.manifest_handle ? &files.manifest_handle.get() : nullptr,
+                        files.manifests ? &files.manifests.get() : nullptr) == nullptr) {
         return;
     }
     if (!backdrop.get().started) {
@@ -31,7 +28,7 @@ void play_ambience_and_music(Res<content::sounds::ResolvedSounds> sounds, Res<Ma
             cue.name = wc3::to_asset_path(*file);
             cue.looping = true;
             cue.channel = wc3::SoundChannel::Ambience;
-            cues.write(std::move(cue));
+            out.cues.write(std::move(cue));
         }
     }
     // NOTE: a fading track still counts, so the next never overlaps the last one's fade.
@@ -50,11 +47,11 @@ void play_ambience_and_music(Res<content::sounds::ResolvedSounds> sounds, Res<Ma
     wc3::SoundCue cue;
     cue.name = wc3::to_asset_path(music[track]);
     cue.channel = wc3::SoundChannel::Music;
-    cues.write(std::move(cue));
+    out.cues.write(std::move(cue));
     // NOTE: the next pick starts from the same state and track, so it is this one.
     std::uint32_t ahead = state;
     const std::uint64_t next = pick_track(step_xorshift(ahead), music.size(), track);
-    preloads.write(wc3::PreloadSound{wc3::to_asset_path(music[next])});
+    out.preloads.write(wc3::PreloadSound{wc3::to_asset_path(music[next])});
 }
 
 }  // namespace vornhall::play::sound

@@ -58,12 +58,8 @@ void pass_gateway(const BlowScene& s, const protocol::event::PairEvent<24>& pass
 }  // namespace
 
 void play_blows_and_voices(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
-                           Res<Time> time, OptRes<Content> content,
-                           Res<content::sounds::ResolvedSounds> sounds, Res<UnitEntities> units,
-                           UnitPlaces places, OptRes<Blows> blows,
-                           OptRes<wc3::ManifestHandle> manifest_handle,
-                           OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ResMut<Voice> voice,
-                           ResMut<UnknownIds> unknown, MessageWriter<wc3::SoundCue> cues,
+                           Res<Time> time, OptRes<Content> content, BlowSounds voices,
+                           BlowUnits bodies, MessageWriter<wc3::SoundCue> cues,
                            Local<PendingBlows> pending) {
     const float now = static_cast<float>(time->elapsed_secs());
     const session::GameSession* session = session_of(*net);
@@ -79,19 +75,20 @@ void play_blows_and_voices(MessageReader<online::ServerEvent> events, NonSend<on
         events.clear();
         return;
     }
-    const BlowScene s{*session,
-                      *content->pack,
-                      sounds.get(),
-                      units.get(),
-                      places,
-                      blows ? &blows.get() : nullptr,
-                      loaded_manifest(manifest_handle ? &manifest_handle.get() : nullptr,
-                                      manifests ? &manifests.get() : nullptr),
-                      clock_now(*net),
-                      now,
-                      session::local_unit_id(*session)};
+    const BlowScene s{
+        *session,
+        *content->pack,
+        voices.sounds.get(),
+        bodies.units.get(),
+        bodies.places,
+        bodies.blows ? &bodies.blows.get() : nullptr,
+        loaded_manifest(voices.manifest_handle ? &voices.manifest_handle.get() : nullptr,
+                        voices.manifests ? &voices.manifests.get() : nullptr),
+        clock_now(*net),
+        now,
+        session::local_unit_id(*session)};
     // NOTE: the warned ids are this module's memory; nobody watches them change.
-    UnknownIds& missing = unknown.bypass_change_detection();
+    UnknownIds& missing = voices.unknown.bypass_change_detection();
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
         if (tick == nullptr) {
@@ -103,7 +100,7 @@ void play_blows_and_voices(MessageReader<online::ServerEvent> events, NonSend<on
                     cry_at_gates(s, cues);
                 }
             } else if (const auto* cast = std::get_if<protocol::event::CastStart>(&event)) {
-                acknowledge_attack(s, *cast, *voice, cues, missing);
+                acknowledge_attack(s, *cast, *voices.voice, cues, missing);
             } else if (const auto* hit = std::get_if<protocol::event::Damage>(&event)) {
                 if (hit->aura) {
                     if (known_aura(s.pack, *hit->aura, missing) != nullptr) {

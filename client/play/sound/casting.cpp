@@ -56,26 +56,22 @@ void play_at_unit(CastScene& s, const std::optional<std::string>& name, float vo
 }  // namespace
 
 void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
-                         OptRes<Content> content, Res<content::sounds::ResolvedSounds> sounds,
-                         Res<UnitEntities> units, UnitPlaces places,
-                         OptRes<wc3::ManifestHandle> manifest_handle,
-                         OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                         ResMut<Missiles> missiles, ResMut<UnknownIds> unknown,
-                         MessageWriter<wc3::SoundCue> cues, MessageWriter<wc3::StopHeld> stops) {
+                         OptRes<Content> content, CastSoundFiles files, Res<UnitEntities> units,
+                         UnitPlaces places, CastSoundOut out) {
     if (!content || !content->pack) {
         events.clear();
         return;
     }
     CastScene s{session_of(*net),
                 *content->pack,
-                sounds.get(),
+                files.sounds.get(),
                 units.get(),
                 places,
-                loaded_manifest(manifest_handle ? &manifest_handle.get() : nullptr,
-                                manifests ? &manifests.get() : nullptr),
-                cues,
-                stops,
-                unknown.bypass_change_detection(),
+                loaded_manifest(files.manifest_handle ? &files.manifest_handle.get() : nullptr,
+                                files.manifests ? &files.manifests.get() : nullptr),
+                out.cues,
+                out.stops,
+                files.unknown.bypass_change_detection(),
                 {}};
     for (const online::ServerEvent& message : events.read()) {
         const protocol::server::Events* tick = online::tick_events_of(message);
@@ -95,17 +91,17 @@ void play_casting_sounds(MessageReader<online::ServerEvent> events, NonSend<onli
             } else if (const auto* launched = std::get_if<protocol::event::Event8>(&event)) {
                 if (launched->fourth &&
                     known_spell(s.pack, *launched->fourth, s.unknown) != nullptr) {
-                    missiles->flying[launched->first] = {*launched->fourth, launched->unit};
+                    out.missiles->flying[launched->first] = {*launched->fourth, launched->unit};
                 }
             } else if (const auto* arrived = std::get_if<protocol::event::Event9>(&event)) {
-                arrive(s, *missiles, *arrived);
+                arrive(s, *out.missiles, *arrived);
             } else if (const auto* gained = std::get_if<protocol::event::Gain>(&event)) {
                 gain_aura(s, *gained);
             }
         }
     }
     for (auto& [caster, loop] : s.loops) {
-        cues.write(std::move(loop));
+        out.cues.write(std::move(loop));
     }
 }
 

@@ -18,10 +18,14 @@ using namespace vornhall::ecs;
 
 namespace {
 
-void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery,
-                     OptRes<content::sounds::ResolvedSounds> sounds,
-                     OptRes<wc3::ManifestHandle> manifest_handle,
-                     OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+/// The sounds and where they are found.
+struct PropSoundFiles : ParamGroup {
+    OptRes<content::sounds::ResolvedSounds> sounds;
+    OptRes<wc3::ManifestHandle> manifest_handle;
+    OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+};
+
+void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery, PropSoundFiles files,
                      Query<Entity, With<PropLoop>> holders, ResMut<Looping> looping,
                      MessageWriter<wc3::SoundCue> cues, Commands cmds);
 void reset_looping(Commands cmds);
@@ -41,17 +45,15 @@ void PropSoundsPlugin::build(App& app) const {
 
 namespace {
 
-void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery,
-                     OptRes<content::sounds::ResolvedSounds> sounds,
-                     OptRes<wc3::ManifestHandle> manifest_handle,
-                     OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery, PropSoundFiles files,
                      Query<Entity, With<PropLoop>> holders, ResMut<Looping> looping,
                      MessageWriter<wc3::SoundCue> cues, Commands cmds) {
     const std::uint8_t m = map->index;
     if (m == looping.get().map) {
         return;
     }
-    const bool loaded = manifest_handle && manifests && manifests->get(manifest_handle->handle);
+    const bool loaded = files.manifest_handle && files.manifests &&
+                        files.manifests->get(files.manifest_handle->handle);
     if (!loaded || m == MatchMap::none || !scenery->holds(m)) {
         return;
     }
@@ -60,12 +62,12 @@ void play_prop_loops(Res<MatchMap> map, Res<scenery::WorldScenery> scenery,
         cmds.entity(holder).despawn();
     }
     const content::scenery::CheckedScenery* checked = scenery->valid_for(m);
-    if (checked == nullptr || !sounds) {
+    if (checked == nullptr || !files.sounds) {
         return;
     }
     for (const content::scenery::Placement& prop : checked->props) {
         const content::sounds::FileSound* loop =
-            content::sounds::prop_loop_for_model(sounds.get(), prop.model);
+            content::sounds::prop_loop_for_model(files.sounds.get(), prop.model);
         if (loop == nullptr) {
             continue;
         }

@@ -67,14 +67,27 @@ struct PendingBlows {
     std::vector<std::pair<float, wc3::SoundCue>> entries;
 };
 
-void play_blows_and_voices(
-    ecs::MessageReader<online::ServerEvent> events, ecs::NonSend<online::NetState> net,
-    ecs::Res<ecs::Time> time, ecs::OptRes<Content> content,
-    ecs::Res<content::sounds::ResolvedSounds> sounds, ecs::Res<UnitEntities> units,
-    UnitPlaces places, ecs::OptRes<Blows> blows, ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests, ecs::ResMut<Voice> voice,
-    ecs::ResMut<UnknownIds> unknown, ecs::MessageWriter<wc3::SoundCue> cues,
-    ecs::Local<PendingBlows> pending);
+/// The sounds of blows and voices and where they are found.
+struct BlowSounds : ecs::ParamGroup {
+    ecs::Res<content::sounds::ResolvedSounds> sounds;
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::ResMut<Voice> voice;
+    ecs::ResMut<UnknownIds> unknown;
+};
+
+/// The units, where they stand and the blows they took.
+struct BlowUnits : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    UnitPlaces places;
+    ecs::OptRes<Blows> blows;
+};
+
+void play_blows_and_voices(ecs::MessageReader<online::ServerEvent> events,
+                           ecs::NonSend<online::NetState> net, ecs::Res<ecs::Time> time,
+                           ecs::OptRes<Content> content, BlowSounds voices, BlowUnits bodies,
+                           ecs::MessageWriter<wc3::SoundCue> cues,
+                           ecs::Local<PendingBlows> pending);
 
 void place_listener(ecs::NonSend<online::NetState> net, ecs::OptRes<Spectating> spectating,
                     ecs::ResMut<wc3::Listener> listener);
@@ -85,15 +98,25 @@ struct Missiles {
     bool operator==(const Missiles&) const = default;
 };
 
+/// The sounds and where they are found.
+struct CastSoundFiles : ecs::ParamGroup {
+    ecs::Res<content::sounds::ResolvedSounds> sounds;
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::ResMut<UnknownIds> unknown;
+};
+
+/// What is played: cues, stops and the missiles' sounds.
+struct CastSoundOut : ecs::ParamGroup {
+    ecs::MessageWriter<wc3::SoundCue> cues;
+    ecs::MessageWriter<wc3::StopHeld> stops;
+    ecs::ResMut<Missiles> missiles;
+};
+
 void play_casting_sounds(ecs::MessageReader<online::ServerEvent> events,
                          ecs::NonSend<online::NetState> net, ecs::OptRes<Content> content,
-                         ecs::Res<content::sounds::ResolvedSounds> sounds,
-                         ecs::Res<UnitEntities> units, UnitPlaces places,
-                         ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                         ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                         ecs::ResMut<Missiles> missiles, ecs::ResMut<UnknownIds> unknown,
-                         ecs::MessageWriter<wc3::SoundCue> cues,
-                         ecs::MessageWriter<wc3::StopHeld> stops);
+                         CastSoundFiles files, ecs::Res<UnitEntities> units, UnitPlaces places,
+                         CastSoundOut out);
 
 /// A unit's walk since its last step (component, on every `ZizorUnit` entity).
 struct Stride {
@@ -124,14 +147,23 @@ void play_jumps_and_landings(
         walkers,
     ecs::MessageWriter<wc3::SoundCue> cues, ecs::Commands cmds);
 
+/// The manifest the sounds are found in.
+struct AmbienceFiles : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+};
+
+/// The cues and preloads played.
+struct AmbienceOut : ecs::ParamGroup {
+    ecs::MessageWriter<wc3::SoundCue> cues;
+    ecs::MessageWriter<wc3::PreloadSound> preloads;
+};
+
 void play_ambience_and_music(ecs::Res<content::sounds::ResolvedSounds> sounds,
                              ecs::Res<MatchMap> map,
-                             ecs::OptRes<scoreboard::FinalScore> final_score,
-                             ecs::OptRes<wc3::ManifestHandle> manifest_handle,
-                             ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
+                             ecs::OptRes<scoreboard::FinalScore> final_score, AmbienceFiles files,
                              ecs::Query<const wc3::PlayingSound&> playing,
                              ecs::ResMut<Backdrop> backdrop, ecs::ResMut<Playlist> playlist,
-                             ecs::MessageWriter<wc3::SoundCue> cues,
-                             ecs::MessageWriter<wc3::PreloadSound> preloads);
+                             AmbienceOut out);
 
 }  // namespace vornhall::play::sound

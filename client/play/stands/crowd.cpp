@@ -155,9 +155,7 @@ void spawn_watch_panel(Commands cmds) {
 
 void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
                 OptRes<content::visuals::Visuals> visuals, ResMut<CrowdEntities> crowd,
-                ResMut<UnknownCrowdClasses> unknown, Query<Entity, const CrowdBody&> bodies,
-                Query<Entity, const CrowdName&> names,
-                Query<Entity, With<CrowdNameLayer>> layers, Commands cmds) {
+                ResMut<UnknownCrowdClasses> unknown, CrowdWidgets widgets, Commands cmds) {
     std::unordered_map<std::uint16_t, std::uint8_t> current;
     if (const std::vector<protocol::Onlooker>* list = crowd_list(*net)) {
         for (const protocol::Onlooker& member : *list) {
@@ -165,7 +163,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
         }
     }
     crowd->figures.clear();
-    for (auto [entity, body] : bodies) {
+    for (auto [entity, body] : widgets.bodies) {
         const auto found = current.find(body.id);
         if (found != current.end() && found->second == body.class_id) {
             crowd->figures.emplace(body.id, entity);
@@ -174,7 +172,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
         }
     }
     std::vector<std::uint16_t> labelled;
-    for (auto [entity, name] : names) {
+    for (auto [entity, name] : widgets.names) {
         if (current.contains(name.id)) {
             labelled.push_back(name.id);
         } else {
@@ -182,7 +180,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
         }
     }
     std::optional<Entity> layer;
-    if (auto found = layers.get_single()) {
+    if (auto found = widgets.layers.get_single()) {
         layer = *found;
     }
     for (const auto& [id, class_id] : current) {
@@ -368,22 +366,21 @@ void write_crowd_names(
 
 void place_crowd_names(
     OptRes<Stands> stands, OptRes<input::InputState> input, Res<CrowdEntities> crowd,
-    OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface, OptRes<render::RenderWorld> stores,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms,
-    Query<const CrowdBody&, const Visibility&> bodies,
+    CrowdScreen display, Query<const CrowdBody&, const Visibility&> bodies,
     Query<const CrowdName&, const ui::ComputedNode&, ui::Node&, Visibility&, Without<CrowdBody>>
         labels) {
-    auto camera = cameras.get_single();
+    auto camera = display.cameras.get_single();
     if (!camera) {
         return;
     }
     auto [camera_entity, lens] = *camera;
-    const std::optional<glm::mat4> placement = fresh_world_matrix(camera_entity, transforms);
+    const std::optional<glm::mat4> placement =
+        fresh_world_matrix(camera_entity, display.transforms);
     const std::optional<ScreenCamera> screen =
-        placement ? screen_camera(lens, *placement, surface ? &surface.get() : nullptr,
-                                  stores ? &stores.get() : nullptr)
-                  : std::nullopt;
+        placement
+            ? screen_camera(lens, *placement, display.surface ? &display.surface.get() : nullptr,
+                            display.stores ? &display.stores.get() : nullptr)
+            : std::nullopt;
     const bool shows_all = stands && stands->watching;
     std::optional<std::uint16_t> hovered;
     const std::optional<glm::vec2> cursor =
@@ -392,7 +389,7 @@ void place_crowd_names(
         float nearest = crowd::hover_pixels;
         for (const auto& [id, entity] : crowd->figures) {
             auto body = bodies.get(entity);
-            auto placed = transforms.get(entity);
+            auto placed = display.transforms.get(entity);
             if (!body || !placed || std::get<1>(*body).mode == Visibility::Mode::Hidden) {
                 continue;
             }
@@ -409,13 +406,14 @@ void place_crowd_names(
             }
         }
     }
-    const float ui_scale = scale && scale->value > 0.0f ? scale->value : 1.0f;
+    const float ui_scale =
+        display.scale && display.scale->value > 0.0f ? display.scale->value : 1.0f;
     for (auto [name, computed, node, visibility] : labels) {
         std::optional<glm::vec2> point;
         const auto body_entity = crowd->figures.find(name.id);
         if (screen && (shows_all || hovered == name.id) && body_entity != crowd->figures.end()) {
             auto body = bodies.get(body_entity->second);
-            auto placed = transforms.get(body_entity->second);
+            auto placed = display.transforms.get(body_entity->second);
             if (body && placed && std::get<1>(*body).mode != Visibility::Mode::Hidden) {
                 point = screen->project(std::get<0>(*placed).translation +
                                         glm::vec3(0.0f, crowd::head_height, 0.0f));

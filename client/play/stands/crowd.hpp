@@ -168,16 +168,20 @@ void clear_crowd(ecs::ResMut<CrowdEntities> crowd);
 /// world.
 void spawn_watch_panel(ecs::Commands cmds);
 
+/// The crowd's bodies, names and name layers.
+struct CrowdWidgets : ecs::ParamGroup {
+    ecs::Query<ecs::Entity, const CrowdBody&> bodies;
+    ecs::Query<ecs::Entity, const CrowdName&> names;
+    ecs::Query<ecs::Entity, ecs::With<CrowdNameLayer>> layers;
+};
+
 /// Keeps one body per watcher of the session's crowd list (the later entry of an id wins; a
 /// class change makes a new body) and one name label per id, despawning the rest; rebuilds
 /// `CrowdEntities`. A watcher whose class the pack lacks gets no body (warned once per crowd
 /// id) but keeps its label. Without a session the list counts as empty.
 void sync_crowd(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
-                ecs::OptRes<content::visuals::Visuals> visuals,
-                ecs::ResMut<CrowdEntities> crowd, ecs::ResMut<UnknownCrowdClasses> unknown,
-                ecs::Query<ecs::Entity, const CrowdBody&> bodies,
-                ecs::Query<ecs::Entity, const CrowdName&> names,
-                ecs::Query<ecs::Entity, ecs::With<CrowdNameLayer>> layers, ecs::Commands cmds);
+                ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<CrowdEntities> crowd,
+                ecs::ResMut<UnknownCrowdClasses> unknown, CrowdWidgets widgets, ecs::Commands cmds);
 
 /// Places, turns and lifts each body: the own body from the stands walker and `OwnJump`,
 /// the others from the snapshots at the render time of the presentation clock (hidden,
@@ -202,19 +206,25 @@ void write_crowd_names(
     ecs::Query<const CrowdName&, ui::Text&, ui::TextColor&, ecs::Without<CrowdTitle>> names,
     ecs::Query<const CrowdTitle&, ui::TextSpan&, ui::TextColor&, ecs::Without<CrowdName>> titles);
 
+/// Where a point of the world lands on the screen: the interface's scale and surface and the
+/// cameras.
+struct CrowdScreen : ecs::ParamGroup {
+    ecs::OptRes<ui::UiScale> scale;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<render::RenderWorld> stores;
+    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
+    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
+};
+
 /// Floats the labels to be shown over their bodies' heads (all of them in the stands, the
 /// watcher nearest the cursor within 40 px for a fighter) and hides the rest. Leaves them as
 /// they are without a world camera.
-void place_crowd_names(
-    ecs::OptRes<Stands> stands, ecs::OptRes<input::InputState> input,
-    ecs::Res<CrowdEntities> crowd, ecs::OptRes<ui::UiScale> scale,
-    ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<render::RenderWorld> stores,
-    ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
-    ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
-    ecs::Query<const CrowdBody&, const transform::Visibility&> bodies,
-    ecs::Query<const CrowdName&, const ui::ComputedNode&, ui::Node&, transform::Visibility&,
-               ecs::Without<CrowdBody>>
-        labels);
+void place_crowd_names(ecs::OptRes<Stands> stands, ecs::OptRes<input::InputState> input,
+                       ecs::Res<CrowdEntities> crowd, CrowdScreen display,
+                       ecs::Query<const CrowdBody&, const transform::Visibility&> bodies,
+                       ecs::Query<const CrowdName&, const ui::ComputedNode&, ui::Node&,
+                                  transform::Visibility&, ecs::Without<CrowdBody>>
+                           labels);
 
 /// Shows the watcher panel with "{} watching" while anybody watches; hides it otherwise.
 void count_watchers(ecs::NonSend<online::NetState> net,

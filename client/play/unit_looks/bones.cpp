@@ -36,15 +36,34 @@ namespace {
 using UnitPlaces = Query<const transform::Transform&, With<ZizorUnit>, Without<Bone>>;
 using BonePlaces = Query<transform::Transform&, With<Bone>, Without<ZizorUnit>>;
 
+/// The bones shown and what they are drawn with.
+struct BoneState : ParamGroup {
+    ResMut<Bones> shown;
+    ResMut<BoneAssets> assets;
+};
+
+/// The units, where they stand and where their bones are.
+struct BoneUnits : ParamGroup {
+    Res<UnitEntities> units;
+    UnitPlaces placed;
+    BonePlaces bones;
+};
+
+/// What a bone's look is loaded into: the manifest, the images and the render stores.
+struct BoneLoading : ParamGroup {
+    OptResMut<render::RenderWorld> world;
+    OptRes<wc3::ManifestHandle> manifest;
+    OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    OptRes<asset::AssetServer> server;
+    OptRes<asset::Assets<render::Image>> images;
+    OptResMut<render::LoadedImages> loaded;
+};
+
 void make_bone_mesh(OptResMut<render::RenderWorld> world, Commands cmds);
 void forget_bones(Commands cmds);
 void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                Res<UnitEntities> units, Res<Time> time, UnitPlaces placed, BonePlaces bones,
-                ResMut<Bones> shown, ResMut<BoneAssets> assets,
-                OptResMut<render::RenderWorld> world, OptRes<wc3::ManifestHandle> manifest,
-                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                OptRes<asset::AssetServer> server, OptRes<asset::Assets<render::Image>> images,
-                OptResMut<render::LoadedImages> loaded, Commands cmds);
+                BoneUnits bodies, Res<Time> time, BoneState drawn, BoneLoading loading,
+                Commands cmds);
 
 constexpr float pi = std::numbers::pi_v<float>;
 constexpr int rings = 13;
@@ -138,19 +157,16 @@ void make_bone_mesh(OptResMut<render::RenderWorld> world, Commands cmds) {
 void forget_bones(Commands cmds) { cmds.insert_resource(Bones{}); }
 
 void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                Res<UnitEntities> units, Res<Time> time, UnitPlaces placed, BonePlaces bones,
-                ResMut<Bones> shown, ResMut<BoneAssets> assets,
-                OptResMut<render::RenderWorld> world, OptRes<wc3::ManifestHandle> manifest,
-                OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                OptRes<asset::AssetServer> server, OptRes<asset::Assets<render::Image>> images,
-                OptResMut<render::LoadedImages> loaded, Commands cmds) {
-    const std::vector<Bearer> found =
-        find_bearers(net->session ? &*net->session : nullptr, *visuals, *units, placed);
+                BoneUnits bodies, Res<Time> time, BoneState drawn, BoneLoading loading,
+                Commands cmds) {
+    const std::vector<Bearer> found = find_bearers(net->session ? &*net->session : nullptr,
+                                                   *visuals, *bodies.units, bodies.placed);
     const auto bears = [&](std::uint16_t unit) {
         return std::ranges::any_of(found, [unit](const Bearer& b) { return b.unit == unit; });
     };
-    if (std::ranges::any_of(shown.get().units, [&](const auto& u) { return !bears(u.first); })) {
-        std::erase_if(shown->units, [&](const auto& entry) {
+    if (std::ranges::any_of(drawn.shown.get().units,
+                            [&](const auto& u) { return !bears(u.first); })) {
+        std::erase_if(drawn.shown->units, [&](const auto& entry) {
             if (bears(entry.first)) {
                 return false;
             }
@@ -162,7 +178,7 @@ void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> vi
     }
     const float seconds = static_cast<float>(time->elapsed_secs());
     for (const Bearer& bearer : found) {
-        std::vector<Entity>& list = shown->units[bearer.unit];
+        std::vector<Entity>& list = drawn.shown->units[bearer.unit];
         while (list.size() > bearer.stacks) {
             cmds.despawn(list.back());
             list.pop_back();
@@ -171,27 +187,29 @@ void show_bones(NonSend<online::NetState> net, Res<content::visuals::Visuals> vi
         if (kept < bearer.stacks) {
             std::optional<ManifestsAndAssetServer> source;
             std::optional<BoneTextures> textures;
-            if (manifests && server && images && loaded) {
-                source.emplace(manifest ? &manifest.get() : nullptr, manifests.get(),
-                               server.get());
-                textures.emplace(*source, images.get(), loaded.bypass_change_detection());
+            if (loading.manifests && loading.server && loading.images && loading.loaded) {
+                source.emplace(loading.manifest ? &loading.manifest.get() : nullptr,
+                               loading.manifests.get(), loading.server.get());
+                textures.emplace(*source, loading.images.get(),
+                                 loading.loaded.bypass_change_detection());
             }
-            const render::Handle<render::StandardMaterial> material = material_for(
-                assets.bypass_change_detection(), *bearer.look,
-                world ? &world.bypass_change_detection() : nullptr, textures ? &*textures : nullptr);
+            const render::Handle<render::StandardMaterial> material =
+                material_for(drawn.assets.bypass_change_detection(), *bearer.look,
+                             loading.world ? &loading.world.bypass_change_detection() : nullptr,
+                             textures ? &*textures : nullptr);
             while (list.size() < bearer.stacks) {
-                list.push_back(cmds.spawn(Bone{}, Name{"bone"}, render::Mesh3d{assets.get().mesh},
-                                          render::MeshMaterial3d{material}, transform::Transform{},
-                                          DespawnOnExit<InWorld>{InWorld{}},
-                                          render::NotShadowCaster{})
-                                   .id());
+                list.push_back(
+                    cmds.spawn(Bone{}, Name{"bone"}, render::Mesh3d{drawn.assets.get().mesh},
+                               render::MeshMaterial3d{material}, transform::Transform{},
+                               DespawnOnExit<InWorld>{InWorld{}}, render::NotShadowCaster{})
+                        .id());
             }
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             const transform::Transform place = bone_place(bearer, i, seconds);
             if (i >= kept) {
                 cmds.entity(list[i]).insert(place);
-            } else if (auto at = bones.get(list[i])) {
+            } else if (auto at = bodies.bones.get(list[i])) {
                 **at = place;
             }
         }

@@ -30,16 +30,30 @@ using Sources = Query<const render::Mesh3d&, const render::MeshMaterial3d&, cons
 using Copies = Query<transform::Visibility&, With<OutlineCopy>>;
 using Kin = Query<const Children&>;
 
+/// What the outlines look like: the settings, the materials and what is hovered.
+struct OutlineLooks : ParamGroup {
+    OptRes<Settings> settings;
+    OptRes<client::OutlinePatched> patched;
+    OptRes<HoverRing> hover;
+    OptRes<OutlineMaterials> materials;
+    OptRes<render::RenderWorld> stores;
+};
+
+/// The models outlined, their sources and copies.
+struct OutlineModels : ParamGroup {
+    Kin kin;
+    Sources sources;
+    Copies copies;
+};
+
 void make_outline_materials(OptResMut<render::RenderWorld> stores, Commands cmds);
 void outline_rehearsed_meshes(Query<Entity, Added<render::Mesh3d>, Without<OutlineCopy>> added,
                               Query<const Parent&> parents, Query<Has<warm_up::RehearsedUnit>> rehearsed,
                               Sources sources, OptRes<render::RenderWorld> stores,
                               OptRes<OutlineMaterials> materials, Commands cmds);
-void update_outlines(OptRes<Settings> settings, OptRes<client::OutlinePatched> patched,
-                     OptRes<HoverRing> hover, Res<Target> target, Res<UnitEntities> units,
-                     NonSend<online::NetState> net, OptRes<OutlineMaterials> materials,
-                     OptRes<render::RenderWorld> stores, ResMut<Outlined> outlined, Kin kin,
-                     Sources sources, Copies copies, Commands cmds);
+void update_outlines(OutlineLooks looks, Res<Target> target, Res<UnitEntities> units,
+                     NonSend<online::NetState> net, ResMut<Outlined> outlined, OutlineModels models,
+                     Commands cmds);
 void clear_outlines(ResMut<Outlined> outlined);
 
 /// Which units should be outlined this frame, with which look.
@@ -152,23 +166,23 @@ void outline_rehearsed_meshes(Query<Entity, Added<render::Mesh3d>, Without<Outli
     }
 }
 
-void update_outlines(OptRes<Settings> settings, OptRes<client::OutlinePatched> patched,
-                     OptRes<HoverRing> hover, Res<Target> target, Res<UnitEntities> units,
-                     NonSend<online::NetState> net, OptRes<OutlineMaterials> materials,
-                     OptRes<render::RenderWorld> stores, ResMut<Outlined> outlined, Kin kin,
-                     Sources sources, Copies copies, Commands cmds) {
-    const bool is_on = (!settings || settings->graphics.target_outline) && patched && materials;
+void update_outlines(OutlineLooks looks, Res<Target> target, Res<UnitEntities> units,
+                     NonSend<online::NetState> net, ResMut<Outlined> outlined, OutlineModels models,
+                     Commands cmds) {
+    const bool is_on = (!looks.settings || looks.settings->graphics.target_outline) &&
+                       looks.patched && looks.materials;
     const OutlineWanted wanted =
-        is_on ? wanted_outlines(hover ? &hover.get() : nullptr, *target, *units,
+        is_on ? wanted_outlines(looks.hover ? &looks.hover.get() : nullptr, *target, *units,
                                 net->session ? &*net->session : nullptr)
               : OutlineWanted{};
     const render::AssetStore<render::StandardMaterial>* store =
-        stores ? &stores->materials : nullptr;
+        looks.stores ? &looks.stores->materials : nullptr;
     std::vector<Entity> stale;
     for (const auto& [unit, entry] : outlined.get().units) {
         const auto look = wanted.find(unit);
         if (look == wanted.end() ||
-            !is_entry_current(entry, look->second, eligible_meshes(unit, kin, sources, store))) {
+            !is_entry_current(entry, look->second,
+                              eligible_meshes(unit, models.kin, models.sources, store))) {
             stale.push_back(unit);
         }
     }
@@ -184,9 +198,9 @@ void update_outlines(OptRes<Settings> settings, OptRes<client::OutlinePatched> p
         }
         OutlineEntry entry{{}, look.target, look.hostile};
         const render::Handle<render::StandardMaterial> material =
-            outline_material(*materials, look);
-        for (const Entity mesh : eligible_meshes(unit, kin, sources, store)) {
-            if (std::optional<OutlineSource> source = outline_source(sources, mesh)) {
+            outline_material(*looks.materials, look);
+        for (const Entity mesh : eligible_meshes(unit, models.kin, models.sources, store)) {
+            if (std::optional<OutlineSource> source = outline_source(models.sources, mesh)) {
                 entry.copies.emplace_back(mesh, spawn_outline_copy(cmds, *source, material));
             }
         }
@@ -194,8 +208,8 @@ void update_outlines(OptRes<Settings> settings, OptRes<client::OutlinePatched> p
     }
     for (const auto& [unit, entry] : outlined.get().units) {
         for (const auto& [mesh, copy] : entry.copies) {
-            Maybe<Sources::Item> source = sources.get(mesh);
-            Maybe<Mut<transform::Visibility>> shown = copies.get(copy);
+            Maybe<Sources::Item> source = models.sources.get(mesh);
+            Maybe<Mut<transform::Visibility>> shown = models.copies.get(copy);
             if (source && shown) {
                 shown->set_if_neq(std::get<3>(*source));
             }

@@ -40,6 +40,13 @@ using transform::Visibility;
 
 namespace {
 
+/// The visuals, the models and the trail material.
+struct WielderLooks : ParamGroup {
+    Res<content::visuals::Visuals> visuals;
+    Res<asset::Assets<wc3::ModelAsset>> assets;
+    Res<WeaponTrailMaterial> material;
+};
+
 /// Wanted ribbons of this frame: the class trail of each unit entity.
 struct WantedTrails {
     std::unordered_map<Entity, const content::visuals::WeaponTrail*> units;
@@ -51,11 +58,9 @@ using WielderModels = Query<const wc3::ModelInstance&, const wc3::Wc3Animation&,
 
 void make_trail_material(ResMut<render::RenderWorld> world, Commands cmds);
 void reset_wielders(ResMut<Wielders> wielders);
-void refresh_wielders(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                      Res<UnitEntities> units, Res<asset::Assets<wc3::ModelAsset>> assets,
-                      Res<WeaponTrailMaterial> material, Query<const wc3::ModelInstance&> models,
-                      ResMut<Wielders> wielders, ResMut<render::RenderWorld> world,
-                      Local<WantedTrails> wanted, Commands cmds);
+void refresh_wielders(NonSend<online::NetState> net, WielderLooks looks, Res<UnitEntities> units,
+                      Query<const wc3::ModelInstance&> models, ResMut<Wielders> wielders,
+                      ResMut<render::RenderWorld> world, Local<WantedTrails> wanted, Commands cmds);
 void sample_weapon_trails(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> assets,
                           Res<Settings> settings, Query<Ribbon&> ribbons, WielderModels wielders,
                           Query<const GlobalTransform&> places);
@@ -200,11 +205,10 @@ void make_trail_material(ResMut<render::RenderWorld> world_param, Commands cmds)
 
 void reset_wielders(ResMut<Wielders> wielders) { *wielders = Wielders{}; }
 
-void refresh_wielders(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                      Res<UnitEntities> units, Res<asset::Assets<wc3::ModelAsset>> assets,
-                      Res<WeaponTrailMaterial> material, Query<const wc3::ModelInstance&> models,
-                      ResMut<Wielders> wielders, ResMut<render::RenderWorld> world,
-                      Local<WantedTrails> wanted, Commands cmds) {
+void refresh_wielders(NonSend<online::NetState> net, WielderLooks looks, Res<UnitEntities> units,
+                      Query<const wc3::ModelInstance&> models, ResMut<Wielders> wielders,
+                      ResMut<render::RenderWorld> world, Local<WantedTrails> wanted,
+                      Commands cmds) {
     std::unordered_map<Entity, const content::visuals::WeaponTrail*>& want = wanted->units;
     want.clear();
     const session::GameSession* session = net->session ? &*net->session : nullptr;
@@ -213,7 +217,8 @@ void refresh_wielders(NonSend<online::NetState> net, Res<content::visuals::Visua
             if (!entry.class_id) {
                 continue;
             }
-            const content::visuals::ClassVisuals* look = content::visuals::class_visuals(*visuals, *entry.class_id);
+            const content::visuals::ClassVisuals* look =
+                content::visuals::class_visuals(*looks.visuals, *entry.class_id);
             const auto unit = units->units.find(entry.unit);
             if (look != nullptr && look->trail && unit != units->units.end()) {
                 want[unit->second] = &*look->trail;
@@ -242,7 +247,7 @@ void refresh_wielders(NonSend<online::NetState> net, Res<content::visuals::Visua
             continue;
         }
         auto instance = models.get(unit);
-        const wc3::ModelAsset* model = instance ? assets->get((*instance).model) : nullptr;
+        const wc3::ModelAsset* model = instance ? looks.assets->get((*instance).model) : nullptr;
         if (model == nullptr) {
             continue;
         }
@@ -257,8 +262,8 @@ void refresh_wielders(NonSend<online::NetState> net, Res<content::visuals::Visua
         }
         Wielder& wielder = wielders->units[unit];
         wielder.model = (*instance).model.id();
-        add_ribbons(cmds, world.bypass_change_detection(), unit, *trail, weapons, material->material,
-                    wielder);
+        add_ribbons(cmds, world.bypass_change_detection(), unit, *trail, weapons,
+                    looks.material->material, wielder);
     }
 }
 

@@ -78,24 +78,16 @@ constexpr std::string_view log_module = "warm_up";
 
 }  // namespace
 
-void warm_up_shaders(
-    ResMut<WarmUp> warm_up, Res<Settling> settling, Res<RealTime> time,
-    OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
-    OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded, ProbedEntities entities,
-    Query<Entity, Piece&, transform::Visibility&> pieces, Hierarchy hierarchy,
-    Query<Entity, With<WarmUpNote>> notes,
-    Query<const render::RenderLayers*, const render::InheritedRenderLayers*,
-          const wc3::ModelInstance*, const render::MeshMaterial3d*>
-        layered,
-    Query<Entity, With<Curtain>> curtains, Commands cmds) {
+void warm_up_shaders(ResMut<WarmUp> warm_up, Res<Settling> settling, Res<RealTime> time,
+                     WarmUpLoading loading, WarmUpStage scene, Commands cmds) {
     if (!warm_up.get().stage) {
         return;
     }
-    const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
-                          as_pointer(loaded), entities};
-    std::uint32_t budget = pieces_per_frame(settling->smooth_frames, !curtains.is_empty());
+    const LoadProbe probe{as_pointer(loading.images), as_pointer(loading.server),
+                          as_pointer(loading.world), as_pointer(loading.loaded), scene.entities};
+    std::uint32_t budget = pieces_per_frame(settling->smooth_frames, !scene.curtains.is_empty());
     bool is_busy = false;
-    for (auto [entity, piece, visibility] : pieces) {
+    for (auto [entity, piece, visibility] : scene.pieces) {
         if (piece.get().shown) {
             // NOTE: a piece drawn for its frames has prepared what it can; drawn on, it would
             // only make every later frame of the warm-up slower.
@@ -109,7 +101,7 @@ void warm_up_shaders(
             }
             continue;
         }
-        if (budget == 0 || !is_ready_to_show(probe, hierarchy, entity)) {
+        if (budget == 0 || !is_ready_to_show(probe, scene.hierarchy, entity)) {
             is_busy = true;
             continue;
         }
@@ -122,12 +114,12 @@ void warm_up_shaders(
         return;
     }
 
-    std::vector<asset::UntypedHandle> kept = stage_assets(layered, probe);
-    const std::size_t count = pieces.count();
-    for (auto [entity, piece, visibility] : pieces) {
+    std::vector<asset::UntypedHandle> kept = stage_assets(scene.layered, probe);
+    const std::size_t count = scene.pieces.count();
+    for (auto [entity, piece, visibility] : scene.pieces) {
         cmds.entity(entity).despawn();
     }
-    for (const Entity note : notes) {
+    for (const Entity note : scene.notes) {
         cmds.entity(note).despawn();
     }
     const auto [camera, began] = *warm_up.get().stage;

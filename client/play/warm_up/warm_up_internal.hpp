@@ -65,36 +65,60 @@ ecs::Entity spawn_curtain_child(ecs::Commands& cmds, ecs::Entity parent, Cs&&...
                                      ecs::OptRes<render::LoadedImages> loaded,
                                      ProbedEntities entities,
                                      ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains);
+
+/// What warming up loads into: the manifest, the images and the render stores.
+struct WarmUpStartLoading : ecs::ParamGroup {
+    ecs::OptRes<wc3::ManifestHandle> manifest;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::OptRes<asset::AssetServer> server;
+    ecs::OptResMut<render::RenderWorld> world;
+    ecs::OptRes<asset::Assets<render::Image>> images;
+    ecs::OptResMut<render::LoadedImages> loaded;
+};
+
+/// The content, the visuals and the settings warming up draws.
+struct WarmUpLooks : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::OptRes<Settings> settings;
+};
+
 /// Builds the warm-up stage (`spawn_warm_up_scene`), which starts the warm-up; runs only
 /// when every resource it names exists.
-void start_warm_up(ecs::ResMut<WarmUp> warm_up, ecs::OptRes<Content> content,
-                   ecs::OptRes<content::visuals::Visuals> visuals, ecs::OptRes<Settings> settings,
-                   ecs::OptRes<wc3::ManifestHandle> manifest,
-                   ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                   ecs::OptRes<asset::AssetServer> server,
-                   ecs::OptResMut<render::RenderWorld> world,
-                   ecs::OptRes<asset::Assets<render::Image>> images,
-                   ecs::OptResMut<render::LoadedImages> loaded, ecs::Res<ecs::RealTime> time,
-                   ecs::Commands cmds);
+void start_warm_up(ecs::ResMut<WarmUp> warm_up, WarmUpLooks looks, WarmUpStartLoading loading,
+                   ecs::Res<ecs::RealTime> time, ecs::Commands cmds);
 /// Rehearses the models that newly instanced rehearsals spawn from their events.
 void rehearse_spawned_models(
     ecs::ResMut<WarmUp> warm_up, ecs::OptRes<asset::Assets<wc3::ModelAsset>> models,
     ecs::Query<const wc3::ModelInstance&, ecs::With<wc3::Rehearsal>, ecs::Added<wc3::ModelInstance>>
         added,
     ecs::Commands cmds);
-/// Shows the stage's pieces a few a frame, hides each after `piece_frames` frames, and
-/// finishes the warm-up once nothing waits.
-void warm_up_shaders(
-    ecs::ResMut<WarmUp> warm_up, ecs::Res<Settling> settling, ecs::Res<ecs::RealTime> time,
-    ecs::OptRes<asset::Assets<render::Image>> images, ecs::OptRes<asset::AssetServer> server,
-    ecs::OptRes<render::RenderWorld> world, ecs::OptRes<render::LoadedImages> loaded,
-    ProbedEntities entities,
-    ecs::Query<ecs::Entity, Piece&, transform::Visibility&> pieces, ecs::Hierarchy hierarchy,
-    ecs::Query<ecs::Entity, ecs::With<WarmUpNote>> notes,
+
+/// The loads warming up waits for: images and the render stores.
+struct WarmUpLoading : ecs::ParamGroup {
+    ecs::OptRes<asset::Assets<render::Image>> images;
+    ecs::OptRes<asset::AssetServer> server;
+    ecs::OptRes<render::RenderWorld> world;
+    ecs::OptRes<render::LoadedImages> loaded;
+};
+
+/// The warm-up's pieces, notes, layers and the curtain.
+struct WarmUpStage : ecs::ParamGroup {
+    ProbedEntities entities;
+    ecs::Query<ecs::Entity, Piece&, transform::Visibility&> pieces;
+    ecs::Hierarchy hierarchy;
+    ecs::Query<ecs::Entity, ecs::With<WarmUpNote>> notes;
     ecs::Query<const render::RenderLayers*, const render::InheritedRenderLayers*,
                const wc3::ModelInstance*, const render::MeshMaterial3d*>
-        layered,
-    ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains, ecs::Commands cmds);
+        layered;
+    ecs::Query<ecs::Entity, ecs::With<Curtain>> curtains;
+};
+
+/// Shows the stage's pieces a few a frame, hides each after `piece_frames` frames, and
+/// finishes the warm-up once nothing waits.
+void warm_up_shaders(ecs::ResMut<WarmUp> warm_up, ecs::Res<Settling> settling,
+                     ecs::Res<ecs::RealTime> time, WarmUpLoading loading, WarmUpStage scene,
+                     ecs::Commands cmds);
 /// Forgets a running warm-up when the town is left (its stage goes with the town).
 void abandon_warm_up(ecs::ResMut<WarmUp> warm_up);
 /// Gives effect entities without render layers their model's layers.
@@ -114,27 +138,58 @@ void raise_curtain(ecs::Res<ecs::RealTime> time, ecs::Res<ecs::State<AppState>> 
 void show_curtain_zizor(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<MatchMap> map,
                         ecs::Res<Content> content,
                         ecs::Query<ui::Text&, ecs::With<CurtainZizor>> names);
+
+/// What the team rows are drawn with: icons, their sources, the manifest and the class colours.
+struct CurtainArt : ecs::ParamGroup {
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<wc3::ManifestHandle> manifest;
+    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
+    ecs::OptRes<scoreboard::ClassColors> colors;
+    ecs::OptResMut<SharpImages> sharp;
+};
+
+/// The curtains and their team rows.
+struct CurtainTeamWidgets : ecs::ParamGroup {
+    ecs::Query<Curtain&> curtains;
+    ecs::Query<ecs::Entity, CurtainTeams&> rows;
+};
+
 /// Builds the team row from the match's roster.
-void fill_curtain_teams(
-    ecs::Query<Curtain&> curtains, ecs::Query<ecs::Entity, CurtainTeams&> rows,
-    ecs::Res<online::NetState> net, ecs::OptRes<ecs::State<AppState>> state,
-    ecs::Res<Content> content, ecs::Res<ecs::RealTime> time,
-    ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-    ecs::OptRes<IconSource> source, ecs::OptRes<wc3::ManifestHandle> manifest,
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-    ecs::OptRes<scoreboard::ClassColors> colors, ecs::OptResMut<SharpImages> sharp,
-    ecs::Local<TeamRowMemory> memory, ecs::Commands cmds);
+void fill_curtain_teams(CurtainTeamWidgets widgets, ecs::Res<online::NetState> net,
+                        ecs::OptRes<ecs::State<AppState>> state, ecs::Res<Content> content,
+                        ecs::Res<ecs::RealTime> time, CurtainArt art,
+                        ecs::Local<TeamRowMemory> memory, ecs::Commands cmds);
+
+/// The loads the curtain waits for: images, the render stores and the sounds to preload.
+struct ReadyAssets : ecs::ParamGroup {
+    ecs::OptRes<asset::Assets<render::Image>> images;
+    ecs::OptRes<asset::AssetServer> server;
+    ecs::OptRes<render::RenderWorld> world;
+    ecs::OptRes<render::LoadedImages> loaded;
+    ecs::ResMut<wc3::PreloadSounds> preload;
+};
+
+/// The units and scenery the curtain waits to see placed.
+struct ReadyScene : ecs::ParamGroup {
+    ecs::Res<UnitEntities> units;
+    ecs::Query<ecs::Entity, ecs::With<ZizorUnit>> shown;
+    ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> blockers;
+    ProbedEntities entities;
+};
+
+/// What the curtain waits on: settling, warming up, the app's state and the real clock.
+struct CurtainWait : ecs::ParamGroup {
+    ecs::Res<Settling> settling;
+    ecs::Res<WarmUp> warm_up;
+    ecs::OptRes<ecs::State<AppState>> state;
+    ecs::Res<ecs::RealTime> time;
+};
+
 /// Decides when the view may be shown and starts the lift.
 void lift_when_ready(ecs::Query<ecs::Entity, Curtain&> curtains, ecs::Res<online::NetState> net,
-                     ecs::Res<UnitEntities> units,
-                     ecs::Query<ecs::Entity, ecs::With<ZizorUnit>> shown,
-                     ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> blockers,
-                     ecs::Res<Settling> settling, ecs::Res<WarmUp> warm_up,
-                     ecs::OptRes<ecs::State<AppState>> state, ecs::Res<ecs::RealTime> time,
-                     ecs::OptRes<asset::Assets<render::Image>> images,
-                     ecs::OptRes<asset::AssetServer> server, ecs::OptRes<render::RenderWorld> world,
-                     ecs::OptRes<render::LoadedImages> loaded, ProbedEntities entities,
-                     ecs::ResMut<wc3::PreloadSounds> preload, ecs::Commands cmds);
+                     ReadyScene scene, CurtainWait wait, ReadyAssets loading, ecs::Commands cmds);
 /// Shows, hides and turns the curtain's tip.
 void turn_curtain_tips(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<WarmUp> warm_up,
                        ecs::Res<Settings> settings, ecs::Res<ecs::RealTime> time,

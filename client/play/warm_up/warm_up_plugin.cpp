@@ -121,31 +121,26 @@ bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
     return true;
 }
 
-void start_warm_up(ResMut<WarmUp> warm_up, OptRes<Content> content,
-                   OptRes<content::visuals::Visuals> visuals, OptRes<Settings> settings,
-                   OptRes<wc3::ManifestHandle> manifest,
-                   OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                   OptRes<asset::AssetServer> server, OptResMut<render::RenderWorld> world,
-                   OptRes<asset::Assets<render::Image>> images,
-                   OptResMut<render::LoadedImages> loaded, Res<RealTime> time, Commands cmds) {
+void start_warm_up(ResMut<WarmUp> warm_up, WarmUpLooks looks, WarmUpStartLoading loading,
+                   Res<RealTime> time, Commands cmds) {
     const std::span<const EmbeddedFile> texts = content::scenery::builtin_scenery_texts();
     // NOTE: a headless app without assets or renderer has no stage to warm up.
-    if (!content || !content->pack || !visuals || !settings || !manifest || !manifests ||
-        !server || !world || !images || !loaded || texts.empty()) {
+    if (!looks.content || !looks.content->pack || !looks.visuals || !looks.settings ||
+        !loading.manifest || !loading.manifests || !loading.server || !loading.world ||
+        !loading.images || !loading.loaded || texts.empty()) {
         return;
     }
-    scenery::spawn_warm_up_scene(
-        cmds, *warm_up,
-        {.pack = *content->pack,
-         .visuals = visuals.get(),
-         .graphics = settings->graphics,
-         .manifest = manifests->get(manifest->handle),
-         .server = server.get(),
-         .world = *world,
-         .images = images.get(),
-         .loaded = *loaded,
-         .now = static_cast<float>(time->elapsed_secs()),
-         .scenery_text = texts[0].bytes});
+    scenery::spawn_warm_up_scene(cmds, *warm_up,
+                                 {.pack = *looks.content->pack,
+                                  .visuals = looks.visuals.get(),
+                                  .graphics = looks.settings->graphics,
+                                  .manifest = loading.manifests->get(loading.manifest->handle),
+                                  .server = loading.server.get(),
+                                  .world = *loading.world,
+                                  .images = loading.images.get(),
+                                  .loaded = *loading.loaded,
+                                  .now = static_cast<float>(time->elapsed_secs()),
+                                  .scenery_text = texts[0].bytes});
 }
 
 void abandon_warm_up(ResMut<WarmUp> warm_up) {

@@ -189,57 +189,49 @@ void spawn_watched_slot(Commands& cmds, Entity row, std::uint64_t slot) {
 // --- Each frame ---
 
 void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> spectating,
-                        OptRes<Content> content, OptRes<content::visuals::Visuals> visuals,
-                        ResMut<Icons> icons, OptRes<IconSource> source, OptRes<SharpImages> sharp,
-                        OptRes<Settings> settings, ResMut<UnknownContent> unknown,
-                        Query<const WatchedRow&, Visibility&> rows,
-                        Query<const Slot&, ui::BorderColor&, Tip&> slots,
-                        Query<const SlotIcon&, ui::ImageNode&> icons_of,
-                        Query<const SlotSweep&, ui::BackgroundGradient&> sweeps,
-                        Query<const SlotTimer&, ui::Text&> timers,
-                        Query<const SlotCharges&, ui::Text&> charges,
-                        Query<const BesideCell&, ui::Node&> beside) {
-    const std::optional<BarFrame> bar = read_bar_frame(
-        *net, as_pointer(spectating), as_pointer(content), unknown.bypass_change_detection());
-    for (auto [row, visibility] : rows) {
+                        WatchedArt art, OptRes<Settings> settings, WatchedWidgets widgets) {
+    const std::optional<BarFrame> bar =
+        read_bar_frame(*net, as_pointer(spectating), as_pointer(art.content),
+                       art.unknown.bypass_change_detection());
+    for (auto [row, visibility] : widgets.rows) {
         visibility.set_if_neq(
             Visibility{bar ? Visibility::Mode::Inherited : Visibility::Mode::Hidden});
     }
     if (!bar) {
         return;
     }
-    for (auto [slot, border, tip] : slots) {
+    for (auto [slot, border, tip] : widgets.slots) {
         const std::optional<content::SpellId> spell = spell_at(*bar, slot.slot);
         const ui::Color color = spell && spell == bar->cast ? look::cast_border : look::idle_border;
         border.set_if_neq(ui::BorderColor::all(color));
         tip.set_if_neq(spell ? Tip{tip::Spell{*spell}} : Tip{});
     }
     // NOTE: the image cache is a memo nobody watches.
-    Icons& cache = icons.bypass_change_detection();
-    for (auto [icon, image] : icons_of) {
+    Icons& cache = art.icons.bypass_change_detection();
+    for (auto [icon, image] : widgets.icons_of) {
         const render::Handle<render::Image> wanted =
-            slot_icon(*bar, icon.slot, cache, as_pointer(source), as_pointer(visuals));
+            slot_icon(*bar, icon.slot, cache, as_pointer(art.source), as_pointer(art.visuals));
         const bool is_shown = wanted.is_valid()
-                                  ? shows_image(as_pointer(sharp), image.get().image, wanted)
+                                  ? shows_image(as_pointer(art.sharp), image.get().image, wanted)
                                   : image.get().image == wanted;
         if (!is_shown) {
             image->image = wanted;
         }
     }
-    for (auto [sweep, gradient] : sweeps) {
+    for (auto [sweep, gradient] : widgets.sweeps) {
         const float fraction = slot_fraction(*bar, sweep.slot);
         if (!is_cooldown_sweep(gradient.get().gradients, fraction, sweep_look::dark_tint)) {
             write_cooldown_sweep(gradient->gradients, fraction, sweep_look::dark_tint);
         }
     }
     const bool shows_numbers = !settings || settings->interface.cooldown_numbers;
-    for (auto [timer, text] : timers) {
+    for (auto [timer, text] : widgets.timers) {
         set_text(text, shows_numbers ? slot_countdown(*bar, timer.slot) : std::string());
     }
-    for (auto [count, text] : charges) {
+    for (auto [count, text] : widgets.charges) {
         set_text(text, slot_charges(*bar, count.slot));
     }
-    for (auto [cell, node] : beside) {
+    for (auto [cell, node] : widgets.beside) {
         const ui::Display display =
             cell.extra < bar->kit->extra.size() ? ui::Display::Flex : ui::Display::None;
         if (node.get().display != display) {

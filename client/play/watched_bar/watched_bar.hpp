@@ -124,20 +124,31 @@ void spawn_watched_bar(ecs::Commands cmds);
 /// Spawns slot `slot`'s cell with its icon, sweep, countdown and charges under `row`.
 void spawn_watched_slot(ecs::Commands& cmds, ecs::Entity row, std::uint64_t slot);
 
+/// Where the slots' icons come from: the content, the visuals and the icon store.
+struct WatchedArt : ecs::ParamGroup {
+    ecs::OptRes<Content> content;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<SharpImages> sharp;
+    ecs::ResMut<UnknownContent> unknown;
+};
+
+/// The bar's widgets: rows, slots, icons, sweeps, timers, charges and the cells beside.
+struct WatchedWidgets : ecs::ParamGroup {
+    ecs::Query<const WatchedRow&, transform::Visibility&> rows;
+    ecs::Query<const Slot&, ui::BorderColor&, Tip&> slots;
+    ecs::Query<const SlotIcon&, ui::ImageNode&> icons_of;
+    ecs::Query<const SlotSweep&, ui::BackgroundGradient&> sweeps;
+    ecs::Query<const SlotTimer&, ui::Text&> timers;
+    ecs::Query<const SlotCharges&, ui::Text&> charges;
+    ecs::Query<const BesideCell&, ui::Node&> beside;
+};
+
 /// Shows the bar while the watched fighter has a kit in the newest snapshot and fills its
 /// slots; hides it otherwise and leaves the rest as it was.
-void update_watched_bar(
-    ecs::NonSend<online::NetState> net, ecs::OptRes<Spectating> spectating,
-    ecs::OptRes<Content> content, ecs::OptRes<content::visuals::Visuals> visuals,
-    ecs::ResMut<Icons> icons, ecs::OptRes<IconSource> source, ecs::OptRes<SharpImages> sharp,
-    ecs::OptRes<Settings> settings, ecs::ResMut<UnknownContent> unknown,
-    ecs::Query<const WatchedRow&, transform::Visibility&> rows,
-    ecs::Query<const Slot&, ui::BorderColor&, Tip&> slots,
-    ecs::Query<const SlotIcon&, ui::ImageNode&> icons_of,
-    ecs::Query<const SlotSweep&, ui::BackgroundGradient&> sweeps,
-    ecs::Query<const SlotTimer&, ui::Text&> timers,
-    ecs::Query<const SlotCharges&, ui::Text&> charges,
-    ecs::Query<const BesideCell&, ui::Node&> beside);
+void update_watched_bar(ecs::NonSend<online::NetState> net, ecs::OptRes<Spectating> spectating,
+                        WatchedArt art, ecs::OptRes<Settings> settings, WatchedWidgets widgets);
 
 }  // namespace watched
 }  // namespace vornhall::play

@@ -73,21 +73,33 @@ void turn_npcs_to_talker(ecs::NonSend<online::NetState> net, ecs::Res<Talking> t
 /// Copies each NPC's ground point and height from its motion when they differ.
 void follow_npc_motion(ecs::Query<TownNpc&, const NpcMotion&> npcs);
 
+/// The pointer, the interface under it and the menu.
+struct NpcPointer : ecs::ParamGroup {
+    ecs::Res<input::InputState> input;
+    ecs::OptRes<ui::UiSurface> surface;
+    ecs::OptRes<ui::HoverMap> hover;
+    ecs::OptRes<menu::MenuState> menu;
+};
+
 /// Keeps the NPC under the cursor in `hovered` (written only on a change) and, over one,
 /// raises the hand cursor and puts the gold ring at its feet. None while the menu holds the
 /// pointer or the pointer is over the interface.
-void hover_town_npc(ecs::Res<input::InputState> input, ecs::OptRes<ui::UiSurface> surface,
-                    ecs::OptRes<ui::HoverMap> hover, ecs::OptRes<menu::MenuState> menu,
-                    PickCameras cameras, ecs::Query<ecs::Entity, const TownNpc&> npcs,
-                    ecs::ResMut<Talking> talking, ecs::ResMut<WorldCursor> cursor,
-                    ecs::ResMut<HoverRing> ring);
+void hover_town_npc(NpcPointer pointer, PickCameras cameras,
+                    ecs::Query<ecs::Entity, const TownNpc&> npcs, ecs::ResMut<Talking> talking,
+                    ecs::ResMut<WorldCursor> cursor, ecs::ResMut<HoverRing> ring);
+
+/// What a click on a person does: walking, feedback and sound.
+struct NpcClickOut : ecs::ParamGroup {
+    ecs::ResMut<AutoWalk> walk;
+    ecs::ResMut<CastFeedback> feedback;
+    ecs::MessageWriter<wc3::SoundCue> cues;
+};
 
 /// A click of the orbit camera: on open ground it ends a walk to an NPC; on an NPC within its
 /// talk range it starts the talk; farther out the hero walks to it.
 void click_town_npc(ecs::Res<Orbit> orbit, ecs::OptRes<menu::MenuState> menu,
                     ecs::NonSend<online::NetState> net, ecs::Query<const TownNpc&> npcs,
-                    ecs::ResMut<Talking> talking, ecs::ResMut<AutoWalk> walk,
-                    ecs::ResMut<CastFeedback> feedback, ecs::MessageWriter<wc3::SoundCue> cues,
+                    ecs::ResMut<Talking> talking, NpcClickOut out,
                     ecs::OptRes<client::Browser> browser);
 
 /// Follows the walk to an NPC: the target moves with the NPC; on arrival the talk starts;

@@ -170,15 +170,16 @@ void follow_npc_motion(Query<TownNpc&, const NpcMotion&> npcs) {
     }
 }
 
-void hover_town_npc(Res<input::InputState> input, OptRes<ui::UiSurface> surface,
-                    OptRes<ui::HoverMap> hover, OptRes<menu::MenuState> menu, PickCameras cameras,
-                    Query<Entity, const TownNpc&> npcs, ResMut<Talking> talking,
-                    ResMut<WorldCursor> cursor, ResMut<HoverRing> ring) {
-    const bool is_blocked = (menu && (menu->menu_busy() || menu->capturing)) ||
-                            pointer_over_interface(hover ? &hover.get() : nullptr);
+void hover_town_npc(NpcPointer pointer, PickCameras cameras, Query<Entity, const TownNpc&> npcs,
+                    ResMut<Talking> talking, ResMut<WorldCursor> cursor, ResMut<HoverRing> ring) {
+    const bool is_blocked =
+        (pointer.menu && (pointer.menu->menu_busy() || pointer.menu->capturing)) ||
+        pointer_over_interface(pointer.hover ? &pointer.hover.get() : nullptr);
     const std::optional<Entity> picked =
-        is_blocked ? std::nullopt
-                   : pick_town_npc(*input, surface ? &surface.get() : nullptr, cameras, npcs);
+        is_blocked
+            ? std::nullopt
+            : pick_town_npc(*pointer.input, pointer.surface ? &pointer.surface.get() : nullptr,
+                            cameras, npcs);
     if (talking.get().hovered != picked) {
         talking->hovered = picked;
     }
@@ -196,8 +197,7 @@ void hover_town_npc(Res<input::InputState> input, OptRes<ui::UiSurface> surface,
 }
 
 void click_town_npc(Res<Orbit> orbit, OptRes<menu::MenuState> menu, NonSend<online::NetState> net,
-                    Query<const TownNpc&> npcs, ResMut<Talking> talking, ResMut<AutoWalk> walk,
-                    ResMut<CastFeedback> feedback, MessageWriter<wc3::SoundCue> cues,
+                    Query<const TownNpc&> npcs, ResMut<Talking> talking, NpcClickOut out,
                     OptRes<client::Browser> browser) {
     if (!(orbit->left_click || orbit->right_click) ||
         (menu && (menu->menu_busy() || menu->capturing))) {
@@ -206,27 +206,27 @@ void click_town_npc(Res<Orbit> orbit, OptRes<menu::MenuState> menu, NonSend<onli
     const std::optional<Entity> hovered = talking.get().hovered;
     Maybe<const TownNpc&> found = hovered ? npcs.get(*hovered) : Maybe<const TownNpc&>{};
     if (!found) {
-        cancel_walk(talking, walk);
+        cancel_walk(talking, out.walk);
         return;
     }
     const TownNpc& npc = *found;
     const std::optional<float> d = distance_to_local_unit(online::live_session(net.get()),
                                                           clock_now(net.get()), npc.point);
     if (!d) {
-        feedback->push(too_far, clock_now(net.get()));
+        out.feedback->push(too_far, clock_now(net.get()));
         return;
     }
     const float r = talk_range_of(npc);
     if (r >= *d) {
-        cancel_walk(talking, walk);
-        start_talking(*hovered, npc, *talking, cues, as_pointer(browser));
+        cancel_walk(talking, out.walk);
+        start_talking(*hovered, npc, *talking, out.cues, as_pointer(browser));
         return;
     }
-    AutoWalk next = walk.get();
+    AutoWalk next = out.walk.get();
     next.walking = true;
     next.point = sim::Vec2{npc.point.x, npc.point.y};
     next.radius = r - std::min(0.25f * r, 1.5f);
-    walk.set_if_neq(next);
+    out.walk.set_if_neq(next);
     talking->approaching = *hovered;
     talking->closest = *d;
     talking->stalled_for = 0.0f;

@@ -39,21 +39,32 @@ using transform::Visibility;
 
 namespace {
 
+/// Where a point of the world lands on the screen: the interface's scale and surface and the
+/// cameras.
+struct NpcScreen : ParamGroup {
+    OptRes<ui::UiScale> scale;
+    OptRes<ui::UiSurface> surface;
+    OptRes<render::RenderWorld> stores;
+    Query<Entity, const render::Camera&, With<WorldCamera>> cameras;
+    Query<const transform::Transform&, const Parent*> transforms;
+};
+
+/// The town's people, their plates and the plates' nodes.
+struct NpcPlateWidgets : ParamGroup {
+    Query<const TownNpc&> npcs;
+    Query<Entity, NpcPlate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&,
+          ui::UiTransform&>
+        plates;
+    Query<Entity, Ink*, ui::BackgroundColor*, ui::TextColor*, ui::TextShadow*, ui::ImageNode*,
+          ui::BorderColor*, Has<NpcName>, const Children*>
+        nodes;
+};
+
 void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added,
                       Query<Entity, With<NpcPlateLayer>> layers, Commands cmds);
 void show_news_marks(OptRes<NewsUnread> unread, Query<ui::Node&, With<NewsMark>> marks);
-void place_npc_plates(
-    Res<Time> time, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores, Res<Talking> talking, NonSend<online::NetState> net,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms, Query<const TownNpc&> npcs,
-    Query<Entity, NpcPlate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&,
-          ui::UiTransform&>
-        plates,
-    Query<Entity, Ink*, ui::BackgroundColor*, ui::TextColor*, ui::TextShadow*, ui::ImageNode*,
-          ui::BorderColor*, Has<NpcName>, const Children*>
-        nodes,
-    Commands cmds);
+void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
+                      NonSend<online::NetState> net, NpcPlateWidgets widgets, Commands cmds);
 
 namespace look {
 constexpr ui::Color gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
@@ -212,39 +223,30 @@ void show_news_marks(OptRes<NewsUnread> unread, Query<ui::Node&, With<NewsMark>>
 }
 
 /// Places, scales, stacks and fades every plate for this frame's camera.
-void place_npc_plates(
-    Res<Time> time, OptRes<ui::UiScale> scale, OptRes<ui::UiSurface> surface,
-    OptRes<render::RenderWorld> stores, Res<Talking> talking, NonSend<online::NetState> net,
-    Query<Entity, const render::Camera&, With<WorldCamera>> cameras,
-    Query<const transform::Transform&, const Parent*> transforms, Query<const TownNpc&> npcs,
-    Query<Entity, NpcPlate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&,
-          ui::UiTransform&>
-        plates,
-    Query<Entity, Ink*, ui::BackgroundColor*, ui::TextColor*, ui::TextShadow*, ui::ImageNode*,
-          ui::BorderColor*, Has<NpcName>, const Children*>
-        nodes,
-    Commands cmds) {
-    auto world_camera = cameras.get_single();
+void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
+                      NonSend<online::NetState> net, NpcPlateWidgets widgets, Commands cmds) {
+    auto world_camera = framing.cameras.get_single();
     if (!world_camera) {
         return;
     }
     auto [camera_entity, camera] = *world_camera;
-    const std::optional<glm::mat4> placement = fresh_world_matrix(camera_entity, transforms);
+    const std::optional<glm::mat4> placement =
+        fresh_world_matrix(camera_entity, framing.transforms);
     if (!placement) {
         return;
     }
     const std::optional<ScreenCamera> screen =
-        screen_camera(camera, *placement, as_pointer(surface), as_pointer(stores));
+        screen_camera(camera, *placement, as_pointer(framing.surface), as_pointer(framing.stores));
     const glm::vec3 eye((*placement)[3]);
-    const float ui_scale = scale ? scale->value : 1.0f;
+    const float ui_scale = framing.scale ? framing.scale->value : 1.0f;
     const float k = 1.0f - std::exp(-time->delta_secs() / fade_time);
     const session::GameSession* session = online::live_session(net.get());
     const net::Clock::time_point now = clock_now(net.get());
 
     std::vector<Entity> stack;
-    for (auto [plate_entity, plate, computed, visibility, depth, moved] : plates) {
+    for (auto [plate_entity, plate, computed, visibility, depth, moved] : widgets.plates) {
         const Entity npc_entity = plate.get().npc;
-        Maybe<const TownNpc&> found = npcs.get(npc_entity);
+        Maybe<const TownNpc&> found = widgets.npcs.get(npc_entity);
         glm::vec2 point = off_screen;
         PlateFactors factors{0.0f, 1.0f};
         if (found) {
@@ -292,7 +294,7 @@ void place_npc_plates(
         while (!stack.empty()) {
             const Entity at = stack.back();
             stack.pop_back();
-            auto node = nodes.get(at);
+            auto node = widgets.nodes.get(at);
             if (!node) {
                 continue;
             }

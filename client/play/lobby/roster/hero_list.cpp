@@ -129,16 +129,15 @@ void sheet_on_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> 
 }
 
 void show_roster_list(Res<Roster> roster, Res<OwnRatings> ratings, Res<ChosenBracket> bracket,
-                      Res<Content> content, OptRes<content::visuals::Visuals> visuals,
-                      ResMut<Icons> icons, OptRes<IconSource> source, OptResMut<SharpImages> sharp,
-                      OptRes<scoreboard::ClassColors> colours, Query<Entity, With<List>> lists,
+                      Res<Content> content, RosterArt art, Query<Entity, With<List>> lists,
                       Local<ListMemory> memory, Commands cmds) {
     Maybe<Entity> single = lists.get_single();
     const std::optional<Entity> list = single ? std::optional<Entity>(*single) : std::nullopt;
     const bool is_new_list = list && *list != memory->list;
     const bool has_art_arrived =
-        visuals && has_any_portrait_settled(icons.bypass_change_detection(), as_pointer(source),
-                                            visuals.get(), memory->waiting);
+        art.visuals &&
+        has_any_portrait_settled(art.icons.bypass_change_detection(), as_pointer(art.source),
+                                 art.visuals.get(), memory->waiting);
     if (!roster.is_changed() && !ratings.is_changed() && !bracket.is_changed() &&
         !has_art_arrived && !is_new_list) {
         return;
@@ -192,10 +191,11 @@ void show_roster_list(Res<Roster> roster, Res<OwnRatings> ratings, Res<ChosenBra
     memory->waiting.clear();
     cmds.entity(*list).despawn_descendants();
     for (RowView& view : views) {
-        if (visuals) {
+        if (art.visuals) {
             const content::ClassId class_id = *content::find_class_by_name(pack, view.class_name);
-            const ImageAnswer answer = class_portrait_image(
-                *icons, as_pointer(source), visuals.get(), class_id, sharp_of(sharp));
+            const ImageAnswer answer =
+                class_portrait_image(*art.icons, as_pointer(art.source), art.visuals.get(),
+                                     class_id, sharp_of(art.sharp));
             if (answer.state == ArtState::Ready) {
                 view.portrait = answer.image;
             } else if (answer.state == ArtState::Waiting) {
@@ -203,7 +203,7 @@ void show_roster_list(Res<Roster> roster, Res<OwnRatings> ratings, Res<ChosenBra
             }
         }
         spawn_row(cmds, *list, view, chosen,
-                  scoreboard::class_color(as_pointer(colours), view.class_name));
+                  scoreboard::class_color(as_pointer(art.colours), view.class_name));
     }
 }
 

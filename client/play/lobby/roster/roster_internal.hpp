@@ -99,12 +99,18 @@ struct ListMemory {
     std::vector<content::ClassId> waiting;
 };
 
+/// What the list is drawn with: icons, their sources and the class colours.
+struct RosterArt : ecs::ParamGroup {
+    ecs::OptRes<content::visuals::Visuals> visuals;
+    ecs::ResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptResMut<SharpImages> sharp;
+    ecs::OptRes<scoreboard::ClassColors> colours;
+};
+
 /// Builds the hero rows under the `List` node when the roster, ratings or bracket change.
 void show_roster_list(ecs::Res<Roster> roster, ecs::Res<OwnRatings> ratings,
-                      ecs::Res<ChosenBracket> bracket, ecs::Res<Content> content,
-                      ecs::OptRes<content::visuals::Visuals> visuals, ecs::ResMut<Icons> icons,
-                      ecs::OptRes<IconSource> source, ecs::OptResMut<SharpImages> sharp,
-                      ecs::OptRes<scoreboard::ClassColors> colours,
+                      ecs::Res<ChosenBracket> bracket, ecs::Res<Content> content, RosterArt art,
                       ecs::Query<ecs::Entity, ecs::With<List>> lists, ecs::Local<ListMemory> memory,
                       ecs::Commands cmds);
 

@@ -48,23 +48,24 @@ void show_friend_hints(Res<Social> social, Query<ui::Node&, With<NoFriends>> are
 
 void handle_add_friend_keys(ResMut<ui::InputFocus> focus, ResMut<input::InputState> input,
                             OptRes<ui::HoverMap> hover, OptResMut<menu::MenuState> menu,
-                            NonSendMut<online::NetState> net,
-                            Query<ui::TextInput&, ui::TextInputState&, With<AddFriendField>> fields,
-                            Query<const Parent&> parents, Query<Entity, With<AddFriendFrame>> frames,
-                            Query<Entity, With<AddFriendButton>> buttons, Local<AddFriendKeys> keys) {
+                            NonSendMut<online::NetState> net, AddFriendWidgets widgets,
+                            Local<AddFriendKeys> keys) {
     // NOTE: "Add" counts as inside, so a click on it submits without losing the focus.
     const auto is_frame_part = [&](Entity entity) {
-        return frames.contains(entity) || fields.contains(entity) || buttons.contains(entity);
+        return widgets.frames.contains(entity) || widgets.fields.contains(entity) ||
+               widgets.buttons.contains(entity);
     };
     const bool was_pressed = was_mouse_pressed(*input);
-    const bool is_inside = was_pressed && is_over_frame(as_pointer(hover), parents, is_frame_part);
+    const bool is_inside =
+        was_pressed && is_over_frame(as_pointer(hover), widgets.parents, is_frame_part);
     // NOTE: the UI layer drops the focus on a press over anything that takes none, the
     // frame's padding, the placeholder and "Add" included; such a press keeps it here.
-    if (!fields.contains(focus.get().entity) && is_inside && fields.contains(keys->field)) {
+    if (!widgets.fields.contains(focus.get().entity) && is_inside &&
+        widgets.fields.contains(keys->field)) {
         focus->entity = keys->field;
     }
     const Entity field = focus.get().entity;
-    if (!fields.contains(field)) {
+    if (!widgets.fields.contains(field)) {
         keys->field = Entity::null();
         if (keys->is_typing) {
             set_typing(menu, *keys, false);
@@ -82,7 +83,7 @@ void handle_add_friend_keys(ResMut<ui::InputFocus> focus, ResMut<input::InputSta
     if (is_enter) {
         consume_key_press(pressed, input::KeyCode::Enter, input::NamedKey::Enter);
         consume_key_press(pressed, input::KeyCode::NumpadEnter, input::NamedKey::Enter);
-        auto [text, edit] = *fields.get(field);
+        auto [text, edit] = *widgets.fields.get(field);
         if (submit_add_friend(*text, *edit, online::live_session(net.bypass_change_detection()))) {
             net.set_changed();
         }

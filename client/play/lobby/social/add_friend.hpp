@@ -53,21 +53,22 @@ void show_friend_hints(ecs::Res<Social> social,
                            hints,
                        ecs::Commands cmds);
 
+/// The field, its frame and the buttons.
+struct AddFriendWidgets : ecs::ParamGroup {
+    ecs::Query<ui::TextInput&, ui::TextInputState&, ecs::With<AddFriendField>> fields;
+    ecs::Query<const ecs::Parent&> parents;
+    ecs::Query<ecs::Entity, ecs::With<AddFriendFrame>> frames;
+    ecs::Query<ecs::Entity, ecs::With<AddFriendButton>> buttons;
+};
+
 /// While an add-friend field has the focus: raises the typing flag; Enter or keypad Enter
 /// (consumed) submits and drops the focus; Escape (consumed) drops the focus and keeps the
 /// text; a mouse press outside the field's frame and its "Add" button drops it. A press on
 /// them that the UI layer took the focus away for gives it back. Once the focus is elsewhere the flag this
 /// system raised is lowered.
-void handle_add_friend_keys(ecs::ResMut<ui::InputFocus> focus,
-                            ecs::ResMut<input::InputState> input, ecs::OptRes<ui::HoverMap> hover,
-                            ecs::OptResMut<menu::MenuState> menu,
-                            ecs::NonSendMut<online::NetState> net,
-                            ecs::Query<ui::TextInput&, ui::TextInputState&,
-                                       ecs::With<AddFriendField>>
-                                fields,
-                            ecs::Query<const ecs::Parent&> parents,
-                            ecs::Query<ecs::Entity, ecs::With<AddFriendFrame>> frames,
-                            ecs::Query<ecs::Entity, ecs::With<AddFriendButton>> buttons,
+void handle_add_friend_keys(ecs::ResMut<ui::InputFocus> focus, ecs::ResMut<input::InputState> input,
+                            ecs::OptRes<ui::HoverMap> hover, ecs::OptResMut<menu::MenuState> menu,
+                            ecs::NonSendMut<online::NetState> net, AddFriendWidgets widgets,
                             ecs::Local<AddFriendKeys> keys);
 
 /// The "Add" button (any mouse button): `submit_add_friend` for every field; the focus stays.

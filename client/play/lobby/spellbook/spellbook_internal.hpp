@@ -83,15 +83,20 @@ struct PageMemory {
     std::optional<std::vector<content::SpellId>> loadout_spells;
 };
 
+/// Where the spells' icons come from.
+struct SpellbookArt : ecs::ParamGroup {
+    ecs::OptResMut<Icons> icons;
+    ecs::OptRes<IconSource> source;
+    ecs::OptRes<content::visuals::Visuals> visuals;
+};
+
 /// Fills the single `SpellPane` with the selected hero's spells and the status line while
 /// the sheet is open, rebuilding it only when the hero, the bar or the spells change.
 void show_spellbook_page(ecs::Res<Roster> roster, ecs::Res<Spellbook> book,
-                         ecs::Res<Content> content, ecs::OptResMut<Icons> icons,
-                         ecs::OptRes<IconSource> source,
-                         ecs::OptRes<content::visuals::Visuals> visuals,
+                         ecs::Res<Content> content, SpellbookArt art,
                          ecs::Query<ecs::Entity, ecs::With<SpellPane>> panes,
-                         ecs::Query<const ecs::Children&> children,
-                         ecs::Local<PageMemory> memory, ecs::Commands cmds);
+                         ecs::Query<const ecs::Children&> children, ecs::Local<PageMemory> memory,
+                         ecs::Commands cmds);
 
 // --- Drag and drop ---
 

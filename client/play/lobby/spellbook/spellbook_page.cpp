@@ -41,10 +41,8 @@ void spawn_page(Commands& cmds, Entity pane, const std::vector<PageEntry>& entri
 }  // namespace
 
 void show_spellbook_page(Res<Roster> roster, Res<Spellbook> book, Res<Content> content,
-                         OptResMut<Icons> icons, OptRes<IconSource> source,
-                         OptRes<content::visuals::Visuals> visuals,
-                         Query<Entity, With<SpellPane>> panes, Query<const Children&> children,
-                         Local<PageMemory> memory, Commands cmds) {
+                         SpellbookArt art, Query<Entity, With<SpellPane>> panes,
+                         Query<const Children&> children, Local<PageMemory> memory, Commands cmds) {
     const account::Character* hero = open_hero(roster.get());
     const content::Pack* pack = content->pack.get();
     Maybe<Entity> pane = panes.get_single();
@@ -83,10 +81,10 @@ void show_spellbook_page(Res<Roster> roster, Res<Spellbook> book, Res<Content> c
     bool is_waiting = false;
     for (const content::SpellId spell : spells) {
         PageEntry page{{}, spell, spell_origin(entry, spec, spell)};
-        if (icons && visuals) {
+        if (art.icons && art.visuals) {
             // NOTE: asking the cache about icons on their way is no change of the cache.
-            const ImageAnswer icon = spell_icon_image(icons.bypass_change_detection(),
-                                                      as_pointer(source), *visuals, spell);
+            const ImageAnswer icon = spell_icon_image(art.icons.bypass_change_detection(),
+                                                      as_pointer(art.source), *art.visuals, spell);
             if (icon.state == ArtState::Ready) {
                 page.icon = icon.image;
             }

@@ -128,15 +128,26 @@ EntityCommands spawn_page_line(Commands& cmds, Entity parent, ui::Node node, std
     return spawn_label(cmds, holder, text, 12.0f, colour);
 }
 
+/// Where the talents' icons come from.
+struct TalentArt : ParamGroup {
+    OptResMut<Icons> icons;
+    OptRes<IconSource> source;
+    OptRes<content::visuals::Visuals> visuals;
+};
+
+/// The spec and talent panes and their children.
+struct TalentPanes : ParamGroup {
+    Query<Entity, With<SpecPane>> spec_panes;
+    Query<Entity, With<TalentPane>> talent_panes;
+    Query<const Children&> children;
+};
+
 void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> content,
-                       Res<Editing> editing, OptResMut<Icons> icons, OptRes<IconSource> source,
-                       OptRes<content::visuals::Visuals> visuals,
-                       Query<Entity, With<SpecPane>> spec_panes,
-                       Query<Entity, With<TalentPane>> talent_panes,
-                       Query<const Children&> children, Local<PageMemory> memory, Commands cmds) {
+                       Res<Editing> editing, TalentArt art, TalentPanes panes,
+                       Local<PageMemory> memory, Commands cmds) {
     const account::Character* hero = open_hero(roster.get());
-    Maybe<Entity> spec_pane = spec_panes.get_single();
-    Maybe<Entity> talent_pane = talent_panes.get_single();
+    Maybe<Entity> spec_pane = panes.spec_panes.get_single();
+    Maybe<Entity> talent_pane = panes.talent_panes.get_single();
     const std::optional<content::ClassId> found =
         hero != nullptr && content->pack
             ? content::find_class_by_name(*content->pack, hero->class_name)
@@ -149,11 +160,11 @@ void fill_talents_page(Res<Roster> roster, Res<Talents> talents, Res<Content> co
     const content::ClassEntry& entry = content->pack->classes[class_id];
     const std::optional<std::size_t> current = hero_spec_index(entry, *hero);
     // NOTE: asking the cache about icons on their way is no change of the cache.
-    const TalentIcons sources{icons ? &icons.bypass_change_detection() : nullptr,
-                              as_pointer(source), as_pointer(visuals), nullptr};
+    const TalentIcons sources{art.icons ? &art.icons.bypass_change_detection() : nullptr,
+                              as_pointer(art.source), as_pointer(art.visuals), nullptr};
     PageKey key{hero->class_name, hero->spec, hero->talents, talents->status, editing->place};
     const auto has_children = [&](Entity pane) {
-        const auto found = children.get(pane);
+        const auto found = panes.children.get(pane);
         return found && !(*found).empty();
     };
     if (memory->key == key && has_children(*spec_pane) && has_children(*talent_pane) &&

@@ -36,14 +36,21 @@ void style_picker_arrows(
     ecs::Res<Editing> editing, ecs::OptRes<account::Session> session,
     ecs::Query<const PickerArrow&, transform::Visibility&, ui::BackgroundColor&> tabs,
     ecs::Query<const PickerArrowHead&, ui::ImageNode&> heads);
+
+/// Who is signed in, the edit, who is played and the roster.
+struct UtilitySources : ecs::ParamGroup {
+    ecs::OptRes<account::Session> session;
+    ecs::Res<Editing> editing;
+    ecs::Res<PlayingAs> playing;
+    ecs::Res<Roster> roster;
+};
+
 /// Builds the open picker's pane over the innate box, again when its hero, cell or choices
 /// change; removes it when the picker closes.
-void show_utility_picker(ecs::OptRes<account::Session> session, ecs::Res<Editing> editing,
-                         ecs::Res<PlayingAs> playing, ecs::Res<Roster> roster,
-                         ecs::Res<Content> content, ecs::ResMut<UtilityPicker> picker,
+void show_utility_picker(UtilitySources sources, ecs::Res<Content> content,
+                         ecs::ResMut<UtilityPicker> picker,
                          ecs::Query<ecs::Entity, ecs::With<InnateBox>> boxes,
-                         ecs::Query<ecs::Entity, ecs::With<PickerPane>> panes,
-                         ecs::Commands cmds);
+                         ecs::Query<ecs::Entity, ecs::With<PickerPane>> panes, ecs::Commands cmds);
 /// Gives each choice's icon image its spell's icon once it is there.
 void show_choice_icons(ecs::OptResMut<Icons> icons, ecs::OptRes<IconSource> source,
                        ecs::OptRes<content::visuals::Visuals> visuals,

@@ -133,12 +133,12 @@ void close_panes(ResMut<UtilityPicker>& picker, const Query<Entity, With<PickerP
 
 }  // namespace
 
-void show_utility_picker(OptRes<account::Session> session, Res<Editing> editing,
-                         Res<PlayingAs> playing, Res<Roster> roster, Res<Content> content,
-                         ResMut<UtilityPicker> picker, Query<Entity, With<InnateBox>> boxes,
+void show_utility_picker(UtilitySources sources, Res<Content> content, ResMut<UtilityPicker> picker,
+                         Query<Entity, With<InnateBox>> boxes,
                          Query<Entity, With<PickerPane>> panes, Commands cmds) {
     const content::Pack* pack = content->pack.get();
-    if (pack == nullptr || !may_pick(as_pointer(session), *editing, *playing, roster.get())) {
+    if (pack == nullptr || !may_pick(as_pointer(sources.session), *sources.editing,
+                                     *sources.playing, sources.roster.get())) {
         if (picker.get().open) {
             picker->open.reset();
         }
@@ -150,7 +150,7 @@ void show_utility_picker(OptRes<account::Session> session, Res<Editing> editing,
         return;
     }
     const PickerKey key = *picker.get().open;
-    const account::Character& hero = *played_hero(*playing, roster.get());
+    const account::Character& hero = *played_hero(*sources.playing, sources.roster.get());
     ShownPicker wanted{hero.class_name, key, current_choices(*pack, hero, key)};
     if (picker.get().shown == wanted && panes.count() > 0) {
         return;

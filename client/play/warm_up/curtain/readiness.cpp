@@ -81,35 +81,30 @@ std::string readiness_detail(float started, float units_at, float scenery_at, fl
 
 namespace detail {
 
-void lift_when_ready(Query<Entity, Curtain&> curtains, Res<online::NetState> net,
-                     Res<UnitEntities> units, Query<Entity, With<ZizorUnit>> shown,
-                     Query<Entity, With<scenery::BlocksCamera>> blockers, Res<Settling> settling,
-                     Res<WarmUp> warm_up, OptRes<State<AppState>> state, Res<RealTime> time,
-                     OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
-                     OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded,
-                     ProbedEntities entities, ResMut<wc3::PreloadSounds> preload, Commands cmds) {
+void lift_when_ready(Query<Entity, Curtain&> curtains, Res<online::NetState> net, ReadyScene scene,
+                     CurtainWait wait, ReadyAssets loading, Commands cmds) {
     if (curtains.count() != 1) {
         return;
     }
     auto [root, curtain] = curtains.single();
-    const float now = static_cast<float>(time->elapsed_secs());
-    const LoadProbe probe{as_pointer(images), as_pointer(server), as_pointer(world),
-                          as_pointer(loaded), entities};
+    const float now = static_cast<float>(wait.time->elapsed_secs());
+    const LoadProbe probe{as_pointer(loading.images), as_pointer(loading.server),
+                          as_pointer(loading.world), as_pointer(loading.loaded), scene.entities};
     const session::GameSession* session = net->session ? &*net->session : nullptr;
 
     Curtain next = curtain.get();
-    if (!are_units_ready(session, units.get(), shown, probe)) {
+    if (!are_units_ready(session, scene.units.get(), scene.shown, probe)) {
         next.units_at = now;
     }
-    if (!is_scenery_ready(blockers, probe)) {
+    if (!is_scenery_ready(scene.blockers, probe)) {
         next.scenery_at = now;
     }
-    if (settling->smooth_frames < smooth_frames_needed) {
+    if (wait.settling->smooth_frames < smooth_frames_needed) {
         next.compiling_at = now;
     }
-    const bool is_town = state && state->get() == AppState::Town;
+    const bool is_town = wait.state && wait.state->get() == AppState::Town;
     const float time_out = is_town ? town_time_out : match_time_out;
-    if (is_town && !warm_up->warmed) {
+    if (is_town && !wait.warm_up->warmed) {
         next.warm_up_at = now;
     }
     curtain.set_if_neq(next);
@@ -141,8 +136,8 @@ void lift_when_ready(Query<Entity, Curtain&> curtains, Res<online::NetState> net
     cmds.entity(root).remove<Curtain>();
     cmds.entity(root).insert(Lifting{}, ui::Pickable::ignore(),
                              transform::Visibility{transform::Visibility::Mode::Hidden});
-    if (!preload.get().enabled) {
-        preload->enabled = true;
+    if (!loading.preload.get().enabled) {
+        loading.preload->enabled = true;
     }
 }
 

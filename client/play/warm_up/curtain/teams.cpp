@@ -136,34 +136,35 @@ void build_team_row(Commands& cmds, Entity row, const Sides& sides, SeatLooks& l
 
 namespace detail {
 
-void fill_curtain_teams(Query<Curtain&> curtains, Query<Entity, CurtainTeams&> rows,
-                        Res<online::NetState> net, OptRes<State<AppState>> state,
-                        Res<Content> content, Res<RealTime> time,
-                        OptRes<content::visuals::Visuals> visuals, ResMut<Icons> icons,
-                        OptRes<IconSource> source, OptRes<wc3::ManifestHandle> manifest,
-                        OptRes<asset::Assets<wc3::ManifestAsset>> manifests,
-                        OptRes<scoreboard::ClassColors> colors, OptResMut<SharpImages> sharp,
-                        Local<TeamRowMemory> memory, Commands cmds) {
-    if (curtains.count() != 1 || !net->session || !state || state->get() != AppState::Match ||
-        !manifest || !manifests || manifests->get(manifest->handle) == nullptr ||
-        !net->session->match.roster || !content->pack) {
+void fill_curtain_teams(CurtainTeamWidgets widgets, Res<online::NetState> net,
+                        OptRes<State<AppState>> state, Res<Content> content, Res<RealTime> time,
+                        CurtainArt art, Local<TeamRowMemory> memory, Commands cmds) {
+    if (widgets.curtains.count() != 1 || !net->session || !state ||
+        state->get() != AppState::Match || !art.manifest || !art.manifests ||
+        art.manifests->get(art.manifest->handle) == nullptr || !net->session->match.roster ||
+        !content->pack) {
         return;
     }
     const Sides sides = seat_sides(*net->session, net->session->match.roster->units);
     // NOTE: a portrait that was on its way when the row was built rebuilds it once it comes.
     const bool has_art_arrived =
-        visuals && has_any_portrait_settled(icons.bypass_change_detection(), as_pointer(source),
-                                            visuals.get(), memory->waiting);
-    for (auto [row, teams] : rows) {
+        art.visuals &&
+        has_any_portrait_settled(art.icons.bypass_change_detection(), as_pointer(art.source),
+                                 art.visuals.get(), memory->waiting);
+    for (auto [row, teams] : widgets.rows) {
         if (teams.get().teams == sides && !has_art_arrived) {
             continue;
         }
         memory->waiting.clear();
-        SeatLooks looks{*content->pack,      visuals ? &visuals.get() : nullptr, *icons,
-                        as_pointer(source), as_pointer(colors),                 *memory,
-                        sharp};
+        SeatLooks looks{*content->pack,
+                        art.visuals ? &art.visuals.get() : nullptr,
+                        *art.icons,
+                        as_pointer(art.source),
+                        as_pointer(art.colors),
+                        *memory,
+                        art.sharp};
         build_team_row(cmds, row, sides, looks);
-        for (Mut<Curtain> curtain : curtains) {
+        for (Mut<Curtain> curtain : widgets.curtains) {
             if (!curtain.get().teams_at && !sides.first.empty() && !sides.second.empty()) {
                 curtain->teams_at = static_cast<float>(time->elapsed_secs());
             }
