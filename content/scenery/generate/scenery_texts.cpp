@@ -1356,11 +1356,9 @@ std::string dalaran() {
 
 // --- ashamane: the forest glade ---
 
-std::string ashamane() {
-    Text t("Ashamane's Fall: a glade in an old forest, a cat statue and two planters, a mossy wall "
-           "open to the tunnels, the trees pressing close all round under a green-tinted sky.");
-    t.list("tiles",
-           {tile("leaves", "war3.w3mod/terrainart/ashenvale/ashen_leaves.dds"),
+/// Ashamane's tiles, with grass blades on the grassy ones.
+std::vector<std::string> ashamane_tiles() {
+    return {tile("leaves", "war3.w3mod/terrainart/ashenvale/ashen_leaves.dds"),
             tile("grass", "war3.w3mod/terrainart/ashenvale/ashen_grass.dds",
                  grass(col(0.26, 0.42, 0.2), 1.6, 0.17)),
             tile("lushgrass", "war3.w3mod/terrainart/ashenvale/ashen_grasslumpy.dds",
@@ -1370,41 +1368,45 @@ std::string ashamane() {
             tile("stone", "war3.w3mod/terrainart/ashenvale/ashen_stone.dds"),
             tile("roots", "war3.w3mod/terrainart/ashenvale/ashen_dirtroots.dds"),
             tile("flowers", "war3.w3mod/terrainart/ashenvale/ashen_grassflower.dds",
-                 grass(col(0.3, 0.46, 0.24), 1.8, 0.13))});
-    t.field("extent", num(70.0));
-    const auto tile_at = [](P p) -> std::string {
-        const double r = std::hypot(p.x, p.y);
-        const double n = noise(p, 13);
-        if (std::abs(p.y) < 3.9 && std::abs(p.x) > 19.0 && std::abs(p.x) < 42.0) {
-            return n < 0.2 ? "dirt" : "stone";  // the tunnels and rooms
-        }
-        if (std::abs(p.x) + std::abs(p.y) < 4.2) {
-            return "stone";  // the statue's plinth
-        }
-        if (r > 31.5 + 3.0 * n) {
-            return n < 0.55 ? "leaves" : n < 0.8 ? "roots" : "moss";
-        }
-        if (r > 23.5) {
-            return n < 0.5 ? "moss" : "roots";
-        }
-        if (std::abs(p.y) < 2.0 + 0.8 * n) {
-            return "dirt";  // the path between the gates
-        }
-        if (dist(p, {3.5, 10.0}) < 4.0 || dist(p, {-3.5, -10.0}) < 4.0) {
-            return "flowers";
-        }
-        if (r > 20.0 + 1.5 * n) {
-            return "lushgrass";
-        }
-        return n < 0.12 ? "moss" : "grass";
-    };
-    t.list("grid", grid(70.0, 2.0, tile_at));
-    t.field("paint", "[]");
-    t.field("variations", num(0.35));
-    const Surface plinth{std::string(texture::stone_wall), std::string(texture::stone_cap), {6.0, 0.6},
+                 grass(col(0.3, 0.46, 0.24), 1.8, 0.13))};
+}
+
+/// Ashamane's ground at `p`.
+std::string ashamane_tile(P p) {
+    const double r = std::hypot(p.x, p.y);
+    const double n = noise(p, 13);
+    if (std::abs(p.y) < 3.9 && std::abs(p.x) > 19.0 && std::abs(p.x) < 42.0) {
+        return n < 0.2 ? "dirt" : "stone";  // the tunnels and rooms
+    }
+    if (std::abs(p.x) + std::abs(p.y) < 4.2) {
+        return "stone";  // the statue's plinth
+    }
+    if (r > 31.5 + 3.0 * n) {
+        return n < 0.55 ? "leaves" : n < 0.8 ? "roots" : "moss";
+    }
+    if (r > 23.5) {
+        return n < 0.5 ? "moss" : "roots";
+    }
+    if (std::abs(p.y) < 2.0 + 0.8 * n) {
+        return "dirt";  // the path between the gates
+    }
+    if (dist(p, {3.5, 10.0}) < 4.0 || dist(p, {-3.5, -10.0}) < 4.0) {
+        return "flowers";
+    }
+    if (r > 20.0 + 1.5 * n) {
+        return "lushgrass";
+    }
+    return n < 0.12 ? "moss" : "grass";
+}
+
+/// The statue and the two planters on their plinths.
+std::vector<std::string> ashamane_obstacles() {
+    const Surface plinth{std::string(texture::stone_wall),
+                         std::string(texture::stone_cap),
+                         {6.0, 0.6},
                          col(0.8, 0.86, 0.8)};
-    t.list("obstacles",
-           {look("obstacle", "statue", 1.7, plinth, {{std::string(model::statue), {0.0, 0.0}, 270.0, 1.3, 1.7}}),
+    return {look("obstacle", "statue", 1.7, plinth,
+                 {{std::string(model::statue), {0.0, 0.0}, 270.0, 1.3, 1.7}}),
             look("obstacle", "north planter", 1.7, plinth,
                  {{std::string(model::flowers), {-1.4, -0.8}, 0.0, 1.0, 1.7},
                   {std::string(model::bush), {0.0, 0.0}, 40.0, 1.1, 1.7},
@@ -1412,35 +1414,51 @@ std::string ashamane() {
             look("obstacle", "south planter", 1.7, plinth,
                  {{std::string(model::flowers), {-1.4, -0.8}, 180.0, 1.0, 1.7},
                   {std::string(model::bush), {0.0, 0.0}, 220.0, 1.1, 1.7},
-                  {std::string(model::flowers), {1.4, 0.8}, 270.0, 1.0, 1.7}})});
-    const Surface mossy{std::string(texture::stone_wall), std::string(texture::stone_top), {46.552, 1.0},
-                        col(0.72, 0.82, 0.7)};
-    const Surface mossy_cap{std::string(texture::stone_wall), std::string(texture::stone_cap), {46.552, 1.0},
+                  {std::string(model::flowers), {1.4, 0.8}, 270.0, 1.0, 1.7}})};
+}
+
+/// The glade's mossy ring wall, open at the gates.
+std::string ashamane_edge() {
+    const Surface mossy_cap{std::string(texture::stone_wall),
+                            std::string(texture::stone_cap),
+                            {46.552, 1.0},
                             col(0.72, 0.82, 0.7)};
-    t.field("edge", "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 3.2, surface: " +
-                        surface(mossy_cap) +
-                        ")),\n        openings: [Opening(angle_degrees: 0.0, width_degrees: 16.0), "
-                        "Opening(angle_degrees: 180.0, width_degrees: 16.0)],\n    ))");
-    const Surface terrace{std::string(texture::stone_wall), std::string(texture::stone_top), {30.0, 0.8},
+    return "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 3.2, "
+           "surface: " +
+           surface(mossy_cap) +
+           ")),\n        openings: [Opening(angle_degrees: 0.0, width_degrees: 16.0), "
+           "Opening(angle_degrees: 180.0, width_degrees: 16.0)],\n    ))";
+}
+
+/// The terraces, the forest's wall, the tunnels and their rooms.
+std::vector<std::string> ashamane_walls() {
+    const Surface mossy{std::string(texture::stone_wall),
+                        std::string(texture::stone_top),
+                        {46.552, 1.0},
+                        col(0.72, 0.82, 0.7)};
+    const Surface terrace{std::string(texture::stone_wall),
+                          std::string(texture::stone_top),
+                          {30.0, 0.8},
                           col(0.72, 0.82, 0.7)};
     const RingArena room{3.2, 23.4, 33.25, 40.75, 6.0};
     const std::vector<P> west = tunnel_and_room(room, -1.0, false);
     const std::vector<P> east = tunnel_and_room(room, 1.0, false);
-    t.list("walls", {wall_run(arc(28.35, 28.0, 152.0, 16), 5.1, 3.0, terrace),
-                     wall_run(arc(28.35, 208.0, 332.0, 16), 5.1, 3.0, terrace),
-                     wall_run(arc(31.5, 28.0, 152.0, 16), 1.2, 5.5, mossy),
-                     wall_run(arc(31.5, 208.0, 332.0, 16), 1.2, 5.5, mossy),
-                     wall_run({west[0], west[1]}, 1.0, 4.0, mossy),
-                     wall_run({west[6], west[7]}, 1.0, 4.0, mossy),
-                     wall_run({east[0], east[1]}, 1.0, 4.0, mossy),
-                     wall_run({east[6], east[7]}, 1.0, 4.0, mossy),
-                     wall_run({west[1], west[2], west[3], west[4], west[5], west[6]}, 1.0, 4.0, mossy),
-                     wall_run({east[1], east[2], east[3], east[4], east[5], east[6]}, 1.0, 4.0, mossy),
-                     wall_run(arc(33.5, 14.0, 26.0, 3), 0.8, 2.0, mossy),
-                     wall_run(arc(33.5, 194.0, 206.0, 3), 0.8, 2.0, mossy)});
-    t.list("gates", {gate("west gate", model::gate, 0.0), gate("east gate", model::gate, 180.0)});
-    t.list("ready_buttons", {lever(0, model::lever, 270.0), lever(1, model::lever, 90.0)});
+    return {wall_run(arc(28.35, 28.0, 152.0, 16), 5.1, 3.0, terrace),
+            wall_run(arc(28.35, 208.0, 332.0, 16), 5.1, 3.0, terrace),
+            wall_run(arc(31.5, 28.0, 152.0, 16), 1.2, 5.5, mossy),
+            wall_run(arc(31.5, 208.0, 332.0, 16), 1.2, 5.5, mossy),
+            wall_run({west[0], west[1]}, 1.0, 4.0, mossy),
+            wall_run({west[6], west[7]}, 1.0, 4.0, mossy),
+            wall_run({east[0], east[1]}, 1.0, 4.0, mossy),
+            wall_run({east[6], east[7]}, 1.0, 4.0, mossy),
+            wall_run({west[1], west[2], west[3], west[4], west[5], west[6]}, 1.0, 4.0, mossy),
+            wall_run({east[1], east[2], east[3], east[4], east[5], east[6]}, 1.0, 4.0, mossy),
+            wall_run(arc(33.5, 14.0, 26.0, 3), 0.8, 2.0, mossy),
+            wall_run(arc(33.5, 194.0, 206.0, 3), 0.8, 2.0, mossy)};
+}
 
+/// The terraces' lanterns, the forest's trees, undergrowth and floor.
+std::vector<Prop> ashamane_props() {
     Random r{97};
     std::vector<Prop> props;
     // Lanterns along the terraces.
@@ -1449,22 +1467,27 @@ std::string ashamane() {
         props.push_back({std::string(model::lantern), polar(26.3, angle), angle + 180.0, 0.9, 3.0,
                          light(col(0.75, 1.0, 0.7), lumens::lantern, 7.0, 3.0)});
     }
-    const auto clear_of_tunnels = [](P p) { return !(std::abs(p.y) < 9.0 && std::abs(p.x) < 45.0); };
+    const auto clear_of_tunnels = [](P p) {
+        return !(std::abs(p.y) < 9.0 && std::abs(p.x) < 45.0);
+    };
     // The forest: rings of trees beyond the terraces, thickening outward.
     const std::vector<std::string_view> trees = {model::oak, model::tree, model::pine};
     for (int ring = 0; ring < 6; ++ring) {
         const double radius = 34.5 + ring * 5.0;
         const int count = 24 + ring * 8;
         for (int i = 0; i < count; ++i) {
-            const P at = polar(radius + r.range(-1.8, 1.8), (360.0 / count) * (i + r.range(-0.3, 0.3)));
+            const P at =
+                polar(radius + r.range(-1.8, 1.8), (360.0 / count) * (i + r.range(-0.3, 0.3)));
             if (!clear_of_tunnels(at)) {
                 continue;
             }
-            props.push_back({std::string(trees[r.pick(trees.size())]), at, r.range(0, 360), r.range(1.0, 1.9)});
+            props.push_back(
+                {std::string(trees[r.pick(trees.size())]), at, r.range(0, 360), r.range(1.0, 1.9)});
         }
     }
     // Undergrowth between the trees and round the glade's edge.
-    const std::vector<std::string_view> undergrowth = {model::fern, model::bush, model::flowers, model::shrub};
+    const std::vector<std::string_view> undergrowth = {model::fern, model::bush, model::flowers,
+                                                       model::shrub};
     for (int i = 0; i < 110; ++i) {
         const P at = polar(r.range(32.5, 62.0), r.range(0, 360));
         if (!clear_of_tunnels(at)) {
@@ -1478,21 +1501,41 @@ std::string ashamane() {
         if (near_bearing(at, 0.0, 12.0) || near_bearing(at, 180.0, 12.0)) {
             continue;
         }
-        props.push_back({std::string(i % 3 == 0 ? model::flowers : model::fern), at, r.range(0, 360),
-                         r.range(0.6, 1.0)});
+        props.push_back({std::string(i % 3 == 0 ? model::flowers : model::fern), at,
+                         r.range(0, 360), r.range(0.6, 1.0)});
     }
     // Mossy rocks, stumps and fallen logs fill the forest to its count.
-    const std::vector<std::string_view> floor = {model::rock_mossy, model::trunk, model::log, model::rock_mossy};
+    const std::vector<std::string_view> floor = {model::rock_mossy, model::trunk, model::log,
+                                                 model::rock_mossy};
     while (props.size() < 504) {
         const P at = polar(r.range(33.0, 64.0), r.range(0, 360));
         if (!clear_of_tunnels(at)) {
             continue;
         }
-        props.push_back({std::string(floor[r.pick(floor.size())]), at, r.range(0, 360), r.range(0.7, 1.4)});
+        props.push_back(
+            {std::string(floor[r.pick(floor.size())]), at, r.range(0, 360), r.range(0.7, 1.4)});
     }
-    t.field("props", placements(props, "    "));
-    t.field("lighting", lighting(sun(col(0.96, 1.0, 0.86), 7000.0, 250.0, 50.0),
-                                 ambient(col(0.6, 0.76, 0.66), 1000.0), fog(col(0.52, 0.66, 0.58), 320.0)));
+    return props;
+}
+
+std::string ashamane() {
+    Text t(
+        "Ashamane's Fall: a glade in an old forest, a cat statue and two planters, a mossy wall "
+        "open to the tunnels, the trees pressing close all round under a green-tinted sky.");
+    t.list("tiles", ashamane_tiles());
+    t.field("extent", num(70.0));
+    t.list("grid", grid(70.0, 2.0, ashamane_tile));
+    t.field("paint", "[]");
+    t.field("variations", num(0.35));
+    t.list("obstacles", ashamane_obstacles());
+    t.field("edge", ashamane_edge());
+    t.list("walls", ashamane_walls());
+    t.list("gates", {gate("west gate", model::gate, 0.0), gate("east gate", model::gate, 180.0)});
+    t.list("ready_buttons", {lever(0, model::lever, 270.0), lever(1, model::lever, 90.0)});
+    t.field("props", placements(ashamane_props(), "    "));
+    t.field("lighting",
+            lighting(sun(col(0.96, 1.0, 0.86), 7000.0, 250.0, 50.0),
+                     ambient(col(0.6, 0.76, 0.66), 1000.0), fog(col(0.52, 0.66, 0.58), 320.0)));
     t.field("grade", grade(0.0, -0.04, -0.06, 1.08, 1.04, 0.02, 0.96));
     t.field("outskirts", outskirts("leaves", 150.0, 10.0, 30.0, 22.0, P{25.0, 30.0}, std::nullopt));
     t.field("sky", sky(texture::sky_felwood, col(0.75, 0.95, 0.8)));
