@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "content/ticks.hpp"
 #include "session/ring.hpp"
 
 namespace vornhall::session {
 
 /// Seconds per game tick.
-inline constexpr double default_tick_interval = 1.0 / 30.0;
+inline constexpr double default_tick_interval = 1.0 / content::ticks_per_second;
 /// Clock samples kept.
 inline constexpr std::size_t clock_sample_capacity = 16;
 /// Lateness samples kept.

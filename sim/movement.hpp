@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "content/ticks.hpp"
 #include "sim/geometry.hpp"
 #include "sim/vec2.hpp"
 
 namespace vornhall::sim {
 
 /// One tick in seconds, as f32.
-inline constexpr float tick_seconds = 0.033333335f;
+inline constexpr float tick_seconds = 1.0f / content::ticks_per_second;
 /// Half-length in ticks of a jump's or a fall's arc.
 inline constexpr std::uint32_t default_arc_ticks = 9;
 /// Most sub-steps one horizontal move takes; only absurd speeds reach it.

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "client/toolkit/tooltip.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play {
 
@@ -129,7 +130,8 @@ TipContent build_tip_content(const Tip& tip, const TipSources* sources) {
             const double charges = std::max<std::uint8_t>(timing.charges, 1);
             const double first_back =
                 std::max(static_cast<double>(*ready) - (charges - 1.0) * timing.cooldown, 0.0);
-            content.warning = cooldown_line(static_cast<float>((first_back - now) / 30.0));
+            content.warning =
+                cooldown_line(static_cast<float>((first_back - now) / content::ticks_per_second));
         }
     } else if (const auto* inspected = std::get_if<tip::InspectedSpell>(&tip.kind)) {
         if (sources != nullptr) {
@@ -156,7 +158,8 @@ TipContent build_tip_content(const Tip& tip, const TipSources* sources) {
             }
         }
         if (aura->ends_at) {
-            const float left = static_cast<float>((*aura->ends_at - now) / 30.0);
+            const float left =
+                static_cast<float>((*aura->ends_at - now) / content::ticks_per_second);
             content.warning = Warning{
                 fmt::format("{} remaining", format_duration(left)),
                 left > 0.0f && left < 5.0f ? tip_colors::soon_orange : tip_colors::time_grey};

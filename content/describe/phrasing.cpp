@@ -11,6 +11,7 @@
 #include "engine/core/unicode.hpp"
 
 #include "content/pack/pack.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::content::describe {
 
@@ -149,7 +150,7 @@ std::string format_percent(float fraction) {
 std::string format_ticks(Ticks ticks) { return fmt::format("{} sec", format_tick_seconds(ticks)); }
 
 std::string format_tick_seconds(Ticks ticks) {
-    const double seconds = static_cast<double>(ticks) / 30.0;
+    const double seconds = static_cast<double>(ticks) / ticks_per_second;
     if (std::fabs(seconds - std::round(seconds)) < 0.000001) {
         return fmt::format("{:.0f}", seconds);
     }

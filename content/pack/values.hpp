@@ -4,17 +4,12 @@
 // numbers. A check gives the value that passed or a bare message naming the number
 // ("-3 must be positive"); the calling check puts its own prefix in front ("radius: {}").
 
-#include <cstdint>
 #include <expected>
 #include <string>
 
+#include "content/ticks.hpp"
+
 namespace vornhall::content {
-
-/// A duration in simulation ticks, 30 a second.
-using Ticks = std::uint32_t;
-
-/// Simulation ticks in one second.
-inline constexpr float ticks_per_second = 30.0f;
 
 /// A check's result: the value that passed, or the message that names the offending number.
 template <typename T>

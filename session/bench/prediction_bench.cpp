@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "content/ticks.hpp"
 #include "session/delay.hpp"
 #include "session/interpolate.hpp"
 #include "session/prediction.hpp"
@@ -101,7 +102,7 @@ struct TickLoop {
 
     void step() {
         ++tick;
-        const double t_now = static_cast<double>(tick) / 30.0;
+        const double t_now = static_cast<double>(tick) / content::ticks_per_second;
         const auto y = static_cast<std::int8_t>(tick % 60 < 30 ? 100 : -100);
         predict_input(prediction, table, shapes, MoveInput{tick, 60, y, std::nullopt, false});
         if (tick % 8 == 0) {
@@ -127,7 +128,7 @@ struct TickLoop {
 
 /// Times one simulated minute of ticks starting at the minute given as the argument.
 void BM_TickCostByMinute(benchmark::State& state) {
-    constexpr std::uint64_t ticks_per_minute = 30 * 60;
+    constexpr std::uint64_t ticks_per_minute = 60 * content::tick_rate;
     const auto minute = static_cast<std::uint64_t>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();

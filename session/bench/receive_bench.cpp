@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/tests/counting/allocation_counter.hpp"
 
+#include "content/ticks.hpp"
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/snapshot.hpp"
@@ -143,7 +144,7 @@ struct Receiver {
     void receive() {
         events.clear();
         receive_messages(session, t_now, false, events);
-        t_now += 1.0 / 30.0;
+        t_now += 1.0 / content::ticks_per_second;
     }
 };
 

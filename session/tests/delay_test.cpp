@@ -1,3 +1,4 @@
+#include "content/ticks.hpp"
 #include "session/delay.hpp"
 
 #include <cmath>
@@ -23,11 +24,11 @@ TEST(ClockEstimate, FirstSampleSetsOffsetAndRoundTrip) {
     EXPECT_TRUE(clock.has_rtt);
     EXPECT_NEAR(clock.srtt, 0.1, 1e-12);
     EXPECT_EQ(clock.rttvar, 0.0);
-    EXPECT_NEAR(clock.clock_offset, 0.05 + 300.5 / 30.0 - 1.1, 1e-12);
+    EXPECT_NEAR(clock.clock_offset, 0.05 + 300.5 / content::ticks_per_second - 1.1, 1e-12);
     // The phase is clamped to 0..1.
     ClockEstimate clamped;
     add_clock_sample(clamped, 1.0, 1.1, 300, 7.0f);
-    EXPECT_NEAR(clamped.clock_offset, 0.05 + 301.0 / 30.0 - 1.1, 1e-12);
+    EXPECT_NEAR(clamped.clock_offset, 0.05 + 301.0 / content::ticks_per_second - 1.1, 1e-12);
 }
 
 TEST(ClockEstimate, SmoothsTheRoundTripLikeRfc6298) {
@@ -55,16 +56,20 @@ TEST(ClockEstimate, BestOfSixteenBlendsWhenNearAndJumpsWhenFar) {
         for (int i = 0; i < 16; ++i) {
             const double now = 10.0 + i;
             const double server = 5.0 + now - 0.05;  // server time when the pong left
-            add_clock_sample(clock, now - 0.1, now, static_cast<std::uint64_t>(server * 30.0),
-                             static_cast<float>(server * 30.0 - std::floor(server * 30.0)));
+            add_clock_sample(clock, now - 0.1, now,
+                             static_cast<std::uint64_t>(server * content::ticks_per_second),
+                             static_cast<float>(server * content::ticks_per_second -
+                                                std::floor(server * content::ticks_per_second)));
         }
         ASSERT_EQ(clock.samples.size(), 16u);
         ASSERT_NEAR(clock.clock_offset, 5.0, 1e-5);
         // A 17th with a lower round trip and an offset `shift` away becomes the best.
         const double now = 40.0;
         const double server = 5.0 + shift + now - 0.025;
-        add_clock_sample(clock, now - 0.05, now, static_cast<std::uint64_t>(server * 30.0),
-                         static_cast<float>(server * 30.0 - std::floor(server * 30.0)));
+        add_clock_sample(clock, now - 0.05, now,
+                         static_cast<std::uint64_t>(server * content::ticks_per_second),
+                         static_cast<float>(server * content::ticks_per_second -
+                                            std::floor(server * content::ticks_per_second)));
         EXPECT_EQ(clock.samples.size(), 16u);
         const double expected = shift <= 0.25 ? 5.0 + shift * 0.1 : 5.0 + shift;
         EXPECT_NEAR(clock.clock_offset, expected, 1e-5);

@@ -1,3 +1,4 @@
+#include "content/ticks.hpp"
 #include "session/poll.hpp"
 
 #include <cmath>
@@ -139,7 +140,7 @@ TEST_F(PollTest, InputClockCatchesUpWithTheFourNewestTicksAndSnapsBack) {
     EXPECT_NEAR(session.stats.input_lead, 4.25, 1e-6);
 
     // Ten ticks later the clock jumps; only the four newest ticks get frames.
-    poll(10.0 + 10.0 / 30.0);
+    poll(10.0 + 10.0 / content::ticks_per_second);
     sent = inputs();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ticks_of(sent[0]), (std::vector<std::uint64_t>{3013, 3014, 3015, 3016}));
@@ -147,12 +148,12 @@ TEST_F(PollTest, InputClockCatchesUpWithTheFourNewestTicksAndSnapsBack) {
 
     // 29 ticks ahead: kept (nothing due, nothing sent).
     session.match.next_input_tick = 3017 + 30;
-    poll(10.0 + 11.0 / 30.0);
+    poll(10.0 + 11.0 / content::ticks_per_second);
     EXPECT_TRUE(inputs().empty());
     EXPECT_EQ(session.match.next_input_tick, 3047u);
     // More than 30 ahead: back to the due tick.
     session.match.next_input_tick = 3018 + 31;
-    poll(10.0 + 12.0 / 30.0);
+    poll(10.0 + 12.0 / content::ticks_per_second);
     sent = inputs();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(ticks_of(sent[0]).back(), 3018u);
@@ -195,22 +196,22 @@ TEST_F(PollTest, AJumpWithin18TicksIsSentButNotedOnce) {
         EXPECT_TRUE(newest.jump);
         return newest.tick;
     };
-    poll(10.0 + 1.0 / 30.0, jump);
+    poll(10.0 + 1.0 / content::ticks_per_second, jump);
     const std::uint64_t first = jumped_tick();
     ASSERT_EQ(session.match.last_jump_tick, first);
-    poll(10.0 + 6.0 / 30.0, jump);
+    poll(10.0 + 6.0 / content::ticks_per_second, jump);
     const std::uint64_t second = jumped_tick();
     EXPECT_LT(second, first + 18);
     EXPECT_EQ(session.match.last_jump_tick, first);
     for (int k = 7; k < 19; ++k) {
-        poll(10.0 + k / 30.0);
+        poll(10.0 + static_cast<double>(k) / content::ticks_per_second);
     }
     (void)inputs();
-    poll(10.0 + 19.0 / 30.0, jump);
+    poll(10.0 + 19.0 / content::ticks_per_second, jump);
     const std::uint64_t third = jumped_tick();
     EXPECT_GE(third, first + 18);
     EXPECT_EQ(session.match.last_jump_tick, third);
-    EXPECT_EQ(session.match.last_jump_time, wired.at(10.0 + 19.0 / 30.0));
+    EXPECT_EQ(session.match.last_jump_time, wired.at(10.0 + 19.0 / content::ticks_per_second));
 }
 
 TEST_F(PollTest, AStunnedUnitsJumpIsNotNoted) {
@@ -218,7 +219,7 @@ TEST_F(PollTest, AStunnedUnitsJumpIsNotNoted) {
     put_local_unit(3001, {protocol::UnitAura{0, 1, 0, 0, 100'000, 0, 1, 0}});
     InputState jump;
     jump.jump = true;
-    poll(10.0 + 1.0 / 30.0, jump);
+    poll(10.0 + 1.0 / content::ticks_per_second, jump);
     EXPECT_FALSE(session.match.last_jump_tick);
     EXPECT_TRUE(inputs().back().inputs.back().jump);
 }

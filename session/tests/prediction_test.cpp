@@ -1,3 +1,4 @@
+#include "content/ticks.hpp"
 #include "session/prediction.hpp"
 
 #include <cmath>
@@ -151,14 +152,14 @@ TEST_F(PredictionTest, SnapshotDropsAcknowledgedFramesAndReplaysTheRest) {
     EXPECT_EQ(prediction.pending.front().tick, 101u);
     ASSERT_TRUE(prediction.current);
     // Ten ticks east at 7 m/s from the server's position.
-    EXPECT_NEAR(prediction.current->position.x, 70.0f / 30.0f, 1e-4f);
-    EXPECT_NEAR(prediction.previous->position.x, 63.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(prediction.current->position.x, 70.0f / content::ticks_per_second, 1e-4f);
+    EXPECT_NEAR(prediction.previous->position.x, 63.0f / content::ticks_per_second, 1e-4f);
     EXPECT_EQ(prediction.last_correction, 0.0f);  // no earlier state to correct
     // Without an acknowledgement nothing changes.
     SnapshotView silent = view_at({5, 5}, 100);
     silent.player->acked_input.reset();
     reconcile_with_snapshot(prediction, table, shapes, silent);
-    EXPECT_NEAR(prediction.current->position.x, 70.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(prediction.current->position.x, 70.0f / content::ticks_per_second, 1e-4f);
     // A snapshot that does not list the unit changes nothing either.
     SnapshotView unlisted = view_at({5, 5}, 105);
     unlisted.lists_unit = false;

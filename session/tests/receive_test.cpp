@@ -1,3 +1,4 @@
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 #include <chrono>
@@ -188,7 +189,7 @@ TEST_F(ReceiveTest, PongsFeedPingAndClockExceptInAStalledFrame) {
     EXPECT_NEAR(session.clock.srtt, 0.1, 1e-6);
     // The entry synced the clock at 0.075; the sample lies within 0.25 s, so a tenth of the
     // difference is taken.
-    const double sample = 0.05 + 302.5 / 30.0 - 10.1;
+    const double sample = 0.05 + 302.5 / content::ticks_per_second - 10.1;
     EXPECT_NEAR(session.clock.clock_offset, 0.075 + (sample - 0.075) * 0.1, 1e-6);
 }
 

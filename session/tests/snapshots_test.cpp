@@ -1,3 +1,4 @@
+#include "content/ticks.hpp"
 #include "session/snapshots.hpp"
 
 #include <chrono>
@@ -166,7 +167,9 @@ TEST_F(SnapshotTest, LatenessCountsOnlyAfterEightPingsWithAClockSample) {
     take_snapshot(session, snapshot_at(++tick, {}), 10, 1.3, 1.3);
     ASSERT_EQ(session.match.lateness.samples.size(), 1u);
     EXPECT_NEAR(session.match.lateness.samples[0],
-                (1.3 + session.clock.clock_offset) * 30.0 - static_cast<double>(tick - 1), 1e-9);
+                (1.3 + session.clock.clock_offset) * content::ticks_per_second -
+                    static_cast<double>(tick - 1),
+                1e-9);
 }
 
 TEST_F(SnapshotTest, FillInsRaiseTheInputBuffer) {
@@ -195,7 +198,8 @@ TEST_F(SnapshotTest, SnapshotsCorrectThePrediction) {
     const Prediction& prediction = *session.match.prediction;
     EXPECT_EQ(prediction.pending.size(), 5u);
     ASSERT_TRUE(prediction.current);
-    EXPECT_NEAR(prediction.current->position.x, 1.0f + 5.0f * 7.0f / 30.0f, 1e-4f);
+    EXPECT_NEAR(prediction.current->position.x, 1.0f + 5.0f * 7.0f / content::ticks_per_second,
+                1e-4f);
     // Another unit's record does not touch the prediction.
     protocol::Snapshot other = snapshot_at(106, {unit_at(7, 0)});
     other.own = own_at(8, 9.0f, 106);

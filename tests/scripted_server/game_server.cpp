@@ -21,6 +21,7 @@
 #include "engine/core/hex.hpp"
 #include "engine/core/log.hpp"
 
+#include "content/ticks.hpp"
 #include "net/tests/ws_peer.hpp"
 #include "net/tests/wt_peer.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -50,8 +51,8 @@ std::string_view path_of(std::string_view target) { return target.substr(0, targ
 
 /// The time a tick started, and how far the current one has run.
 float fraction_since(SteadyClock::time_point tick_started) {
-    const double ticks =
-        std::chrono::duration<double>(SteadyClock::now() - tick_started).count() * 30.0;
+    const double ticks = std::chrono::duration<double>(SteadyClock::now() - tick_started).count() *
+                         content::ticks_per_second;
     return static_cast<float>(std::clamp(ticks, 0.0, 1.0));
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "protocol/texts.hpp"
 #include "tests/scripted_server/journey_internal.hpp"
 #include "tests/scripted_server/run.hpp"
@@ -329,7 +330,7 @@ void run_queue(ScriptRun& run, Journey& journey, Player& player) {
         Found found;
         found.queue = *player.queue;
         found.at = now;
-        found.deadline = now + journey.options.answer_ms * 30 / 1000;
+        found.deadline = now + journey.options.answer_ms * content::tick_rate / 1000;
         player.found = found;
         run.send(server::MatchFound{found.queue.bracket, found.queue.rated,
                                     journey.options.answer_ms, false});
@@ -477,16 +478,18 @@ void rejoin(ScriptRun& run, Journey& journey) {
     send_standing(run, player);
     if (player.found && !player.found->duel_with) {
         const std::uint64_t now = run.server_tick();
-        const std::uint64_t left =
-            player.found->deadline > now ? (player.found->deadline - now) * 1000 / 30 : 0;
+        const std::uint64_t left = player.found->deadline > now
+                                       ? (player.found->deadline - now) * 1000 / content::tick_rate
+                                       : 0;
         run.send(server::Queued{player.found->queue.bracket, player.found->queue.rated,
-                                (now - player.found->queue.since) * 1000 / 30});
+                                (now - player.found->queue.since) * 1000 / content::tick_rate});
         run.send(server::MatchFound{player.found->queue.bracket, player.found->queue.rated, left,
                                     player.found->is_accepted});
         run.send(answers_of(journey, *player.found));
     } else if (player.queue) {
-        run.send(server::Queued{player.queue->bracket, player.queue->rated,
-                                (run.server_tick() - player.queue->since) * 1000 / 30});
+        run.send(
+            server::Queued{player.queue->bracket, player.queue->rated,
+                           (run.server_tick() - player.queue->since) * 1000 / content::tick_rate});
     }
     if (player.fight && player.fight->result) {
         run.send(server::MatchOver{*player.fight->result});

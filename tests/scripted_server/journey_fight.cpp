@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "protocol/texts.hpp"
 #include "sim/geometry.hpp"
@@ -778,7 +779,7 @@ void run_fight(ScriptRun& run, Journey& journey, Player& player) {
         if (now >= fight.gates_at) {
             log::info(log_module, "the gates of {}'s match {} open {:.1f} s after the entry, {}",
                       player.name, fight.match_id,
-                      static_cast<double>(now - fight.entered_at) / 30.0,
+                      static_cast<double>(now - fight.entered_at) / content::ticks_per_second,
                       fight.is_all_ready ? "everyone ready" : "the preparation over");
             open_gates(run, fight, true);
         }
@@ -976,8 +977,8 @@ protocol::LiveMatch live_match(const ScriptRun& run, const Journey& journey, con
         match.teams[seat.team].push_back(
             protocol::LivePlayer{seat.name, class_id, spec, std::uint16_t{1650}});
     }
-    match.elapsed_ms =
-        (run.server_tick() - std::min(run.server_tick(), player.live_since)) * 1000 / 30;
+    match.elapsed_ms = (run.server_tick() - std::min(run.server_tick(), player.live_since)) * 1000 /
+                       content::tick_rate;
     match.watching = 2;
     return match;
 }

@@ -1,5 +1,7 @@
 #include "tests/scripted_server/local_link.hpp"
 
+#include "content/ticks.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -36,7 +38,8 @@ void LocalLink::step(net::Clock::time_point now) {
         net::release_budget(*ends_.outbound_budget, message->bytes.size());
         float fraction = 0.0f;
         if (welcomed_at_) {
-            const double ticks = std::chrono::duration<double>(now - *welcomed_at_).count() * 30.0;
+            const double ticks = std::chrono::duration<double>(now - *welcomed_at_).count() *
+                                 content::ticks_per_second;
             fraction = static_cast<float>(ticks - std::floor(ticks));
         }
         run_.receive(message->bytes, message->unreliable, fraction);

@@ -23,6 +23,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "content/ticks.hpp"
 #include "net/connect.hpp"
 #include "net/connection.hpp"
 #include "tests/scripted_server/run.hpp"
@@ -31,7 +32,8 @@
 namespace vornhall::scripted {
 
 /// One server tick, in the clock of the client's network module.
-inline constexpr std::chrono::nanoseconds tick_duration{33'333'333};
+inline constexpr std::chrono::nanoseconds tick_duration =
+    std::chrono::nanoseconds{std::chrono::seconds{1}} / content::tick_rate;
 
 /// A scripted run on a socket-free connection.
 class LocalLink {

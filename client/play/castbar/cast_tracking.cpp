@@ -13,6 +13,7 @@
 #include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/pack/modifier.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/session.hpp"
 
@@ -148,8 +149,8 @@ void track_casts(NonSend<online::NetState> net, OptRes<Content> content, OptRes<
             casting.fill = static_cast<float>(casting.channel ? 1.0 - progress : progress);
             casting.uninterruptible = cast_is_uninterruptible(
                 pack, own && *own == unit->id ? hero : nullptr, *unit, cast.spell, warned);
-            casting.elapsed = static_cast<float>(std::max(ticks / 30.0, 0.0));
-            casting.total = static_cast<float>(length) / 30.0f;
+            casting.elapsed = static_cast<float>(std::max(ticks / content::ticks_per_second, 0.0));
+            casting.total = static_cast<float>(length) / content::ticks_per_second;
             next.current = casting;
             next.ended.reset();
         } else if (pending_spell != nullptr) {

@@ -18,6 +18,7 @@
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/records/schools.hpp"
+#include "content/ticks.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {
@@ -192,7 +193,7 @@ float AlertChoice::fill_percent() const noexcept {
 }
 
 float seconds_left(double end, double now) noexcept {
-    return static_cast<float>(std::max((end - now) / ticks_per_second, 0.0));
+    return static_cast<float>(std::max((end - now) / content::ticks_per_second, 0.0));
 }
 
 namespace {
@@ -200,7 +201,7 @@ namespace {
 /// The whole length of a span from `start` to `end` ticks, at least `remaining` seconds; an
 /// end before the start counts as no length.
 float total_of(double start, double end, float remaining) {
-    const double length = std::max((end - start) / ticks_per_second, 0.0);
+    const double length = std::max((end - start) / content::ticks_per_second, 0.0);
     return std::max(remaining, static_cast<float>(length));
 }
 

@@ -27,9 +27,6 @@ void add_alert_systems(ecs::App& app);
 /// Adds `apply_aura_tints` and `show_control_overlays` (`PlaySet::Present`).
 void add_overlay_systems(ecs::App& app);
 
-/// Ticks in a second of server time.
-inline constexpr double ticks_per_second = 30.0;
-
 /// What the alert band shows this frame.
 struct AlertChoice {
     std::string title;

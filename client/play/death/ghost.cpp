@@ -32,6 +32,7 @@
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 #include "session/session.hpp"
+#include "sim/movement.hpp"
 
 namespace vornhall::play {
 
@@ -131,7 +132,7 @@ void move_ghost_model(NonSend<online::NetState> net, Res<Time> time,
     }
     const LocalWalker& walker = *spectating->walker;
     const float dt = time->delta_secs();
-    const float o = walker.step_time / (1.0f / 30.0f) + 1.0f;
+    const float o = walker.step_time / sim::tick_seconds + 1.0f;
     const glm::vec2 previous{walker.previous.x, walker.previous.y};
     const glm::vec2 current{walker.position.x, walker.position.y};
     const glm::vec2 p = previous * (1.0f - o) + current * o;

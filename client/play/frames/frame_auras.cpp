@@ -12,6 +12,7 @@
 #include "client/play/frames/frame_tree.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
 #include "client/toolkit/ui.hpp"
+#include "content/ticks.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {
@@ -19,8 +20,6 @@ namespace vornhall::play {
 using namespace vornhall::ecs;
 
 namespace {
-
-constexpr double ticks_per_second = 30.0;
 
 bool pops_on(FrameKind kind, bool harmful) noexcept;
 bool hides_when_empty(FrameKind kind) noexcept;
@@ -242,10 +241,11 @@ void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Fo
         }
 
         float alpha = 1.0f;
-        if (expires && (static_cast<double>(aura->end) - now) / ticks_per_second <
+        if (expires && (static_cast<double>(aura->end) - now) / content::ticks_per_second <
                            aura_look::blink_below_secs) {
             alpha = static_cast<float>(
-                std::abs(std::cos(4.0 * std::numbers::pi * now / ticks_per_second)) * 0.45 +
+                std::abs(std::cos(4.0 * std::numbers::pi * now / content::ticks_per_second)) *
+                    0.45 +
                 0.55);
         }
         if (std::abs(image.get().color.a - alpha) > 0.01f) {
@@ -290,7 +290,7 @@ void update_aura_overlays(NonSend<online::NetState> net, Res<Target> target, Res
         std::string wanted;
         if (aura != nullptr && is_expiring(*aura)) {
             wanted = format_countdown(static_cast<float>(
-                std::max((static_cast<double>(aura->end) - now) / ticks_per_second, 0.0)));
+                std::max((static_cast<double>(aura->end) - now) / content::ticks_per_second, 0.0)));
         }
         if (text.get().value != wanted) {
             text->value = std::move(wanted);

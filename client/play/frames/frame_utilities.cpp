@@ -6,6 +6,7 @@
 #include "client/online/net_state.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
 #include "client/toolkit/tooltip.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play {
 
@@ -13,8 +14,6 @@ using namespace vornhall::ecs;
 using transform::Visibility;
 
 namespace {
-
-constexpr double ticks_per_second = 30.0;
 
 const content::Pack* pack_of(const OptRes<Content>& content) noexcept {
     return content && content->pack ? content->pack.get() : nullptr;
@@ -40,10 +39,11 @@ std::optional<UtilityTiming> frame_utility_state(const FrameView& view,
     // NOTE: the wire tells a recharging utility by its ready tick; without one it is ready.
     const double remaining =
         utility->ready_at
-            ? std::max((static_cast<double>(*utility->ready_at) - now) / ticks_per_second, 0.0)
+            ? std::max((static_cast<double>(*utility->ready_at) - now) / content::ticks_per_second,
+                       0.0)
             : 0.0;
     const double cooldown =
-        std::max(static_cast<double>(spell->cooldown) / ticks_per_second, 0.001);
+        std::max(static_cast<double>(spell->cooldown) / content::ticks_per_second, 0.001);
     return UtilityTiming{static_cast<float>(remaining), static_cast<float>(remaining / cooldown)};
 }
 

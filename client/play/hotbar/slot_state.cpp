@@ -23,6 +23,7 @@
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/pack.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/session.hpp"
 #include "session/snapshots.hpp"
@@ -35,8 +36,6 @@ namespace {
 
 namespace cm = content::checked_modifier;
 namespace ce = content::checked_effect;
-
-constexpr double ticks_per_second = 30.0;
 
 /// What the whole frame shares.
 struct FrameFacts {
@@ -319,7 +318,7 @@ SlotState cooldown_state(const FrameFacts& facts, content::SpellId spell,
     if (is_listed) {
         const double spare = static_cast<double>(std::max<std::uint8_t>(entry.charges, 1) - 1);
         const double first = std::max(static_cast<double>(ready_tick(facts, spell)) - spare * cooldown, 0.0);
-        cd = std::max((first - facts.now) / ticks_per_second, 0.0);
+        cd = std::max((first - facts.now) / content::ticks_per_second, 0.0);
     }
     const std::optional<content::ClassId> hero_class =
         facts.kit.has_class ? std::optional(facts.kit.class_id) : std::nullopt;
@@ -330,34 +329,38 @@ SlotState cooldown_state(const FrameFacts& facts, content::SpellId spell,
     if (shows_gcd) {
         if (facts.snapshot->own) {
             gcd = std::max((static_cast<double>(facts.snapshot->own->gcd_end) - facts.now) /
-                               ticks_per_second,
+                               content::ticks_per_second,
                            0.0);
         }
         if (feedback.global_cooldown_at) {
             const double since =
                 std::chrono::duration<double>(clock - *feedback.global_cooldown_at).count();
-            gcd = std::max(gcd, std::max(static_cast<double>(length) / ticks_per_second - since, 0.0));
+            gcd = std::max(
+                gcd,
+                std::max(static_cast<double>(length) / content::ticks_per_second - since, 0.0));
         }
     }
     SlotState state;
     if (cd >= gcd) {
         state.remaining = cd;
-        state.duration = std::max(cooldown, 1.0) / ticks_per_second;
+        state.duration = std::max(cooldown, 1.0) / content::ticks_per_second;
     } else {
         state.remaining = gcd;
-        state.duration = static_cast<double>(length) / ticks_per_second;
+        state.duration = static_cast<double>(length) / content::ticks_per_second;
     }
     const auto school = static_cast<std::size_t>(entry.school);
     if (!exempt_from_school_lockouts(entry) && facts.snapshot->own &&
         school < facts.snapshot->own->lockouts.size()) {
         const std::uint32_t end = facts.snapshot->own->lockouts[school];
         if (static_cast<double>(end) > facts.now) {
-            const double lock = std::max((static_cast<double>(end) - facts.now) / ticks_per_second, 0.0);
+            const double lock =
+                std::max((static_cast<double>(end) - facts.now) / content::ticks_per_second, 0.0);
             double lock_length = lock;
             if (lockouts != nullptr && school < lockouts->schools.size() &&
                 lockouts->schools[school] && lockouts->schools[school]->end == end) {
                 const double start = static_cast<double>(lockouts->schools[school]->start);
-                lock_length = std::max((static_cast<double>(end) - start) / ticks_per_second, lock);
+                lock_length =
+                    std::max((static_cast<double>(end) - start) / content::ticks_per_second, lock);
             }
             if (lock > state.remaining) {
                 state.remaining = lock;

@@ -45,8 +45,6 @@ inline constexpr float panel_frame = 22.0f;
 
 // --- Match corner ---
 
-/// Ticks a second.
-inline constexpr double tick_rate = 30.0;
 /// Seconds the dampening row's pop lasts.
 inline constexpr float pulse_secs = 0.45f;
 

@@ -10,6 +10,7 @@
 
 #include "client/play/hud/hud_systems.hpp"
 #include "client/play/shared/clock.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::hud::detail {
@@ -71,10 +72,11 @@ std::string phase_text(const protocol::MatchPhase& phase, std::optional<double> 
     const auto end = static_cast<double>(phase_end_tick(phase));
     switch (phase_index(phase)) {
         case 0:
-            return fmt::format("Gates open in {}", std::llround(std::max((end - t) / tick_rate, 0.0)));
+            return fmt::format("Gates open in {}",
+                               std::llround(std::max((end - t) / content::ticks_per_second, 0.0)));
         case 1: {
             const auto seconds =
-                static_cast<std::uint64_t>(std::max((t - end) / tick_rate, 0.0));
+                static_cast<std::uint64_t>(std::max((t - end) / content::ticks_per_second, 0.0));
             return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
         }
         default:
@@ -201,7 +203,7 @@ void update_countdown(NonSend<online::NetState> net,
         const std::optional<double> ticks = server_ticks(*net, *session);
         if (phase != nullptr && phase_index(*phase) != 2 && ticks) {
             look = countdown_look((static_cast<double>(phase_end_tick(*phase)) - *ticks) /
-                                  tick_rate);
+                                  content::ticks_per_second);
         }
     }
     for (auto [text, transform, color, font, laid_out] : countdowns) {

@@ -14,6 +14,7 @@
 #include "client/base/config_files.hpp"
 #include "client/play/hud/hud_systems.hpp"
 #include "client/play/shared/clock.hpp"
+#include "content/ticks.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play::hud::detail {
@@ -59,7 +60,8 @@ std::string first_match_hint(std::string_view key) {
 }
 
 std::int64_t seconds_until(std::uint64_t end_tick, double server_ticks) {
-    const double seconds = std::ceil((static_cast<double>(end_tick) - server_ticks) / tick_rate);
+    const double seconds =
+        std::ceil((static_cast<double>(end_tick) - server_ticks) / content::ticks_per_second);
     if (std::isnan(seconds)) {
         return 0;
     }

@@ -13,6 +13,7 @@
 #include "content/pack/pack.hpp"
 #include "content/talents/build_queries.hpp"
 #include "content/talents/hero_build.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/snapshots.hpp"
 
@@ -187,7 +188,7 @@ void try_cast(const CastScene& scene, content::SpellId id, std::optional<std::ui
         feedback.casting.reset();
         if (spell->cast.kind == content::SpellCast::Kind::CastTime) {
             feedback.casting = CastFeedback::Casting{
-                scene.now, id, static_cast<double>(spell->cast.ticks) / 30.0};
+                scene.now, id, static_cast<double>(spell->cast.ticks) / content::ticks_per_second};
         }
         if (spell->triggers_gcd) {
             feedback.global_cooldown_at = scene.now;
@@ -217,7 +218,8 @@ void try_cast(const CastScene& scene, content::SpellId id, std::optional<std::ui
                         .count();
                 const std::uint32_t length =
                     unit_global_cooldown(scene.pack, c.hero_class, &me->unit);
-                ready = std::max(ready, me->tick - since * 30.0 + static_cast<double>(length));
+                ready = std::max(ready, me->tick - since * content::ticks_per_second +
+                                            static_cast<double>(length));
             }
         }
         if (const std::optional<double> cooled = cooldown_ready_tick(c, id, *spell)) {
@@ -370,7 +372,7 @@ std::optional<Busy> busy_with(const Check& c) {
     if (const std::optional<CastFeedback::Casting>& predicted = c.feedback.casting) {
         const double since =
             std::chrono::duration<double>(c.scene.now - predicted->started).count();
-        const double left = (predicted->cast_time - since) * 30.0;
+        const double left = (predicted->cast_time - since) * content::ticks_per_second;
         const content::SpellEntry* spell = busy_spell(c, predicted->spell);
         return Busy{predicted->spell, left, c.me.tick + left,
                     spell != nullptr && spell->cast.kind == content::SpellCast::Kind::Channel,

@@ -16,6 +16,7 @@
 #include "client/play/meter/meter_internal.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::meter {
@@ -107,7 +108,7 @@ std::string clock_text(const Meter& meter) {
     if (meter.first_tick) {
         const std::uint64_t ticks =
             meter.last_tick >= *meter.first_tick ? meter.last_tick - *meter.first_tick : 0;
-        seconds = std::max<std::uint64_t>(ticks / 30, 1);
+        seconds = std::max<std::uint64_t>(ticks / content::tick_rate, 1);
     }
     return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
 }
@@ -116,7 +117,9 @@ std::string summary_text(const Meter& meter, Shown shown) {
     const std::uint64_t total = grand_total(shown_list(meter, shown));
     double duration = 1.0;
     if (meter.first_tick && meter.last_tick > *meter.first_tick) {
-        duration = std::max(static_cast<double>(meter.last_tick - *meter.first_tick) / 30.0, 1.0);
+        duration = std::max(
+            static_cast<double>(meter.last_tick - *meter.first_tick) / content::ticks_per_second,
+            1.0);
     }
     const double rate = std::round(static_cast<double>(total) / duration);
     constexpr double most = 18446744073709551615.0;

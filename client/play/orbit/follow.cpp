@@ -8,6 +8,7 @@
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/snapshots.hpp"
+#include "sim/movement.hpp"
 
 namespace vornhall::play {
 
@@ -203,7 +204,7 @@ namespace vornhall::play {
 namespace {
 
 float walker_share(const LocalWalker& walker) noexcept {
-    return walker.step_time / (1.0f / 30.0f) + 1.0f;
+    return walker.step_time / sim::tick_seconds + 1.0f;
 }
 
 std::optional<sim::Vec2> walker_point(const Spectating& spectating) {

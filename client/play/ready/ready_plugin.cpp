@@ -13,6 +13,7 @@
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/wc3/records.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"
 #include "session/snapshots.hpp"
@@ -24,8 +25,6 @@ using namespace vornhall::play::detail;
 
 namespace {
 
-/// Ticks of the server's clock in a second.
-constexpr double ticks_per_second = 30.0;
 /// The sequence every button plays when the check starts over.
 constexpr std::string_view rest_sequence = "stand";
 
@@ -62,7 +61,8 @@ std::uint64_t gates_countdown(std::uint64_t gates, double now, bool is_synced) n
     if (!is_synced) {
         return 1;
     }
-    const double seconds = std::ceil((static_cast<double>(gates) - now) / ticks_per_second);
+    const double seconds =
+        std::ceil((static_cast<double>(gates) - now) / content::ticks_per_second);
     // NOTE: NaN and anything below 1 show 1; the far future saturates.
     if (!(seconds >= 1.0)) {
         return 1;

@@ -17,6 +17,7 @@
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/recorder.hpp"
 
@@ -460,7 +461,7 @@ const protocol::UnitState* newest_unit(const session::GameSession& session, std:
 }
 
 std::string duration_text(std::uint32_t ticks) {
-    const double s = static_cast<double>(ticks) / 30.0;
+    const double s = static_cast<double>(ticks) / content::ticks_per_second;
     if (std::abs(s - std::round(s)) < 0.05) {
         return fmt::format("{:.0f} s", s);
     }

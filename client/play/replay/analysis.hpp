@@ -22,6 +22,7 @@
 #include "engine/app/app.hpp"
 
 #include "content/pack/pack.hpp"
+#include "content/ticks.hpp"
 #include "session/replay.hpp"
 #include "session/session.hpp"
 
@@ -157,7 +158,7 @@ struct ReadThrough {
 /// Wall time a frame reads for, at least one step.
 inline constexpr std::chrono::milliseconds slice_budget{6};
 /// Match time of one reading step, seconds.
-inline constexpr double read_step = 1.0 / 30.0;
+inline constexpr double read_step = 1.0 / content::ticks_per_second;
 /// Match time between two samples, seconds.
 inline constexpr double sample_every = 0.5;
 /// The longest time between two entries of a recording that the reading goes across: a

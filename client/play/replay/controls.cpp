@@ -17,6 +17,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
+#include "content/ticks.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -372,7 +373,7 @@ void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
     }
     if (w.paused) {
         // NOTE: every tap counts, also the several a slow frame takes together.
-        constexpr double tick = 1.0 / 30.0;
+        constexpr double tick = 1.0 / content::ticks_per_second;
         const auto forward =
             static_cast<double>(std::ranges::count(keys.pressed_this_frame, KeyCode::Period));
         const auto back =

@@ -18,6 +18,7 @@
 #include "client/wc3/sequences.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sequence_names.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/receive.hpp"
@@ -423,9 +424,10 @@ void predict_swing(const Frame& frame, ZizorUnit& unit, const Conditions& is,
         return;
     }
     const net::Clock::duration period =
-        unit.swing_period ? *unit.swing_period
-                          : std::chrono::milliseconds(
-                                static_cast<std::int64_t>(is.attack->interval) * 1000 / 30);
+        unit.swing_period
+            ? *unit.swing_period
+            : std::chrono::milliseconds(static_cast<std::int64_t>(is.attack->interval) * 1000 /
+                                        content::tick_rate);
     if (!unit.last_swing_at) {
         return;
     }
@@ -573,7 +575,8 @@ void time_cast(const Frame& frame, Choice& choice, const Casting& cast,
     if (cast.entry->cast.kind != content::SpellCast::Kind::CastTime) {
         return;
     }
-    const float own = static_cast<float>(cast.entry->cast.ticks) * 1000.0f / 30.0f;
+    const float own =
+        static_cast<float>(cast.entry->cast.ticks) * 1000.0f / content::ticks_per_second;
     choice.loop = false;
     if (!record.cast || record.cast->spell != cast.spell) {
         choice.cast_duration = own;
@@ -581,11 +584,11 @@ void time_cast(const Frame& frame, Choice& choice, const Casting& cast,
     }
     const float from = static_cast<float>(record.cast->start);
     const float to = static_cast<float>(record.cast->end);
-    choice.cast_duration = (to - from) * 1000.0f / 30.0f;
+    choice.cast_duration = (to - from) * 1000.0f / content::ticks_per_second;
     if (frame.tick_now) {
-        choice.remaining =
-            std::max(static_cast<float>((record.cast->end - *frame.tick_now) * 1000.0 / 30.0),
-                     0.0f);
+        choice.remaining = std::max(static_cast<float>((record.cast->end - *frame.tick_now) *
+                                                       1000.0 / content::ticks_per_second),
+                                    0.0f);
     }
 }
 

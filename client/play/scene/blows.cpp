@@ -21,6 +21,7 @@
 #include "client/wc3/pose.hpp"
 #include "client/wc3/weapon_nodes.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/sim_types.hpp"
 
@@ -391,7 +392,7 @@ void EventPass::swing(std::uint16_t attacker) {
         return;
     }
     ZizorUnit& swinging = **unit;
-    const double interval = static_cast<double>(attack->interval) / 30.0;
+    const double interval = static_cast<double>(attack->interval) / content::ticks_per_second;
     if (swinging.last_swing_at) {
         const double gap = std::max(
             std::chrono::duration<double>(now - *swinging.last_swing_at).count(), 0.0);

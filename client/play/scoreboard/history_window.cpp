@@ -17,6 +17,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -271,7 +272,8 @@ std::string details_text(const MatchRecord& match, std::optional<std::uint64_t> 
     const auto [ours, theirs] = split_teams(match);
     const std::uint64_t age = now && *now > match.ended ? *now - match.ended : 0;
     return fmt::format("{} {}v{} · {}:{:02} · {}", kind, ours.size(), theirs.size(),
-                       match.length / 1800, (match.length / 30) % 60, age_text(age));
+                       match.length / (60 * content::tick_rate),
+                       (match.length / content::tick_rate) % 60, age_text(age));
 }
 
 std::string age_text(std::uint64_t age) {

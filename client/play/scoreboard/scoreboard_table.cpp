@@ -14,6 +14,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/contrast.hpp"
 #include "client/toolkit/icon_cache.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/requests.hpp"
 
@@ -156,7 +157,8 @@ void fill_scoreboard(Commands cmds, ScoreboardWidgets widgets, NonSend<online::N
     if (top == 0) {
         top = 1;
     }
-    const double seconds = std::max(static_cast<double>(outcome.length) / 30.0, 1.0);
+    const double seconds =
+        std::max(static_cast<double>(outcome.length) / content::ticks_per_second, 1.0);
     const std::span<const std::string> friends_seen = memory->friends_seen;
     const bool any_button = std::any_of(heroes.begin(), heroes.end(), [&](const HeroTotals& h) {
         return friend_target(h.unit, roster, is_kept, friends_seen).has_value();
@@ -309,7 +311,8 @@ std::string amount_text(std::uint64_t amount) {
 
 std::string length_text(std::uint64_t length_ticks, std::span<const std::string> spectators) {
     const std::string line =
-        fmt::format("Match length {}:{:02}", length_ticks / 1800, (length_ticks / 30) % 60);
+        fmt::format("Match length {}:{:02}", length_ticks / (60 * content::tick_rate),
+                    (length_ticks / content::tick_rate) % 60);
     if (spectators.empty()) {
         return line;
     }

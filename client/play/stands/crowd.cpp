@@ -34,6 +34,7 @@
 #include "client/wc3/sequences.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 #include "session/receive.hpp"
@@ -60,7 +61,6 @@ std::optional<glm::vec2> normalised(glm::vec2 v) noexcept;
 constexpr float name_font = 12.96f;
 /// Seconds a jump lasts.
 constexpr double jump_length = 0.6;
-constexpr double ticks_per_second = 30.0;
 
 /// Where a body is this frame, where it looks and how high it jumps.
 struct BodyPlace {
@@ -226,7 +226,7 @@ void move_crowd(NonSend<online::NetState> net, Res<Content> content, Res<MatchMa
         CrowdBody& body = *body_ref;
         BodyPlace place;
         if (walker != nullptr && own && body.id == *own) {
-            const float w = 1.0f + 30.0f * walker->step_time;
+            const float w = 1.0f + content::ticks_per_second * walker->step_time;
             place.position = glm::vec2(walker->previous.x, walker->previous.y) +
                              glm::vec2(walker->position.x - walker->previous.x,
                                        walker->position.y - walker->previous.y) *
@@ -247,7 +247,8 @@ void move_crowd(NonSend<online::NetState> net, Res<Content> content, Res<MatchMa
             place.look = glm::vec2(member->second.facing_x, member->second.facing_y);
             const std::optional<double> tick = session::render_tick_now(session, now);
             if (member->first.flag && member->first.jumped_at && tick) {
-                place.lift = jump_lift((*tick - *member->first.jumped_at) / ticks_per_second);
+                place.lift =
+                    jump_lift((*tick - *member->first.jumped_at) / content::ticks_per_second);
             }
         }
         set_visibility(visibility, Visibility::Mode::Inherited);

@@ -17,6 +17,7 @@
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/session.hpp"
 
@@ -28,7 +29,6 @@ using transform::Visibility;
 namespace watched {
 namespace {
 
-constexpr double ticks_per_second = 30.0;
 /// The edge of both rows' framed panel.
 constexpr float row_frame = 30.0f;
 
@@ -82,7 +82,7 @@ SlotCooldown watched_slot_cooldown(const content::Pack& pack, const protocol::Wa
                                    double now) {
     const content::SpellEntry* entry = content::find_spell(pack, spell);
     if (entry == nullptr) {
-        return SlotCooldown{0.0, 1.0 / ticks_per_second};
+        return SlotCooldown{0.0, 1.0 / content::ticks_per_second};
     }
     const double cooldown = static_cast<double>(entry->cooldown);
     double own = 0.0;
@@ -90,7 +90,7 @@ SlotCooldown watched_slot_cooldown(const content::Pack& pack, const protocol::Wa
         // NOTE: the pair holds the tick all charges are back; the next one is back sooner.
         const double spare = static_cast<double>(std::max<std::uint8_t>(entry->charges, 1) - 1);
         const double next = std::max(static_cast<double>(listed->ready_at) - spare * cooldown, 0.0);
-        own = std::max((next - now) / ticks_per_second, 0.0);
+        own = std::max((next - now) / content::ticks_per_second, 0.0);
     }
     bool is_casting_with_time = false;
     if (unit != nullptr && unit->cast) {
@@ -101,13 +101,14 @@ SlotCooldown watched_slot_cooldown(const content::Pack& pack, const protocol::Wa
     const bool shows_gcd = entry->triggers_gcd && (!entry->by_pet || entry->owner_sight) &&
                            !is_casting_with_time;
     const double gcd =
-        shows_gcd ? std::max((static_cast<double>(kit.fourth) - now) / ticks_per_second, 0.0)
-                  : 0.0;
+        shows_gcd
+            ? std::max((static_cast<double>(kit.fourth) - now) / content::ticks_per_second, 0.0)
+            : 0.0;
     if (own >= gcd) {
-        return SlotCooldown{own, std::max(cooldown, 1.0) / ticks_per_second};
+        return SlotCooldown{own, std::max(cooldown, 1.0) / content::ticks_per_second};
     }
     const std::uint32_t length = unit_global_cooldown(pack, unit_class, unit);
-    return SlotCooldown{gcd, static_cast<double>(length) / ticks_per_second};
+    return SlotCooldown{gcd, static_cast<double>(length) / content::ticks_per_second};
 }
 
 std::uint32_t charges_left(std::uint8_t most, content::Ticks cooldown,

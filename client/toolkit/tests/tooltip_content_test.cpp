@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/toolkit/tooltip.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -116,7 +117,7 @@ TEST(TipContent, AurasShowTimeLeftCancellingAndFish) {
                           Case{4.2, "5 sec remaining", tip_colors::soon_orange},
                           Case{5.0, "5 sec remaining", tip_colors::time_grey},
                           Case{-3.0, "0 sec remaining", tip_colors::time_grey}}) {
-        const auto end = static_cast<std::uint32_t>(300.0 + c.left * 30.0);
+        const auto end = static_cast<std::uint32_t>(300.0 + c.left * content::ticks_per_second);
         const TipContent content = build_tip_content(Tip{tip::Aura{9, false, end}}, &sources);
         ASSERT_TRUE(content.warning) << c.text;
         EXPECT_EQ(content.warning->text, c.text);

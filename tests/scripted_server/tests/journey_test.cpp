@@ -3,6 +3,7 @@
 // cast; declining and missing a found match; the party, the duels and the spectate list; a
 // Solo Shuffle's rounds; and a reconnect that takes up the same world.
 
+#include "content/ticks.hpp"
 #include "tests/scripted_server/journey.hpp"
 
 #include <algorithm>
@@ -471,8 +472,9 @@ TEST(Journey, PoolsRefillDrainAndEarnAtTheirClassRates) {
     ASSERT_EQ(hits.size(), 1u);
     const content::SpellEntry& strike = builtin_pack()->spells[*hits[0].spell];
     SCOPED_TRACE(strike.id);
-    const double expected = static_cast<double>(before) - rage.rates[0] * 10.0 / 30.0 -
-                            strike.cost * 10.0 + rage.rates[1] * hits[0].amount * 10.0;
+    const double expected = static_cast<double>(before) -
+                            rage.rates[0] * 10.0 / content::ticks_per_second - strike.cost * 10.0 +
+                            rage.rates[1] * hits[0].amount * 10.0;
     EXPECT_NEAR(static_cast<double>(pool_of(c, 3)), expected, 1.5);
 }
 
@@ -732,7 +734,8 @@ TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {
     }
     ASSERT_TRUE(c.run.phase() && std::holds_alternative<protocol::phase::Open>(*c.run.phase()));
     const std::uint64_t clock_ms =
-        (c.run.server_tick() - std::get<protocol::phase::Open>(*c.run.phase()).tick) * 1000 / 30;
+        (c.run.server_tick() - std::get<protocol::phase::Open>(*c.run.phase()).tick) * 1000 /
+        content::tick_rate;
     ASSERT_TRUE(later[0].elapsed_ms.has_value());
     EXPECT_GE(*later[0].elapsed_ms, 2'900u);
     EXPECT_NEAR(static_cast<double>(clock_ms), static_cast<double>(*later[0].elapsed_ms), 100.0)

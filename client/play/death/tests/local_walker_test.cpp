@@ -1,4 +1,5 @@
 #include "client/play/death/local_walker.hpp"
+#include "sim/movement.hpp"
 
 #include <cmath>
 #include <limits>
@@ -13,7 +14,7 @@
 namespace vornhall::play {
 namespace {
 
-constexpr float step = 1.0f / 30.0f;
+constexpr float step = sim::tick_seconds;
 constexpr float walker_nan = std::numeric_limits<float>::quiet_NaN();
 
 sim::PolygonShape box(float min_x, float min_y, float max_x, float max_y) {

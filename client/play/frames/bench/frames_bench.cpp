@@ -18,6 +18,7 @@
 #include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/wc3/tests/allocations.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::test {
 namespace {
@@ -51,7 +52,7 @@ void fill_three_versus_three(FramesMatch& m) {
             aura.source = heroes[i % 6];
             aura.start = 1000;
             aura.fourth = 1000;
-            aura.end = 1000 + static_cast<std::uint32_t>(30 * (i + 1));
+            aura.end = 1000 + static_cast<std::uint32_t>(content::tick_rate * (i + 1));
             aura.sixth = i % 3 == 1 ? static_cast<std::uint16_t>(100 + i) : 0;
             aura.eighth = i % 3 == 0 ? 15 : 0;
             unit.auras.push_back(aura);

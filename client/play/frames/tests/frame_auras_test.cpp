@@ -15,6 +15,7 @@
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {
@@ -294,7 +295,7 @@ TEST_F(FrameAuras, NewAndRefreshedDebuffsPopOnlyOnTheSelfAndTargetRows) {
 }
 
 TEST_F(FrameAuras, OverlaysShowTimeLeftStacksAndTheSweep) {
-    wear(units::me, buff, 1000 + 30 * 90, units::me, 3);
+    wear(units::me, buff, 1000 + content::tick_rate * 90, units::me, 3);
     wear(units::me, buff, aura_look::never, units::me, 2);
     wear(units::me, buff, 1000 + 45, units::me);
     m.start();
@@ -313,7 +314,7 @@ TEST_F(FrameAuras, OverlaysShowTimeLeftStacksAndTheSweep) {
         return m.get<ui::ImageNode>(cell(player, false, slot)).color.a;
     };
     // NOTE: at tick 1001.25 the blink is at its faintest: |cos(4 pi t / 30)| = 0.
-    m.frame((1001.25 - now()) / 30.0);
+    m.frame((1001.25 - now()) / content::ticks_per_second);
     ASSERT_NEAR(now(), 1001.25, 1e-3);
 
     EXPECT_EQ(time_of(0), "2m");
@@ -368,8 +369,9 @@ TEST_F(FrameAuras, ASecondaryPressCancelsOnlyAnExpiringCancellableOwnBuff) {
 
 TEST_F(FrameAuras, ASteadyFrameWritesNothing) {
     for (int i = 0; i < 30; ++i) {
-        wear(units::enemy, i % 2 == 0 ? debuff : magic, 1000 + 30 * static_cast<std::uint32_t>(i),
-             units::me, static_cast<std::uint8_t>(i % 4));
+        wear(units::enemy, i % 2 == 0 ? debuff : magic,
+             1000 + content::tick_rate * static_cast<std::uint32_t>(i), units::me,
+             static_cast<std::uint8_t>(i % 4));
         wear(units::me, buff, 5000, units::me);
     }
     m.start();

@@ -13,6 +13,7 @@
 #include "client/play/frames/frame_shades.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/wc3/sound.hpp"
+#include "content/ticks.hpp"
 #include "tests/scripted_server/session_state.hpp"
 
 namespace vornhall::play::test {
@@ -94,7 +95,7 @@ TEST_F(FramesInMatch, ShieldSitsAfterHealthAndDoomedShareInsideIt) {
     burning.aura = dot;
     burning.start = 1000;
     burning.fourth = 1000;
-    burning.end = 1000 + 30 * 100;
+    burning.end = 1000 + content::tick_rate * 100;
     burning.eighth = 15;
     enemy.auras.push_back(burning);
     m.match.newest.tick = 1000;

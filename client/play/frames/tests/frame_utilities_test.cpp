@@ -10,6 +10,7 @@
 #include "client/play/frames/frame_utilities.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/visuals.hpp"
 #include "session/receive.hpp"
 
@@ -64,16 +65,17 @@ TEST_F(FrameUtilities, AMinuteCooldownCountsDownToReadyUnderItsSweep) {
     EXPECT_FALSE(m.is_hidden(first));
     EXPECT_EQ(m.get<ui::ImageNode>(first).image, m.icons->answers["icons/blink.blp"].image);
     EXPECT_EQ(time_of(0), "60");
-    EXPECT_TRUE(is_cooldown_sweep(sweep_of(0),
-                                  static_cast<float>((2800.0 - now()) / 30.0 / 60.0),
-                                  sweep_look::dark_tint));
+    EXPECT_TRUE(is_cooldown_sweep(
+        sweep_of(0), static_cast<float>((2800.0 - now()) / content::ticks_per_second / 60.0),
+        sweep_look::dark_tint));
     // NOTE: 2800 is the ready tick; each step names the seconds then left.
     const struct {
         double left;
         const char* text;
     } steps[] = {{3.4, "4"}, {2.98, "3.0"}, {2.88, "2.9"}, {0.04, "0.1"}, {-1.0, ""}};
     for (const auto& step : steps) {
-        m.frame((2800.0 - step.left * 30.0 - now()) / 30.0);
+        m.frame((2800.0 - step.left * content::ticks_per_second - now()) /
+                content::ticks_per_second);
         EXPECT_EQ(time_of(0), step.text) << step.left << " s left";
     }
     EXPECT_TRUE(sweep_of(0).empty()) << "ready: no sweep";

@@ -13,6 +13,7 @@
 #include "client/play/shared/top_bar.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "content/pack/build.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::hud {
 namespace {
@@ -83,14 +84,14 @@ TEST(PhaseText, CountsDownTheGatesThenShowsTheClock) {
         const char* text;
     };
     const Case cases[] = {
-        {preparing_until(1000), 1000.0 - 12.4 * 30.0, "Gates open in 12"},
-        {preparing_until(1000), 1000.0 - 12.6 * 30.0, "Gates open in 13"},
+        {preparing_until(1000), 1000.0 - 12.4 * content::ticks_per_second, "Gates open in 12"},
+        {preparing_until(1000), 1000.0 - 12.6 * content::ticks_per_second, "Gates open in 13"},
         {preparing_until(1000), 1100.0, "Gates open in 0"},
         {preparing_until(300), std::nullopt, "Gates open in 10"},
-        {open_at(1000), 1000.0 + 59.9 * 30.0, "0:59"},
-        {open_at(1000), 1000.0 + 60.0 * 30.0, "1:00"},
-        {open_at(1000), 1000.0 + 187.5 * 30.0, "3:07"},
-        {open_at(1000), 1000.0 + 600.0 * 30.0, "10:00"},
+        {open_at(1000), 1000.0 + 59.9 * content::ticks_per_second, "0:59"},
+        {open_at(1000), 1000.0 + 60.0 * content::ticks_per_second, "1:00"},
+        {open_at(1000), 1000.0 + 187.5 * content::ticks_per_second, "3:07"},
+        {open_at(1000), 1000.0 + 600.0 * content::ticks_per_second, "10:00"},
         {open_at(1000), 900.0, "0:00"},
         {open_at(1000), std::nullopt, "0:00"},
     };
@@ -181,24 +182,24 @@ protected:
 
 TEST_F(MatchCorner, FollowsAMatchFromThePreparationToTheResult) {
     h.snapshot(preparing_until(1000));
-    h.server_tick(1000.0 - 12.4 * 30.0);
+    h.server_tick(1000.0 - 12.4 * content::ticks_per_second);
     h.frame();
     EXPECT_EQ(h.text<PhaseText>(), "Gates open in 12");
     EXPECT_EQ(h.text<Countdown>(), "");
     EXPECT_EQ(h.text<DampeningText>(), "");
 
-    h.server_tick(1000.0 - 2.5 * 30.0);
+    h.server_tick(1000.0 - 2.5 * content::ticks_per_second);
     h.frame();
     EXPECT_EQ(h.text<Countdown>(), "3");
     EXPECT_EQ(h.get<ui::UiTransform>(h.the<Countdown>()).scale, glm::vec2(1.0f));
 
     h.snapshot(open_at(1000));
-    h.server_tick(1000.0 + 0.5 * 30.0);
+    h.server_tick(1000.0 + 0.5 * content::ticks_per_second);
     h.frame();
     EXPECT_EQ(h.text<PhaseText>(), "0:00");
     EXPECT_EQ(h.text<Countdown>(), "Fight!");
 
-    h.server_tick(1000.0 + 65.0 * 30.0);
+    h.server_tick(1000.0 + 65.0 * content::ticks_per_second);
     h.frame();
     EXPECT_EQ(h.text<PhaseText>(), "1:05");
     EXPECT_EQ(h.text<Countdown>(), "") << "the countdown is gone 1.6 s after the gates";
@@ -253,7 +254,7 @@ TEST_F(MatchCorner, StaysBesideABarThatEndsShortOfItSideways) {
 
 TEST_F(MatchCorner, KeepsItsPhaseTextWithoutASnapshotOrOutsideAWorld) {
     h.snapshot(open_at(1000));
-    h.server_tick(1000.0 + 30.0 * 30.0);
+    h.server_tick(1000.0 + 30.0 * content::ticks_per_second);
     h.frame();
     ASSERT_EQ(h.text<PhaseText>(), "0:30");
     h.session().match.snapshots.clear();
@@ -361,12 +362,12 @@ TEST_F(MatchCorner, TheRoundTextFollowsTheStandingAndThePhase) {
 
 TEST_F(MatchCorner, InTheTownTheCornerIsLeftAsItWas) {
     h.snapshot(open_at(1000));
-    h.server_tick(1000.0 + 30.0 * 30.0);
+    h.server_tick(1000.0 + 30.0 * content::ticks_per_second);
     h.frame();
     ASSERT_EQ(h.text<PhaseText>(), "0:30");
     // A direct move to the town rebuilds the world: the corner is new and stays empty.
     h.go(AppState::Town);
-    h.server_tick(1000.0 + 45.0 * 30.0);
+    h.server_tick(1000.0 + 45.0 * content::ticks_per_second);
     h.frame();
     EXPECT_EQ(h.text<PhaseText>(), "");
     EXPECT_EQ(h.text<Countdown>(), "");

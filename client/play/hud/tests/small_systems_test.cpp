@@ -22,6 +22,7 @@
 #include "client/play/hud/tests/hud_fixture.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/toolkit/button.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::hud {
 namespace {
@@ -329,7 +330,7 @@ TEST(CountdownSound, TicksAtTenFiveAndTheLastThreeSeconds) {
         std::vector<Tick> ticks;
         for (std::int64_t seconds = from; seconds >= -2; --seconds) {
             // NOTE: a tick inside the second, so the frame's 16 ms cannot cross into the next.
-            h.server_tick(9000.0 - 30.0 * static_cast<double>(seconds) + 1.0);
+            h.server_tick(9000.0 - content::ticks_per_second * static_cast<double>(seconds) + 1.0);
             h.frame();
             h.frame();
             for (const wc3::SoundCue& cue : h.heard()) {
@@ -369,20 +370,20 @@ TEST(CountdownSound, TicksAtTenFiveAndTheLastThreeSeconds) {
 TEST(CountdownSound, LosingThePreparationViewStartsOverSilently) {
     InMatch h;
     h.snapshot(preparing_until(9000));
-    h.server_tick(9000.0 - 30.0 * 4 + 1.0);
+    h.server_tick(9000.0 - content::ticks_per_second * 4 + 1.0);
     h.frame();
     h.snapshot(test::open_at(9000));
     h.frame();
     h.snapshot(preparing_until(9000));
-    h.server_tick(9000.0 - 30.0 * 3 + 1.0);
+    h.server_tick(9000.0 - content::ticks_per_second * 3 + 1.0);
     h.frame();
     EXPECT_TRUE(h.heard().empty()) << "the first second after a pause";
-    h.server_tick(9000.0 - 30.0 * 2 + 1.0);
+    h.server_tick(9000.0 - content::ticks_per_second * 2 + 1.0);
     h.frame();
     EXPECT_EQ(h.heard().size(), 1u);
 
     h.world().remove_resource<Sounds>();
-    h.server_tick(9000.0 - 30.0 * 1 + 1.0);
+    h.server_tick(9000.0 - content::ticks_per_second * 1 + 1.0);
     h.frame();
     EXPECT_TRUE(h.heard().empty()) << "no sounds record: silent";
 }

@@ -1,4 +1,5 @@
 #include "client/play/input/ground_aim.hpp"
+#include "sim/movement.hpp"
 
 #include <cmath>
 #include <functional>
@@ -282,7 +283,7 @@ TEST(WalkAsGhost, TheGhostWalksFromOneAndAHalfSecondsAfterTheDeath) {
     const LocalWalker& walked = *w.res<Spectating>().walker;
     EXPECT_GT(walked.position.x, 0.0f) << "1.5 s: it walks east, along the heading";
     EXPECT_LE(walked.step_time, 0.0f);
-    EXPECT_GT(walked.step_time, -1.0f / 30.0f);
+    EXPECT_GT(walked.step_time, -sim::tick_seconds);
 }
 
 TEST(WalkAsGhost, WatchingWithoutKeysMovesNothing) {

@@ -9,6 +9,7 @@
 
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/shared/clock.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/snapshots.hpp"
 
@@ -18,9 +19,6 @@ using namespace vornhall::ecs;
 using content::scenery::NpcRole;
 
 namespace {
-
-/// The ticks of the server's clock in a second.
-constexpr double ticks_per_second = 30.0;
 
 /// The player's ground point as drawn now; none without a session or a local unit.
 std::optional<glm::vec2> local_ground_point(const online::NetState& net);
@@ -33,7 +31,7 @@ void feed_npc_motion(NonSend<online::NetState> net, Res<MatchMap> map, Res<Conte
     if (const session::GameSession* session = online::live_session(net.get())) {
         const auto [is_synced, ticks] = session::server_tick_now(*session, clock_now(net.get()));
         if (is_synced) {
-            seconds = ticks / ticks_per_second;
+            seconds = ticks / content::ticks_per_second;
         }
     }
     clock.set_if_neq(NpcClock{seconds});

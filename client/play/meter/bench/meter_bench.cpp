@@ -11,17 +11,17 @@
 #include <benchmark/benchmark.h>
 
 #include "client/play/meter/tests/meter_fixture.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::meter {
 namespace {
 
 constexpr int events_per_second = 200;
-constexpr int ticks_per_second = 30;
 
 /// The events of server tick `tick`: its share of 200 a second, spread over a dozen labels.
 std::vector<protocol::SimEvent> events_of(std::uint64_t tick, std::size_t spells) {
-    const auto before = static_cast<int>(tick * events_per_second / ticks_per_second);
-    const auto after = static_cast<int>((tick + 1) * events_per_second / ticks_per_second);
+    const auto before = static_cast<int>(tick * events_per_second / content::tick_rate);
+    const auto after = static_cast<int>((tick + 1) * events_per_second / content::tick_rate);
     std::vector<protocol::SimEvent> events;
     for (int i = before; i < after; ++i) {
         const auto source = static_cast<std::uint16_t>(i % 4 == 0 ? 4 : 1);
@@ -50,7 +50,7 @@ void MeterCountAndRebuild(benchmark::State& state) {
     for (auto _ : state) {
         m.send_at(tick, events_of(tick, spells));
         ++tick;
-        m.frame(1000 / ticks_per_second);
+        m.frame(1000 / content::tick_rate);
     }
     state.counters["rows"] = static_cast<double>(m.rows().size());
     state.counters["labels"] = static_cast<double>(m.res<Meter>().damage.size());
@@ -64,7 +64,7 @@ void MeterQuietFrame(benchmark::State& state) {
     m.frame();
     m.frame();
     for (auto _ : state) {
-        m.frame(1000 / ticks_per_second);
+        m.frame(1000 / content::tick_rate);
     }
 }
 BENCHMARK(MeterQuietFrame);

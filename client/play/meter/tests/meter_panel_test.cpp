@@ -14,6 +14,7 @@
 #include "client/play/meter/meter_internal.hpp"
 #include "client/play/meter/tests/meter_fixture.hpp"
 #include "client/play/shared/top_bar.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::meter {
 namespace {
@@ -68,8 +69,8 @@ TEST(MeterNumbers, TheClockAndSummaryReadTheTimeCounted) {
         {100, 100, 1500, "0:01", "1,500 total  \u00b7  1,500 a second"},
         {100, 110, 1500, "0:01", "1,500 total  \u00b7  1,500 a second"},
         {100, 310, 7, "0:07", "7 total  \u00b7  1 a second"},
-        {100, 100 + 65 * 30, 1300, "1:05", "1,300 total  \u00b7  20 a second"},
-        {0, 750 * 30, 1234567, "12:30", "1,234,567 total  \u00b7  1,646 a second"},
+        {100, 100 + 65 * content::tick_rate, 1300, "1:05", "1,300 total  \u00b7  20 a second"},
+        {0, 750 * content::tick_rate, 1234567, "12:30", "1,234,567 total  \u00b7  1,646 a second"},
         {0, 60, 3, "0:02", "3 total  \u00b7  2 a second"},
     };
     for (const Case& c : cases) {

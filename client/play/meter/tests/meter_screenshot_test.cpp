@@ -17,6 +17,7 @@
 
 #include "client/play/meter/tests/meter_fixture.hpp"
 #include "client/tests/support/render_support.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::meter {
 namespace {
@@ -50,7 +51,7 @@ TEST(MeterScreenshot, HiddenWhenFreshThenTopRowsWithSharesThenDraggedByItsTitleB
     const auto spell = [&](std::size_t i) { return content::SpellId(i % pack->spells.size()); };
     Meter meter;
     meter.first_tick = 300;
-    meter.last_tick = 300 + 30 * 83;
+    meter.last_tick = 300 + content::tick_rate * 83;
     meter.damage = {
         {"Attack", MeterEntry{{}, 1234567, 410, 152}},
         {pack->spells[spell(1)].name, MeterEntry{{spell(1), std::nullopt}, 612000, 40, 15}},

@@ -24,6 +24,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/shared/shared.hpp"
+#include "content/ticks.hpp"
 #include "session/replay.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
@@ -35,7 +36,7 @@ namespace {
 const std::shared_ptr<const session::Recording>& ten_minutes() {
     static const std::shared_ptr<const session::Recording> made = [] {
         scripted::ArenaOptions options;
-        options.preparation = 10 * 60 * 30;
+        options.preparation = 10 * 60 * content::tick_rate;
         scripted::PlayOptions play;
         play.is_recording = true;
         play.max_frames = 10 * 3600 + 1000;

@@ -24,6 +24,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
+#include "content/ticks.hpp"
 #include "session/replay.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 #include "tests/scripted_server/session_play.hpp"
@@ -36,7 +37,7 @@ using namespace std::chrono_literals;
 /// The recording of the stock arena played with a preparation of `minutes`.
 std::vector<std::uint8_t> record_match(std::uint64_t minutes) {
     scripted::ArenaOptions options;
-    options.preparation = minutes * 60 * 30;
+    options.preparation = minutes * 60 * content::tick_rate;
     scripted::PlayOptions play;
     play.is_recording = true;
     play.max_frames = static_cast<std::uint32_t>(minutes * 3600 + 1000);

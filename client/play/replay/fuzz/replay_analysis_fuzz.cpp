@@ -23,6 +23,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/pack/build.hpp"
+#include "content/ticks.hpp"
 #include "session/recorder.hpp"
 #include "session/replay.hpp"
 
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     app.world().insert_resource(std::move(watching));
     // NOTE: a slice reads at least one step of 1/30 s, so the whole length takes at most this
     // many frames.
-    const auto most = static_cast<int>(length * 30.0) + 2;
+    const auto most = static_cast<int>(length * content::ticks_per_second) + 2;
     for (int frame = 0; frame < most && !app.world().has_resource<play::replay::Analysis>();
          ++frame) {
         app.update();

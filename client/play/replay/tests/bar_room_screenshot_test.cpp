@@ -31,6 +31,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "session/session.hpp"
@@ -46,7 +47,7 @@ meter::Meter first_minute(const content::Pack& pack) {
     const auto spell = [&](std::size_t i) { return content::SpellId(i % pack.spells.size()); };
     meter::Meter meter;
     meter.first_tick = 300;
-    meter.last_tick = 300 + 30 * 61;
+    meter.last_tick = 300 + content::tick_rate * 61;
     meter.damage = {
         {"Attack", meter::MeterEntry{{}, 48200, 41, 9}},
         {pack.spells[spell(1)].name, meter::MeterEntry{{spell(1), std::nullopt}, 31050, 12, 4}},

@@ -11,6 +11,7 @@
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
 #include "client/play/replay/ui_internal.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play::replay::test {
 namespace {
@@ -194,12 +195,13 @@ TEST(ReplayKeys, FixedKeysDriveTheReplay) {
         {"Space while playing at the end pauses", 60.0, false, {KeyCode::Space}, std::nullopt,
          true},
         {"Comma near the start", 0.02, true, {KeyCode::Comma}, 0.0, true},
-        {"Period steps a tick", 10.0, true, {KeyCode::Period}, 10.0 + 1.0 / 30.0, true},
+        {"Period steps a tick", 10.0, true, {KeyCode::Period},
+         10.0 + 1.0 / content::ticks_per_second, true},
         {"Period while playing does nothing", 10.0, false, {KeyCode::Period}, std::nullopt, false},
         {"Space and Period pause then step from the same time", 10.0, false,
-         {KeyCode::Space, KeyCode::Period}, 10.0 + 1.0 / 30.0, true},
+         {KeyCode::Space, KeyCode::Period}, 10.0 + 1.0 / content::ticks_per_second, true},
         {"Period and Comma: Comma wins", 10.0, true, {KeyCode::Period, KeyCode::Comma},
-         10.0 - 1.0 / 30.0, true},
+         10.0 - 1.0 / content::ticks_per_second, true},
         {"Left", 3.0, false, {KeyCode::ArrowLeft}, 0.0, false},
         {"Right has no bound", 58.0, false, {KeyCode::ArrowRight}, 63.0, false},
     };
@@ -216,7 +218,7 @@ TEST(ReplayKeys, FixedKeysDriveTheReplay) {
 
 // On a slow machine several taps of the step keys land in one frame: each steps a frame.
 TEST(ReplayKeys, EveryTapOfAStepKeyInOneFrameStepsAFrame) {
-    constexpr double tick = 1.0 / 30.0;
+    constexpr double tick = 1.0 / content::ticks_per_second;
     struct Case {
         const char* name;
         double now;
@@ -272,10 +274,10 @@ TEST(ReplayKeys, TheKeysActBeforeTheFramesPlaybackStep) {
     EXPECT_TRUE(ui.watching().paused);
     EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0);
     ui.tap({KeyCode::Period});
-    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / content::ticks_per_second);
     ui.tap({KeyCode::Space});
     EXPECT_FALSE(ui.watching().paused);
-    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / 30.0 + 0.5);
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / content::ticks_per_second + 0.5);
 }
 
 TEST(ReplayKeys, SpeedStepsByTheTable) {

@@ -37,6 +37,7 @@
 #include "client/online/net_state.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 #include "content/pack/pack.hpp"
+#include "content/ticks.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"
 #include "protocol/records.hpp"
@@ -336,8 +337,8 @@ public:
         for (std::uint64_t tick = first; tick <= last; ++tick) {
             record(tick);
             for (const auto& [id, v] : velocities) {
-                places[id].x += v.x / 30.0f;
-                places[id].y += v.y / 30.0f;
+                places[id].x += v.x / content::ticks_per_second;
+                places[id].y += v.y / content::ticks_per_second;
             }
         }
     }

@@ -25,6 +25,7 @@
 #include "client/play/stands/stands.hpp"
 #include "client/wc3/sound.hpp"
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "protocol/texts.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -190,7 +191,7 @@ TEST_F(CrowdMatch, TheOwnBodyWalksWithTheWalkerAndTheServerHearsEachNewSnapshot)
     steps(5);
 
     const LocalWalker& walker = *world().resource<Spectating>().walker;
-    const float w = 1.0f + 30.0f * walker.step_time;
+    const float w = 1.0f + content::ticks_per_second * walker.step_time;
     const glm::vec2 shown = glm::vec2(walker.previous.x, walker.previous.y) +
                             (glm::vec2(walker.position.x, walker.position.y) -
                              glm::vec2(walker.previous.x, walker.previous.y)) *

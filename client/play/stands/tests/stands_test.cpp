@@ -1,4 +1,5 @@
 #include "client/play/stands/stands.hpp"
+#include "content/ticks.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -167,7 +168,7 @@ TEST_F(StandsTest, WalkingKeepsTheWalkerOnTheStandsAndFillsTheMovementSlot) {
     EXPECT_FLOAT_EQ(walker.height, 0.0f) << "the stands have no floors";
     const std::optional<protocol::StandsWalker>& slot = c.session().stand_state;
     ASSERT_TRUE(slot);
-    const float t = walker.step_time * 30.0f + 1.0f;
+    const float t = walker.step_time * content::ticks_per_second + 1.0f;
     const float shown_y = walker.previous.y * (1.0f - t) + walker.position.y * t;
     EXPECT_EQ(slot->y, static_cast<std::int16_t>(std::lround(shown_y * 100.0f)));
     EXPECT_EQ(slot->dir_y, 127);

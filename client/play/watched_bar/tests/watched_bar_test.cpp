@@ -16,6 +16,7 @@
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/play/watched_bar/watched_bar.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::play::test {
@@ -59,7 +60,7 @@ TEST(WatchedSlotCooldown, TheLongerOfOwnAndGlobalCooldownWithTheGlobalOneByCastK
     // NOTE: at tick 1000 the global cooldown (45 ticks long by the rules) has 30 ticks left.
     kit.fourth = 1030;
     kit.cooldowns = {{s.trinket, 1090}, {s.nova, 1750}};
-    const double gcd_total = 45.0 / 30.0;
+    const double gcd_total = 45.0 / content::ticks_per_second;
     struct Case {
         const char* what;
         content::SpellId spell;
@@ -73,12 +74,13 @@ TEST(WatchedSlotCooldown, TheLongerOfOwnAndGlobalCooldownWithTheGlobalOneByCastK
          {3.0, 120.0}},
         {"the next of three charges is back in 5 s", s.nova, std::nullopt, {5.0, 10.0}},
         {"the pet's spell never shows the global cooldown", s.bite, std::nullopt,
-         {0.0, 1.0 / 30.0}},
+         {0.0, 1.0 / content::ticks_per_second}},
         {"unless it uses its owner's sight", s.eye, std::nullopt, {1.0, gcd_total}},
         {"a cast with a cast time hides the global cooldown", s.drain, s.bolt,
-         {0.0, 1.0 / 30.0}},
+         {0.0, 1.0 / content::ticks_per_second}},
         {"a channel does not", s.bolt, s.drain, {1.0, gcd_total}},
-        {"a spell outside the pack has none", 999, std::nullopt, {0.0, 1.0 / 30.0}},
+        {"a spell outside the pack has none", 999, std::nullopt,
+         {0.0, 1.0 / content::ticks_per_second}},
     };
     for (const Case& c : cases) {
         ally.cast = c.casting ? std::optional(protocol::Cast{*c.casting, std::nullopt, 990, 1050})
@@ -227,7 +229,8 @@ TEST_F(WatchedBar, SweepsCountdownsAndChargesFollowTheCooldowns) {
     const std::uint32_t at = static_cast<std::uint32_t>(now());
     const double part = now() - at;
     const auto ticks_on = [&](double seconds) {
-        return static_cast<std::uint32_t>(at + std::lround(part + seconds * 30.0));
+        return static_cast<std::uint32_t>(at +
+                                          std::lround(part + seconds * content::ticks_per_second));
     };
     kit().cooldowns = {{s.trinket, ticks_on(1.45)}, {s.nova, ticks_on(15.0)}};
     m.frame(0.0);
@@ -236,9 +239,10 @@ TEST_F(WatchedBar, SweepsCountdownsAndChargesFollowTheCooldowns) {
     EXPECT_EQ(text_of(slot<SlotTimer>(1)), "") << "a charge is left: no countdown";
     EXPECT_TRUE(m.get<ui::BackgroundGradient>(slot<SlotSweep>(1)).gradients.empty());
     EXPECT_EQ(text_of(slot<SlotCharges>(2)), "") << "a spell without charges";
-    EXPECT_TRUE(is_cooldown_sweep(m.get<ui::BackgroundGradient>(slot<SlotSweep>(2)).gradients,
-                                  static_cast<float>((ticks_on(1.45) - now()) / 30.0 / 120.0),
-                                  sweep_look::dark_tint));
+    EXPECT_TRUE(is_cooldown_sweep(
+        m.get<ui::BackgroundGradient>(slot<SlotSweep>(2)).gradients,
+        static_cast<float>((ticks_on(1.45) - now()) / content::ticks_per_second / 120.0),
+        sweep_look::dark_tint));
 
     kit().cooldowns[0].ready_at = ticks_on(1.55);
     m.frame(0.0);
