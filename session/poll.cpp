@@ -71,10 +71,11 @@ void send_datagram(GameSession& session, const protocol::ClientDatagram& datagra
 }
 
 std::optional<std::uint64_t> newest_snapshot_tick(const GameSession& session) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = newest_snapshot(session);
+    if (newest == nullptr) {
         return std::nullopt;
     }
-    return session.match.snapshots.back().tick;
+    return newest->tick;
 }
 
 void send_ping(GameSession& session, double t_now) {
@@ -120,10 +121,11 @@ protocol::TickInput plain_frame(std::uint64_t tick, const InputState& input) {
 /// Whether the local unit may jump now as the newest snapshot shows it.
 bool can_note_jump(const GameSession& session) {
     const std::optional<std::uint16_t> unit = local_unit_id(session);
-    if (!unit || session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = newest_snapshot(session);
+    if (!unit || newest == nullptr) {
         return false;
     }
-    const auto& units = session.match.snapshots.back().units;
+    const auto& units = newest->units;
     const auto it =
         std::lower_bound(units.begin(), units.end(), *unit,
                          [](const protocol::UnitState& u, std::uint16_t id) { return u.id < id; });

@@ -399,8 +399,8 @@ void restart_prediction(GameSession& session) {
         return;
     }
     session.match.prediction = std::move(*made);
-    if (!session.match.snapshots.empty()) {
-        const protocol::Snapshot newest = session.match.snapshots.back();
+    if (const protocol::Snapshot* kept = newest_snapshot(session)) {
+        const protocol::Snapshot newest = *kept;
         reconcile_prediction(session, newest);
     }
 }

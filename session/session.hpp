@@ -277,6 +277,13 @@ struct GameSession {
 /// The local unit's id while playing.
 [[nodiscard]] std::optional<std::uint16_t> local_unit_id(const GameSession& session);
 
+/// The match's newest snapshot, or null before its first: the one way every reader of the
+/// world as the server last told it gets it.
+[[nodiscard]] inline const protocol::Snapshot* newest_snapshot(
+    const GameSession& session) noexcept {
+    return session.match.snapshots.empty() ? nullptr : &session.match.snapshots.back();
+}
+
 /// Seconds from the epoch to an instant (0 when earlier).
 [[nodiscard]] double seconds_since_epoch(const GameSession& session, net::Clock::time_point at);
 

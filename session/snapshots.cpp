@@ -40,8 +40,8 @@ void record_histories(GameSession& session, const protocol::Snapshot& snapshot) 
 bool keep_snapshot(GameSession& session, protocol::Snapshot& snapshot, std::size_t bytes,
                    double t_now, std::optional<double> arrival) {
     std::optional<std::uint64_t> newest;
-    if (!session.match.snapshots.empty()) {
-        newest = session.match.snapshots.back().tick;
+    if (const protocol::Snapshot* kept = newest_snapshot(session)) {
+        newest = kept->tick;
     }
     if (newest && *newest >= snapshot.tick) {
         return false;
@@ -119,7 +119,8 @@ SnapshotView prediction_view(const protocol::Snapshot& snapshot, std::uint16_t u
 
 void apply_snapshot(GameSession& session, const protocol::SnapshotDelta& delta, std::size_t bytes,
                     double t_now, std::optional<double> arrival) {
-    if (!session.match.snapshots.empty() && session.match.snapshots.back().tick >= delta.tick) {
+    if (const protocol::Snapshot* newest = newest_snapshot(session);
+        newest != nullptr && newest->tick >= delta.tick) {
         return;
     }
     const protocol::Snapshot* baseline = nullptr;
@@ -224,10 +225,11 @@ std::optional<sim::Vec3> unit_position_at_render(const GameSession& session, std
 
 std::optional<std::pair<protocol::CrowdMember, UnitSample>> crowd_member_at_render(
     const GameSession& session, std::uint16_t member, net::Clock::time_point now) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = newest_snapshot(session);
+    if (newest == nullptr) {
         return std::nullopt;
     }
-    const auto& crowd = session.match.snapshots.back().crowd;
+    const auto& crowd = newest->crowd;
     const auto it = std::lower_bound(
         crowd.begin(), crowd.end(), member,
         [](const protocol::CrowdMember& m, std::uint16_t id) { return m.id < id; });

@@ -186,7 +186,7 @@ PingPoint quantise_point(glm::vec3 world) noexcept {
 }
 
 std::optional<PingTarget> nearest_opponent(const session::GameSession& session, PingPoint point) {
-    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     if (latest == nullptr || !session.match.roster) {
         return std::nullopt;
     }
@@ -339,7 +339,7 @@ std::string callout_text(const protocol::Callout& call, const session::GameSessi
             return "I'm CC'd!";
         case 5: {
             const protocol::RosterEntry* entry = detail::roster_entry(session, sender);
-            const protocol::Snapshot* latest = detail::latest_snapshot(session);
+            const protocol::Snapshot* latest = session::newest_snapshot(session);
             const protocol::UnitState* unit =
                 latest != nullptr ? protocol::find_snapshot_unit(*latest, sender) : nullptr;
             if (entry == nullptr || unit == nullptr || !entry->class_id ||

@@ -220,7 +220,7 @@ void place_marks(NonSend<online::NetState> net, Res<UnitEntities> units, MarkScr
     }
     const Instant now = clock_now(*net);
     const protocol::Snapshot* latest =
-        net->session ? detail::latest_snapshot(*net->session) : nullptr;
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
     auto camera = view.cameras.get_single();
     const float ui_scale = view.scale && view.scale->value > 0.0f ? view.scale->value : 1.0f;
     const ui::UiSurface shown = view.surface ? view.surface.get() : ui::UiSurface{};

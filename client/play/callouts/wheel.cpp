@@ -218,7 +218,7 @@ std::optional<PingPoint> ping_point(
             const std::optional<glm::vec3> without_decks =
                 cursor_zizor_point(*ray, session.shapes, true);
             if (with_decks && without_decks) {
-                const protocol::Snapshot* latest = detail::latest_snapshot(session);
+                const protocol::Snapshot* latest = session::newest_snapshot(session);
                 const std::span<const protocol::UnitState> units =
                     latest != nullptr ? std::span<const protocol::UnitState>(latest->units)
                                       : std::span<const protocol::UnitState>{};

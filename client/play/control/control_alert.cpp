@@ -160,14 +160,14 @@ void show_control_alert(NonSend<online::NetState> net, Res<Content> content, Ale
     std::optional<AlertChoice> alert;
     const std::optional<session::GameSession>& live = net->session;
     const std::optional<std::uint16_t> local = live ? session::local_unit_id(*live) : std::nullopt;
-    if (local && content->pack && !live->match.snapshots.empty()) {
+    const protocol::Snapshot* latest = live ? session::newest_snapshot(*live) : nullptr;
+    if (local && content->pack && latest != nullptr) {
         const auto [is_synced, ticks] = session::server_tick_now(*live, clock_now(*net));
-        const protocol::Snapshot& latest = live->match.snapshots.back();
-        if (const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, *local)) {
+        if (const protocol::UnitState* unit = protocol::find_snapshot_unit(*latest, *local)) {
             warn_unknown_auras(*content->pack, unit->auras, art.unknown);
         }
         alert =
-            choose_alert(*content->pack, latest, *local, is_synced ? ticks : 0.0, lockouts.get());
+            choose_alert(*content->pack, *latest, *local, is_synced ? ticks : 0.0, lockouts.get());
     }
     for (auto [visibility, appear] : widgets.bands) {
         show_appearing(visibility, appear, alert.has_value());

@@ -63,10 +63,11 @@ void apply_aura_tints(NonSend<online::NetState> net, Res<Content> content,
                       ResMut<UnknownAuras> unknown, Query<Entity, const wc3::Tint*> tints,
                       Commands cmds) {
     const std::optional<session::GameSession>& live = net->session;
-    if (!live || live->match.snapshots.empty() || units->units.empty() || !content->pack) {
+    const protocol::Snapshot* newest = live ? session::newest_snapshot(*live) : nullptr;
+    if (newest == nullptr || units->units.empty() || !content->pack) {
         return;
     }
-    const protocol::Snapshot& latest = live->match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     for (const auto& [id, entity] : units->units) {
         auto found = tints.get(entity);
         if (!found) {
@@ -94,13 +95,13 @@ void show_control_overlays(
     Query<Entity, const ControlOverlay&, ui::ImageNode&, transform::Visibility&> overlays,
     Query<ui::Text&, With<ControlTime>> times, Hierarchy hierarchy) {
     const std::optional<session::GameSession>& live = net->session;
-    const bool has_match = live && !live->match.snapshots.empty() && content->pack;
+    const protocol::Snapshot* newest = live ? session::newest_snapshot(*live) : nullptr;
+    const bool has_match = newest != nullptr && content->pack;
     std::optional<double> now;
     for (auto [entity, overlay, image, visibility] : overlays) {
         std::optional<ControlEffect> effect;
         if (has_match && overlay.unit) {
-            const protocol::Snapshot& latest = live->match.snapshots.back();
-            const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, *overlay.unit);
+            const protocol::UnitState* unit = protocol::find_snapshot_unit(*newest, *overlay.unit);
             if (unit != nullptr && unit->health > 0) {
                 warn_unknown_auras(*content->pack, unit->auras, art.unknown);
                 effect = current_control_effect(*content->pack, unit->auras, false);

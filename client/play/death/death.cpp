@@ -20,7 +20,6 @@ using namespace ecs;
 
 namespace {
 
-const protocol::Snapshot* latest_of(const session::GameSession& session);
 std::optional<LocalWalker> ghost_walker(const session::GameSession& session,
                                         net::Clock::time_point now);
 
@@ -37,7 +36,7 @@ void DeathPlugin::build(App& app) const {
 }
 
 bool is_local_hero_dead(const session::GameSession& session) {
-    const protocol::Snapshot* latest = latest_of(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     const std::optional<std::uint16_t> local = session::local_unit_id(session);
     if (latest == nullptr || !local) {
         return false;
@@ -51,7 +50,7 @@ bool is_local_hero_dead(const session::GameSession& session) {
 
 std::vector<std::uint16_t> living_teammates(const session::GameSession& session) {
     std::vector<std::uint16_t> living;
-    const protocol::Snapshot* latest = latest_of(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     const std::optional<std::uint16_t> local = session::local_unit_id(session);
     if (latest == nullptr || !session.match.roster || !local) {
         return living;
@@ -131,10 +130,6 @@ bool is_not_in_stands(NonSend<online::NetState> net, OptRes<Spectating> spectati
 }
 
 namespace {
-
-const protocol::Snapshot* latest_of(const session::GameSession& session) {
-    return session.match.snapshots.empty() ? nullptr : &session.match.snapshots.back();
-}
 
 /// The ghost's walker where the hero's body is shown, a quarter faster than the hero; none
 /// until the session's movement state and the hero's shown state are both known.

@@ -126,7 +126,7 @@ namespace {
 
 /// The latest snapshot says the fight is over (phase 2).
 bool is_fight_over(const session::GameSession& session) {
-    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     return latest != nullptr && latest->phase &&
            std::holds_alternative<protocol::phase::Over>(*latest->phase);
 }

@@ -111,7 +111,7 @@ void collect_recap(NonSend<online::NetState> net, Res<Content> content, ResMut<R
     }
     // NOTE: decided once, before the frame's events: a death among them is not undone by
     // the snapshot read before it.
-    const protocol::Snapshot* latest = detail::latest_snapshot(*session);
+    const protocol::Snapshot* latest = session::newest_snapshot(*session);
     const bool is_alive = latest != nullptr && detail::is_alive_in(*latest, *local);
     const content::Pack* pack = content->pack.get();
     for (const online::ServerEvent& message : events.read()) {

@@ -98,7 +98,9 @@ void keep_aura_effects(NonSend<online::NetState> net, AuraEffectLooks art, AuraE
                        AuraEffectModels loading, ResMut<Effects> effects, Commands cmds,
                        Local<AuraScratch> scratch, Local<UnknownIds> unknown) {
     const session::GameSession* session = session_of(*net);
-    if (session == nullptr || session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    if (newest == nullptr) {
         return;
     }
     const wc3::ManifestAsset* manifest =
@@ -115,7 +117,7 @@ void keep_aura_effects(NonSend<online::NetState> net, AuraEffectLooks art, AuraE
 
     std::vector<std::pair<AuraOnUnit, std::uint16_t>>& current = scratch->current;
     current.clear();
-    for (const protocol::UnitState& unit : session->match.snapshots.back().units) {
+    for (const protocol::UnitState& unit : newest->units) {
         for (const protocol::UnitAura& aura : unit.auras) {
             current.emplace_back(AuraOnUnit{unit.id, aura.aura}, aura.source);
         }

@@ -23,7 +23,6 @@ namespace {
 constexpr float fade_seconds = 0.6f;
 
 /// The unit table of the newest snapshot, or none before the first or without a session.
-const protocol::Snapshot* newest_snapshot(const online::NetState& net) noexcept;
 
 /// The look of the first aura of `unit` whose visuals have one (`pick` returns a pointer to
 /// it, or null); none for a unit missing from the snapshot.
@@ -97,14 +96,6 @@ void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Vis
 
 namespace {
 
-const protocol::Snapshot* newest_snapshot(const online::NetState& net) noexcept {
-    const session::GameSession* session = session_of(net);
-    if (session == nullptr || session->match.snapshots.empty()) {
-        return nullptr;
-    }
-    return &session->match.snapshots.back();
-}
-
 template <class Look, class Pick>
 const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,
                         const content::visuals::Visuals& visuals, Pick pick) {
@@ -127,7 +118,9 @@ void keep_looks(const online::NetState& net, const content::visuals::Visuals& vi
                 const UnitEntities& units, float dt, Query<Component&>& shown,
                 const Query<Entity>& alive, Commands& cmds, Pick pick, Level level, Apply apply,
                 Make make) {
-    const protocol::Snapshot* snapshot = newest_snapshot(net);
+    const session::GameSession* session = session_of(net);
+    const protocol::Snapshot* snapshot =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
     if (snapshot == nullptr || units.units.empty()) {
         return;
     }

@@ -59,12 +59,14 @@ void keep_stand_ins(NonSend<online::NetState> net, Res<Content> content, Res<Uni
                     ResMut<Effects> effects, StandInSources sources, Commands cmds,
                     Local<WantedStandIns> wanted_scratch, Local<UnknownIds> unknown) {
     const session::GameSession* session = session_of(*net);
-    if (session == nullptr || session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    if (newest == nullptr) {
         return;
     }
     std::vector<std::pair<std::uint16_t, std::string_view>>& wanted = wanted_scratch->units;
     wanted.clear();
-    for (const protocol::UnitState& unit : session->match.snapshots.back().units) {
+    for (const protocol::UnitState& unit : newest->units) {
         std::optional<std::string_view> model;
         for (const protocol::UnitAura& aura : unit.auras) {
             const content::AuraEntry* entry = checked_aura(*content->pack, aura.aura, *unknown);

@@ -110,8 +110,7 @@ void sync_trophy_swimmers(Res<Time> time, NonSend<online::NetState> net, TrophyW
         fill_legend_auras(fish, *waters.content->pack, *memory);
     }
     const session::GameSession* live = online::live_session(*net);
-    const protocol::Snapshot* newest =
-        live != nullptr && !live->match.snapshots.empty() ? &live->match.snapshots.back() : nullptr;
+    const protocol::Snapshot* newest = live != nullptr ? session::newest_snapshot(*live) : nullptr;
     static const UnitEntities nobody{};
     const UnitEntities& shown = waters.units ? waters.units.get() : nobody;
     for (auto kept = memory->swimmers.begin(); kept != memory->swimmers.end();) {

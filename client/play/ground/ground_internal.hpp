@@ -13,14 +13,6 @@
 
 namespace vornhall::play::ground::detail {
 
-/// The newest snapshot of the session, or null without a session or a snapshot.
-[[nodiscard]] inline const protocol::Snapshot* newest_snapshot(const online::NetState& net) {
-    if (!net.session || net.session->match.snapshots.empty()) {
-        return nullptr;
-    }
-    return &net.session->match.snapshots.back();
-}
-
 /// Whether the snapshot lists a ground item of `key`.
 [[nodiscard]] inline bool lists_key(const protocol::Snapshot& snapshot, std::uint32_t key) {
     for (const protocol::GroundObject& item : snapshot.ground) {

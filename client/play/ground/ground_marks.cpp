@@ -108,7 +108,8 @@ std::optional<render::Handle<render::Image>> texture_for(std::string_view path, 
 void update_ground_marks(NonSend<online::NetState> net, MarkLooks looks, MarkSounds calls,
                          ResMut<Marks> marks, Res<Throws> throws, MarkLoading loading,
                          Query<Mark&, const render::MeshMaterial3d&> rings, Commands cmds) {
-    const protocol::Snapshot* snapshot = detail::newest_snapshot(*net);
+    const protocol::Snapshot* snapshot =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
     if (snapshot == nullptr) {
         return;
     }

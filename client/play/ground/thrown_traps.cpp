@@ -50,7 +50,8 @@ glm::vec3 thrown_position(const Thrown& thrown, float t) noexcept {
 void throw_traps(NonSend<online::NetState> net, Res<Content> content,
                  Res<content::visuals::Visuals> visuals, Res<Marks> marks, ResMut<Throws> throws,
                  Local<std::vector<std::uint32_t>> landed, Commands cmds) {
-    const protocol::Snapshot* snapshot = detail::newest_snapshot(*net);
+    const protocol::Snapshot* snapshot =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
     if (snapshot == nullptr) {
         return;
     }

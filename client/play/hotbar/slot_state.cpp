@@ -191,7 +191,7 @@ FrameFacts frame_facts(const session::GameSession& session, const content::Pack&
                        const content::ResolvedBuild& kit, const CastFeedback& feedback,
                        net::Clock::time_point now) {
     FrameFacts facts{session, pack, kit};
-    facts.snapshot = detail::latest_snapshot(session);
+    facts.snapshot = session::newest_snapshot(session);
     const auto [synced, tick] = session::server_tick_now(session, now);
     facts.now = synced ? tick : 0.0;
     if (feedback.last_sent && now - feedback.last_sent->at < std::chrono::seconds(1)) {

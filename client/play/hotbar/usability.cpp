@@ -64,7 +64,7 @@ double tick_now(const session::GameSession& session, net::Clock::time_point now)
 /// Whether the spell's school is locked after now by the snapshot's own part.
 bool school_locked_now(const session::GameSession& session, const content::SpellEntry& spell,
                        net::Clock::time_point now) {
-    const protocol::Snapshot* snapshot = detail::latest_snapshot(session);
+    const protocol::Snapshot* snapshot = session::newest_snapshot(session);
     if (snapshot == nullptr || !snapshot->own || exempt_from_school_lockouts(spell)) {
         return false;
     }
@@ -178,7 +178,7 @@ TargetResolution resolve_spell_target(const content::ResolvedBuild& kit,
 bool line_of_sight_blocked(const content::ResolvedBuild& kit, const session::GameSession& session,
                            content::SpellId spell, std::uint16_t unit,
                            net::Clock::time_point now) {
-    const protocol::Snapshot* snapshot = detail::latest_snapshot(session);
+    const protocol::Snapshot* snapshot = session::newest_snapshot(session);
     const auto local = session::local_unit_state(session, now);
     const protocol::UnitState* to =
         snapshot != nullptr ? protocol::find_snapshot_unit(*snapshot, unit) : nullptr;
@@ -222,7 +222,7 @@ content::SpellId stealthed_spell(const content::Pack& pack, const content::Resol
     if (swap == kit.in_stealth.end() || swap->second == spell) {
         return spell;
     }
-    const protocol::Snapshot* snapshot = detail::latest_snapshot(session);
+    const protocol::Snapshot* snapshot = session::newest_snapshot(session);
     const auto local = session::local_unit_state(session, now);
     const protocol::UnitState* me =
         snapshot != nullptr && local ? protocol::find_snapshot_unit(*snapshot, local->second)

@@ -195,7 +195,7 @@ void pick_world_cursor(NonSend<online::NetState> net, CursorKeys keys, OptRes<Or
     bool alive = false;
     if (found) {
         hostile = detail::is_hostile_to_viewer(*session, *found);
-        const protocol::Snapshot* latest = detail::latest_snapshot(*session);
+        const protocol::Snapshot* latest = session::newest_snapshot(*session);
         alive = latest != nullptr && detail::is_alive_in(*latest, *found);
     }
     const HoverRing next = found ? HoverRing{HoverRing::Unit{hostile, *found}} : HoverRing{};

@@ -241,10 +241,11 @@ void update_shuffle_round(NonSend<online::NetState> net, Res<scoreboard::Shuffle
 }
 
 const protocol::MatchPhase* newest_phase(const session::GameSession& session) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return nullptr;
     }
-    const std::optional<protocol::MatchPhase>& phase = session.match.snapshots.back().phase;
+    const std::optional<protocol::MatchPhase>& phase = newest->phase;
     return phase ? &*phase : nullptr;
 }
 

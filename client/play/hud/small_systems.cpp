@@ -89,10 +89,11 @@ std::optional<CountdownTick> countdown_tick(std::int64_t seconds) {
 }
 
 std::string attack_text(const session::GameSession& session) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return {};
     }
-    const std::optional<protocol::OwnState>& own = session.match.snapshots.back().own;
+    const std::optional<protocol::OwnState>& own = newest->own;
     if (!own || !own->attacking) {
         return {};
     }

@@ -211,7 +211,7 @@ void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time, NonSend<onl
     sim::Vec2 movement;
     if (!orders.feedback.get().casting &&
         std::sqrt(offset.x * offset.x + offset.y * offset.y) > autoplay_reach) {
-        const protocol::Snapshot* latest = detail::latest_snapshot(*session);
+        const protocol::Snapshot* latest = session::newest_snapshot(*session);
         const protocol::UnitState* shown =
             latest != nullptr ? protocol::find_snapshot_unit(*latest, me) : nullptr;
         if (shown == nullptr || !shown->cast) {

@@ -284,7 +284,7 @@ namespace {
 // --- Readings ---
 
 std::optional<Caster> read_caster(const CastScene& scene) {
-    const protocol::Snapshot* snapshot = detail::latest_snapshot(scene.session);
+    const protocol::Snapshot* snapshot = session::newest_snapshot(scene.session);
     const auto local = session::local_unit_state(scene.session, scene.now);
     if (snapshot == nullptr || !local || !snapshot->own) {
         return std::nullopt;

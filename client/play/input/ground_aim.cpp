@@ -300,7 +300,7 @@ void aim_at_ground(NonSend<online::NetState> net, AimPointer pointer, Res<Conten
         hide(visibility);
         return;
     }
-    const protocol::Snapshot* latest = latest_snapshot(*session);
+    const protocol::Snapshot* latest = session::newest_snapshot(*session);
     const std::span<const protocol::UnitState> units =
         latest != nullptr ? std::span<const protocol::UnitState>(latest->units)
                           : std::span<const protocol::UnitState>{};

@@ -256,7 +256,7 @@ std::optional<LocalRefusal> spell_conditions(const content::Pack& pack,
     if (conditions.empty()) {
         return std::nullopt;
     }
-    const protocol::Snapshot* snapshot = detail::latest_snapshot(session);
+    const protocol::Snapshot* snapshot = session::newest_snapshot(session);
     if (snapshot == nullptr || !session::local_unit_state(session, now)) {
         return std::nullopt;
     }

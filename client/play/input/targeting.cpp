@@ -267,7 +267,7 @@ std::vector<std::uint16_t> tab_candidates(const session::GameSession& session,
                                           sim::Vec2 local_position, bool summons,
                                           std::optional<sim::Vec2> facing,
                                           net::Clock::time_point now) {
-    const protocol::Snapshot* latest = latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     if (latest == nullptr || !session.match.roster) {
         return {};
     }
@@ -412,7 +412,7 @@ void cycle_and_click_targets(TargetKeys keys, TargetClicks clicks, NonSend<onlin
     }
     const net::Clock::time_point now = clock_now(*net);
     const std::optional<std::pair<std::uint16_t, sim::Vec2>> local = local_of(*net);
-    const protocol::Snapshot* latest = latest_snapshot(*session);
+    const protocol::Snapshot* latest = session::newest_snapshot(*session);
     // The unit the server has the player auto-attacking, read where the snapshot keeps it.
     const std::optional<std::uint16_t>* attacking =
         latest != nullptr && latest->own ? &latest->own->attacking : nullptr;

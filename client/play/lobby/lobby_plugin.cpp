@@ -158,12 +158,11 @@ EditPlace editing_rule(AppState state, const online::NetState& net) {
         return EditPlace::Nowhere;
     }
     const session::GameSession* live = online::live_session(net);
-    if (live == nullptr || !live->match.world || live->match.world->town ||
-        live->match.snapshots.empty()) {
+    const protocol::Snapshot* newest = live != nullptr ? session::newest_snapshot(*live) : nullptr;
+    if (live == nullptr || !live->match.world || live->match.world->town || newest == nullptr) {
         return EditPlace::Nowhere;
     }
-    const protocol::Snapshot& newest = live->match.snapshots.back();
-    return newest.phase && std::holds_alternative<protocol::phase::Preparation>(*newest.phase)
+    return newest->phase && std::holds_alternative<protocol::phase::Preparation>(*newest->phase)
                ? EditPlace::WarmUp
                : EditPlace::Nowhere;
 }

@@ -149,14 +149,15 @@ bool close_cast_or_target(CastAndTarget reach) {
 
 const protocol::UnitState* local_unit(const session::GameSession& session,
                                       net::Clock::time_point now) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return nullptr;
     }
     const auto local = session::local_unit_state(session, now);
     if (!local) {
         return nullptr;
     }
-    return protocol::find_snapshot_unit(session.match.snapshots.back(), local->second);
+    return protocol::find_snapshot_unit(*newest, local->second);
 }
 
 void request(OptResMut<online::PlayerIntent>& intent, protocol::Action action) {

@@ -63,13 +63,14 @@ void face_after_step_behind(MessageReader<online::ServerEvent> events,
         }
         for (const protocol::SimEvent& event : batch->events) {
             const auto* went_off = std::get_if<protocol::event::CasterEvent<2>>(&event);
+            const protocol::Snapshot* newest = session::newest_snapshot(session);
             if (went_off == nullptr || went_off->caster != *local || !went_off->target ||
                 *went_off->target == *local || !steps_behind(*content->pack, went_off->second) ||
-                session.match.snapshots.empty()) {
+                newest == nullptr) {
                 continue;
             }
             const protocol::UnitState* target =
-                protocol::find_snapshot_unit(session.match.snapshots.back(), *went_off->target);
+                protocol::find_snapshot_unit(*newest, *went_off->target);
             if (target == nullptr) {
                 continue;
             }

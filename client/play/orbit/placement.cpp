@@ -127,10 +127,11 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
     if ((spectating.in_stands && !spectating.watched) || orbit.blend == Blend::FromStands) {
         return std::nullopt;
     }
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return horizontal;
     }
-    const protocol::Snapshot& latest = session.match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     const bool gates_open = protocol::gates_open_at(protocol::gates_of(latest.phase), latest.tick);
     const sim::Vec3 from{focus.x, focus.y, focus.z + wall_test_height};
     // NOTE: the arena's obstacles stand in its shapes as columns of any height, as tall as line
@@ -148,10 +149,11 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
 /// the own unit before the gates open, with the setting on.
 FlyOver::Stage fly_over_decision(const session::GameSession& session, const Orbit& orbit,
                                  bool is_wanted) {
-    if (orbit.subject.kind != SubjectKind::LocalUnit || session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (orbit.subject.kind != SubjectKind::LocalUnit || newest == nullptr) {
         return FlyOver::Stage::Done;
     }
-    const std::optional<protocol::MatchPhase>& phase = session.match.snapshots.back().phase;
+    const std::optional<protocol::MatchPhase>& phase = newest->phase;
     const bool is_readying = phase && std::holds_alternative<protocol::phase::Preparation>(*phase);
     if (!is_readying) {
         return FlyOver::Stage::Done;

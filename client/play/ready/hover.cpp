@@ -107,7 +107,7 @@ void hover_ready_button(NonSend<online::NetState> net, ReadyPointer pointer,
 }
 
 bool is_before_gates(const session::GameSession& session) {
-    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     if (latest == nullptr || !latest->phase) {
         return false;
     }

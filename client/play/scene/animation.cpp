@@ -132,14 +132,16 @@ void animate_units(NonSend<online::NetState> net, Res<asset::Assets<wc3::ModelAs
                    Res<Content> content, Res<content::visuals::Visuals> visuals,
                    OptRes<CastFeedback> feedback, ResMut<ImpactFrames> frames,
                    AnimatedUnits units, Local<AnimateMemory> memory) {
-    if (!net->session || net->session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
+    if (newest == nullptr) {
         return;
     }
     Frame frame;
     frame.session = &*net->session;
     frame.pack = content->pack.get();
     frame.visuals = &*visuals;
-    frame.latest = &frame.session->match.snapshots.back();
+    frame.latest = newest;
     frame.net = &*net;
     frame.memory = &*memory;
     frame.now = clock_now(*net);
@@ -212,10 +214,11 @@ void space_aura_pose_sounds(Query<Entity, const ZizorUnit&, Has<wc3::EventSoundG
 
 Reach unit_in_reach(const session::GameSession& session, const content::Pack& pack,
                     std::uint16_t unit, float reach, float slack, Instant now) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return Reach::Unknown;
     }
-    const protocol::Snapshot& latest = session.match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     const protocol::UnitState* record = protocol::find_snapshot_unit(latest, unit);
     if (record == nullptr) {
         return Reach::Unknown;

@@ -108,7 +108,7 @@ void place_units(NonSend<online::NetState> net, Res<Time> time, Res<Content> con
     frame.pack = content->pack.get();
     frame.now = clock_now(*net);
     frame.delta = time->delta_secs();
-    frame.latest = frame.session->match.snapshots.empty() ? nullptr : &frame.session->match.snapshots.back();
+    frame.latest = session::newest_snapshot(*frame.session);
     frame.local = session::local_unit_state(*frame.session, frame.now);
     if (frame.session->clock.clock_synced) {
         frame.render_tick = session::server_tick_now(*frame.session, frame.now).second -

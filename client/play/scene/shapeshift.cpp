@@ -74,10 +74,12 @@ Entity spawn_model_entity(Commands& cmds, std::string_view path, glm::vec3 posit
 void change_unit_forms(NonSend<online::NetState> net, Res<Content> content, FormFiles files,
                        FormUnits units, Query<Entity, const wc3::AttachedTo&> attached,
                        Commands cmds, Local<FormMemory> memory) {
-    if (!net->session || net->session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
+    if (newest == nullptr) {
         return;
     }
-    const protocol::Snapshot& latest = net->session->match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     const content::Pack& pack = *content->pack;
     const wc3::ManifestAsset* manifest = files.manifest_handle && files.manifests
                                              ? files.manifests->get(files.manifest_handle->handle)

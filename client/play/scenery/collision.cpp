@@ -172,8 +172,9 @@ void draw_collision(Res<MatchMap> map, Res<Content> content, NonSend<online::Net
         return;
     }
     const session::GameSession* session = net->session ? &*net->session : nullptr;
-    const bool gates_open = session != nullptr && !session->match.snapshots.empty() &&
-                            scenery::shows_gates_open(session->match.snapshots.back());
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    const bool gates_open = newest != nullptr && scenery::shows_gates_open(*newest);
     render::GizmoGroup& group = gizmos->group(gizmo_group);
     draw_zizor_shapes(group, pack.maps[map->index], gates_open);
     if (session == nullptr || !session->match.roster || units->units.empty()) {

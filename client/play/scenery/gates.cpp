@@ -13,10 +13,12 @@ bool shows_gates_open(const protocol::Snapshot& snapshot) noexcept {
 }
 
 void open_gates(NonSend<online::NetState> net, Query<Entity, GateModel&> gates, Commands cmds) {
-    if (!net->session || net->session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
+    if (newest == nullptr) {
         return;
     }
-    const bool is_open = shows_gates_open(net->session->match.snapshots.back());
+    const bool is_open = shows_gates_open(*newest);
     for (auto [entity, gate] : gates) {
         if (gate.get().opened == is_open) {
             continue;

@@ -69,8 +69,8 @@ ResultKey result_key(const MatchOutcome& outcome) {
 
 std::uint64_t result_tick(const session::GameSession& session, net::Clock::time_point now) {
     std::uint64_t tick = 0;
-    if (!session.match.snapshots.empty()) {
-        tick = session.match.snapshots.back().tick;
+    if (const protocol::Snapshot* newest = session::newest_snapshot(session)) {
+        tick = newest->tick;
     }
     // NOTE: the result is sent once the match is over, and snapshots sent before it may
     // still be under way: the server's tick now, as estimated, keeps them from counting as
@@ -102,10 +102,11 @@ std::string round_record_text(const RoundRecord& record) {
 }
 
 bool next_round_begun(const session::GameSession& session, std::uint64_t ended_at) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest_kept = session::newest_snapshot(session);
+    if (newest_kept == nullptr) {
         return false;
     }
-    const protocol::Snapshot& newest = session.match.snapshots.back();
+    const protocol::Snapshot& newest = *newest_kept;
     const bool is_over =
         newest.phase && std::holds_alternative<protocol::phase::Over>(*newest.phase);
     return newest.tick > ended_at && !is_over;

@@ -160,11 +160,11 @@ bool counts_as_enemy(const protocol::RosterEntry& entry, Side side,
 
 std::optional<std::uint16_t> target_of_target(const session::GameSession& session,
                                               std::optional<std::uint16_t> target) {
-    if (!target || session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (!target || newest == nullptr) {
         return std::nullopt;
     }
-    const protocol::UnitState* unit =
-        protocol::find_snapshot_unit(session.match.snapshots.back(), *target);
+    const protocol::UnitState* unit = protocol::find_snapshot_unit(*newest, *target);
     return unit != nullptr ? unit->target : std::nullopt;
 }
 

@@ -74,9 +74,7 @@ FrameView frame_view(const session::GameSession* session, std::optional<std::uin
     if (session == nullptr) {
         return view;
     }
-    if (!session->match.snapshots.empty()) {
-        view.newest = &session->match.snapshots.back();
-    }
+    view.newest = session::newest_snapshot(*session);
     if (session->match.roster) {
         view.roster = &session->match.roster->units;
     }

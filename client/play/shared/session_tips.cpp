@@ -65,11 +65,11 @@ void refresh_tip_answers(ecs::NonSend<online::NetState> net, ecs::ResMut<TipAnsw
         if (is_synced) {
             fresh.now_ticks = ticks;
         }
-        if (!live->match.snapshots.empty() && live->match.snapshots.back().own) {
-            const protocol::Snapshot& newest = live->match.snapshots.back();
-            fresh.cooldowns = newest.own->cooldowns;
-            if (newest.phase) {
-                if (const auto* open = std::get_if<protocol::phase::Open>(&*newest.phase)) {
+        if (const protocol::Snapshot* newest = session::newest_snapshot(*live);
+            newest != nullptr && newest->own) {
+            fresh.cooldowns = newest->own->cooldowns;
+            if (newest->phase) {
+                if (const auto* open = std::get_if<protocol::phase::Open>(&*newest->phase)) {
                     fresh.open_tick = open->tick;
                 }
             }

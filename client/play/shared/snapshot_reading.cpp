@@ -4,10 +4,6 @@
 
 namespace vornhall::play::detail {
 
-const protocol::Snapshot* latest_snapshot(const session::GameSession& session) {
-    return session.match.snapshots.empty() ? nullptr : &session.match.snapshots.back();
-}
-
 sim::Vec2 position_of(const protocol::UnitState& unit) {
     return sim::Vec2{static_cast<float>(unit.position.x) / 100.0f,
                      static_cast<float>(unit.position.y) / 100.0f};

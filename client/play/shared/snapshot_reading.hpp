@@ -16,9 +16,6 @@
 
 namespace vornhall::play::detail {
 
-/// The session's latest snapshot, or null while it has none.
-[[nodiscard]] const protocol::Snapshot* latest_snapshot(const session::GameSession& session);
-
 /// A unit's ground position in metres.
 [[nodiscard]] sim::Vec2 position_of(const protocol::UnitState& unit);
 

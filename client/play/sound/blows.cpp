@@ -185,9 +185,8 @@ const wc3::SwingSounds* manifest_swing(const BlowScene& s, std::uint16_t attacke
     if (s.manifest == nullptr) {
         return nullptr;
     }
-    if (!s.session.match.snapshots.empty()) {
-        const protocol::Snapshot& latest = s.session.match.snapshots.back();
-        if (const protocol::UnitState* unit = protocol::find_snapshot_unit(latest, attacker)) {
+    if (const protocol::Snapshot* latest = session::newest_snapshot(s.session)) {
+        if (const protocol::UnitState* unit = protocol::find_snapshot_unit(*latest, attacker)) {
             for (const protocol::UnitAura& on : unit->auras) {
                 const content::AuraEntry* aura = content::find_aura(s.pack, on.aura);
                 if (aura == nullptr || !aura->form) {

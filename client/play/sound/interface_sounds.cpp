@@ -162,10 +162,10 @@ void play_alert_sounds(MessageReader<online::ServerEvent> events, NonSend<online
     if (died) {
         play_interface(record, "death", cues);
     }
-    const protocol::UnitState* me =
-        session->match.snapshots.empty() || !content || !content->pack
-            ? nullptr
-            : protocol::find_snapshot_unit(session->match.snapshots.back(), *local);
+    const protocol::Snapshot* newest = session::newest_snapshot(*session);
+    const protocol::UnitState* me = newest == nullptr || !content || !content->pack
+                                        ? nullptr
+                                        : protocol::find_snapshot_unit(*newest, *local);
     const std::optional<ControlEffect> control =
         me != nullptr && me->health > 0 ? current_control_effect(*content->pack, me->auras, true)
                                         : std::nullopt;

@@ -88,10 +88,11 @@ void StandsPlugin::build(App& app) const {
 
 std::vector<std::uint16_t> followable_fighters(const session::GameSession& session) {
     std::vector<std::pair<std::uint8_t, std::uint16_t>> found;
-    if (!session.match.roster || session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (!session.match.roster || newest == nullptr) {
         return {};
     }
-    const protocol::Snapshot& latest = session.match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     for (const protocol::RosterEntry& entry : session.match.roster->units) {
         if (!entry.class_id || roster_pet(entry)) {
             continue;

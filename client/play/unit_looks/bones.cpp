@@ -255,10 +255,12 @@ std::vector<Bearer> find_bearers(const session::GameSession* session,
                                  const content::visuals::Visuals& visuals,
                                  const UnitEntities& units, const UnitPlaces& placed) {
     std::vector<Bearer> found;
-    if (session == nullptr || session->match.snapshots.empty() || visuals.auras.empty()) {
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    if (newest == nullptr || visuals.auras.empty()) {
         return found;
     }
-    const protocol::Snapshot& latest = session->match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     for (const auto& [unit, entity] : units.units) {
         const auto at = placed.get(entity);
         const protocol::UnitState* record = protocol::find_snapshot_unit(latest, unit);

@@ -174,7 +174,7 @@ void drop_stealthed_target(MessageReader<online::ServerEvent> events,
 /// `Stealth` aura, gone when a unit of the roster is missing from it, else shown.
 float wanted_veil(const session::GameSession& session, const content::Pack& pack,
                   std::uint16_t unit) {
-    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     const protocol::UnitState* state =
         latest != nullptr ? protocol::find_snapshot_unit(*latest, unit) : nullptr;
     if (state == nullptr) {
@@ -190,7 +190,7 @@ float wanted_veil(const session::GameSession& session, const content::Pack& pack
 
 /// A unit of the match roster that the latest snapshot leaves out.
 bool is_vanished(const session::GameSession& session, std::uint16_t unit) {
-    const protocol::Snapshot* latest = detail::latest_snapshot(session);
+    const protocol::Snapshot* latest = session::newest_snapshot(session);
     return latest != nullptr && detail::roster_entry(session, unit) != nullptr &&
            protocol::find_snapshot_unit(*latest, unit) == nullptr;
 }

@@ -111,10 +111,12 @@ void flinch_on_hits(MessageReader<online::ServerEvent> events, NonSend<online::N
         held->take(events, session != nullptr, blows ? &blows.get() : nullptr,
                    static_cast<float>(time->elapsed_secs()),
                    session != nullptr ? std::optional<Instant>(clock_now(*net)) : std::nullopt);
-    if (due.empty() || session == nullptr || session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    if (due.empty() || newest == nullptr) {
         return;
     }
-    const protocol::Snapshot& latest = session->match.snapshots.back();
+    const protocol::Snapshot& latest = *newest;
     for (const protocol::SimEvent& event : due) {
         if (const auto* hit = std::get_if<protocol::event::Damage>(&event)) {
             flinch_unit(*hit, latest, *units, shown, cmds);

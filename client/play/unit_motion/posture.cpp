@@ -64,9 +64,8 @@ namespace {
 void turn_to_targets(NonSend<online::NetState> net, Res<Time> time, Res<UnitEntities> units,
                      Posed posed, Placed placed, Commands cmds) {
     const float k = 1.0f - std::exp(-time->delta_secs() / twist_time);
-    const protocol::Snapshot* latest = net->session && !net->session->match.snapshots.empty()
-                                           ? &net->session->match.snapshots.back()
-                                           : nullptr;
+    const protocol::Snapshot* latest =
+        net->session ? session::newest_snapshot(*net->session) : nullptr;
     for (auto [entity, shown, own, twist] : posed) {
         if (!twist) {
             cmds.entity(entity).insert(wc3::Twist{0.0f});

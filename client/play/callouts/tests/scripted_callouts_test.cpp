@@ -99,7 +99,7 @@ TEST_F(ScriptedCallouts, ADangerPingFromTheWheelComesBackAsALineABannerAndAFloor
     ASSERT_TRUE(c.play_until([&] {
         const auto& session = c.app.net().session;
         return session && session::local_unit_id(*session) &&
-               detail::latest_snapshot(*session) != nullptr;
+               session::newest_snapshot(*session) != nullptr;
     }));
     const glm::vec2 middle(640.0f, 360.0f);
     send(input::CursorMoved{middle});

@@ -317,16 +317,16 @@ void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
 
 bool is_npc_in_sight(const session::GameSession& session, net::Clock::time_point now,
                      const TownNpc& npc) {
-    if (session.match.snapshots.empty()) {
+    const protocol::Snapshot* newest = session::newest_snapshot(session);
+    if (newest == nullptr) {
         return true;
     }
     const auto local = session::local_unit_state(session, now);
     if (!local) {
         return true;
     }
-    const protocol::Snapshot& newest = session.match.snapshots.back();
     const bool gates_open =
-        protocol::gates_open_at(protocol::gates_of(newest.phase), newest.tick);
+        protocol::gates_open_at(protocol::gates_of(newest->phase), newest->tick);
     const sim::Vec2 player = local->first.position;
     const sim::Vec2 p{npc.point.x, npc.point.y};
     const float dx = player.x - p.x;

@@ -63,10 +63,12 @@ constexpr std::string_view log_module = "warm_up";
 
 /// Whether the newest snapshot is of the match's preparation phase.
 [[nodiscard]] bool is_preparing(const session::GameSession* session) {
-    if (session == nullptr || session->match.snapshots.empty()) {
+    const protocol::Snapshot* newest =
+        session != nullptr ? session::newest_snapshot(*session) : nullptr;
+    if (newest == nullptr) {
         return false;
     }
-    const std::optional<protocol::MatchPhase>& phase = session->match.snapshots.back().phase;
+    const std::optional<protocol::MatchPhase>& phase = newest->phase;
     return phase && std::holds_alternative<protocol::phase::Preparation>(*phase);
 }
 
