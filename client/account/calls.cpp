@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/core/unicode.hpp"
 #include "net/address.hpp"
 
@@ -64,10 +65,10 @@ void log_plain_connection(std::string_view path, std::string_view message) {
     // NOTE: a refused call may be retried for as long as the program runs; one line per
     // path says it all.
     static std::mutex lock;
-    static std::set<std::string, std::less<>> logged;
+    static log::Once<std::string> logged;
     {
         std::lock_guard guard(lock);
-        if (!logged.emplace(path).second) {
+        if (!logged.first(std::string(path))) {
             return;
         }
     }

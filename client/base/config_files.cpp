@@ -11,6 +11,7 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/core/unicode.hpp"
 
 #include "client/base/user_folders.hpp"
@@ -110,9 +111,9 @@ bool is_kept_aside(const std::filesystem::path& path, const std::filesystem::pat
 /// True the first time this run reports the unreadable file at `path`.
 bool is_first_report(const std::filesystem::path& path) {
     static std::mutex lock;
-    static std::set<std::string, std::less<>> reported;
+    static log::Once<std::string> reported;
     std::lock_guard guard(lock);
-    return reported.insert(path.string()).second;
+    return reported.first(path.string());
 }
 
 /// `write_config_file` without its guard against running out of memory.

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/input/input_plugin.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -37,8 +38,8 @@ struct SettingsFile {
     std::optional<client::UnusableConfigFile> unusable;
     /// The player was told about the unusable file.
     bool is_told = false;
-    /// Saving was refused once (logged), as the unusable file could not be kept.
-    bool is_refusal_logged = false;
+    /// Saving was refused (logged once), as the unusable file could not be kept.
+    log::Once<> refusal{};
 };
 
 void fit_defaults_to_driver(OptRes<render::RenderDriver> driver,
@@ -251,10 +252,10 @@ void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
     // NOTE: a file whose bytes could not be kept aside is never written over: the player's
     // own settings are worth more than this run's changes.
     if (file.get().unusable && !file.get().unusable->copy) {
-        if (!file.get().is_refusal_logged) {
+        // NOTE: asked through `get` first, so that a refusal told of already marks no change.
+        if (!file.get().refusal.has_told() && file->refusal.first()) {
             log::warn("settings", "the settings aren't saved: {} couldn't be kept aside",
                       file.get().unusable->file.string());
-            file->is_refusal_logged = true;
         }
         return;
     }

@@ -13,6 +13,7 @@
 #include <glm/matrix.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/wc3/emitters.hpp"
 
@@ -69,7 +70,7 @@ void update_ribbons(ModelEffects& effects, const InstanceView& view, const Viewe
                     EffectOutputs& out, bool& faulty);
 /// Hides an emitter entity that is not rebuilt this frame.
 void hide_emitter(Entity entity, EffectOutputs& out);
-void put_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool& warned,
+void put_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, log::Once<>& warned,
                       Entity entity, ParticleBuffers buffers, ShowRule rule, EffectOutputs& out);
 /// Whether an emitter with `bounds` is rebuilt: always for a rehearsal or without a frustum,
 /// never when empty, else when in view.
@@ -107,7 +108,7 @@ render::Mesh new_particle_mesh(ParticleBuffers buffers) {
     return mesh;
 }
 
-void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool& warned,
+void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, log::Once<>& warned,
                          Mut<transform::Visibility>& visibility, Mut<render::Mesh3d>& shown,
                          render::AssetStore<render::Mesh>& meshes, ParticleBuffers buffers,
                          ShowRule rule) {
@@ -125,10 +126,9 @@ void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool
     }
     render::Mesh* slot = meshes.get_mut(*mesh);
     if (slot == nullptr) {
-        if (!warned) {
+        if (warned.first()) {
             log::warn(log_module, "an emitter's mesh is gone ({})",
                       fmt::format("slot {} generation {}", mesh->index, mesh->generation));
-            warned = true;
         }
         return;
     }
@@ -267,7 +267,7 @@ void update_model_effects(
         bool faulty = false;
         update_particle_emitters(state, view, *viewer, out, faulty);
         update_ribbons(state, view, *viewer, out, faulty);
-        if (faulty && limits.warned->insert(instance.model.id()).second) {
+        if (faulty && limits.warned->first(instance.model.id())) {
             log::warn(log_module,
                       "model {} has emitters whose node, texture or material is not in the "
                       "model; they are left out",
@@ -473,7 +473,7 @@ void hide_emitter(Entity entity, EffectOutputs& out) {
     }
 }
 
-void put_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool& warned,
+void put_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, log::Once<>& warned,
                       Entity entity, ParticleBuffers buffers, ShowRule rule, EffectOutputs& out) {
     auto visibility = out.visibilities.get(entity);
     auto shown = out.shown.get(entity);

@@ -27,6 +27,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/camera.hpp"
@@ -74,7 +75,7 @@ struct EmitterState {
     /// The fraction of a particle carried from frame to frame.
     float carry = 0.0f;
     /// The loss of `mesh` has been logged.
-    bool mesh_warned = false;
+    log::Once<> mesh_warned;
     bool operator==(const EmitterState&) const = default;
 };
 
@@ -102,7 +103,7 @@ struct RibbonState {
     /// The fraction of a point carried from frame to frame.
     float carry = 0.0f;
     /// The loss of `mesh` has been logged.
-    bool mesh_warned = false;
+    log::Once<> mesh_warned;
     bool operator==(const RibbonState&) const = default;
 };
 
@@ -164,7 +165,7 @@ struct ShowRule {
 /// only on a change) and, when there are vertices, replaces the emitter's own mesh asset, made
 /// on its first non-empty frame and switched to from the placeholder. A mesh asset that has
 /// gone is logged once ("an emitter's mesh is gone ({})") and tried again next frame.
-void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, bool& warned,
+void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, log::Once<>& warned,
                          ecs::Mut<transform::Visibility>& visibility,
                          ecs::Mut<render::Mesh3d>& shown, render::AssetStore<render::Mesh>& meshes,
                          ParticleBuffers buffers, ShowRule rule);
@@ -202,7 +203,7 @@ struct EffectBudget : ecs::ParamGroup {
     ecs::ResMut<render::RenderWorld> world;
     ecs::ResMut<ParticleBudget> budget;
     ecs::OptRes<platform::PrimaryWindow> window;
-    ecs::Local<std::unordered_set<asset::AssetId<ModelAsset>>> warned;
+    ecs::Local<log::Once<asset::AssetId<ModelAsset>>> warned;
 };
 
 /// PostUpdate, after transform propagation: for every built instance, through the camera

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/wc3/instance.hpp"
 
@@ -25,16 +26,15 @@ void request_models(Commands cmds, Res<ManifestHandle> manifest_handle,
                     Query<Entity, const Wc3Model&, Without<LoadingModel>, Without<ModelInstance>,
                           Without<FailedModel>>
                         requests,
-                    Local<bool> warned) {
+                    Local<log::Once<>> warned) {
     const ManifestAsset* manifest = manifests->get(manifest_handle->handle);
     if (manifest == nullptr) {
         const asset::LoadState state = server->load_state(manifest_handle->handle);
-        if (const std::string* error = state.error(); error != nullptr && !*warned) {
+        if (const std::string* error = state.error(); error != nullptr && warned->first()) {
             log::error(log_module,
                        "failed to load the asset manifest ({}); to write the development asset "
                        "pack, run: cmake --build build/release --target asset_pack",
                        *error);
-            *warned = true;
         }
         return;
     }

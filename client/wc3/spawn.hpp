@@ -22,6 +22,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/render/image.hpp"
 
 #include "engine/render/loaded_images.hpp"
@@ -88,7 +89,7 @@ void request_models(ecs::Commands cmds, ecs::Res<ManifestHandle> manifest_handle
                     ecs::Query<ecs::Entity, const Wc3Model&, ecs::Without<LoadingModel>,
                                ecs::Without<ModelInstance>, ecs::Without<FailedModel>>
                         requests,
-                    ecs::Local<bool> warned);
+                    ecs::Local<log::Once<>> warned);
 
 /// Where models are found: the manifest, the models and the asset server.
 struct SpawnFiles : ecs::ParamGroup {

@@ -174,7 +174,7 @@ std::optional<AuraDescription> describe_aura(const Pack& pack, AuraId id) {
 
 std::optional<AuraDescription> describe_aura(const Pack& pack, AuraId id, UnknownAuras& unknown) {
     std::optional<AuraDescription> description = describe_aura(pack, id);
-    if (!description && unknown.warned.insert(id).second) {
+    if (!description && unknown.warned.first(id)) {
         log::warn("content", "aura {} isn't in the content; its tooltip is left out", id);
     }
     return description;

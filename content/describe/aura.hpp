@@ -16,6 +16,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "engine/core/log_once.hpp"
+
 #include "content/ids.hpp"
 #include "content/pack/entries.hpp"
 #include "content/pack/modifier.hpp"
@@ -37,7 +39,7 @@ struct AuraDescription {
 
 /// The aura ids outside the pack that were asked for already, so each is warned about once.
 struct UnknownAuras {
-    std::unordered_set<AuraId> warned;
+    log::Once<AuraId> warned;
 };
 
 /// Whether the aura is one that eating a fish gives: its id begins with "zizor.well_fed_".

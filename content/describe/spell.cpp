@@ -333,7 +333,7 @@ std::optional<SpellDescription> describe_spell_by_id(const Pack& pack, SpellId i
 std::optional<SpellDescription> describe_spell_by_id(const Pack& pack, SpellId id,
                                                      UnknownSpells& unknown) {
     std::optional<SpellDescription> description = describe_spell_by_id(pack, id);
-    if (!description && unknown.warned.insert(id).second) {
+    if (!description && unknown.warned.first(id)) {
         log::warn("content", "spell {} isn't in the content; its tooltip is left out", id);
     }
     return description;

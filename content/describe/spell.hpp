@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/log_once.hpp"
+
 #include "content/describe/phrasing.hpp"
 #include "content/ids.hpp"
 #include "content/pack/condition.hpp"
@@ -47,7 +49,7 @@ struct SpellDescription {
 
 /// The spell ids outside the pack that were asked for already, so each is warned about once.
 struct UnknownSpells {
-    std::unordered_set<SpellId> warned;
+    log::Once<SpellId> warned;
 };
 
 /// The description of `spell`, the pack's spell `id` or a hero build's copy of it, with its

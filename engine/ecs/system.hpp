@@ -34,6 +34,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/resource.hpp"
@@ -97,7 +98,7 @@ protected:
     std::string_view kind_ = "system";
     const void* function_ = nullptr;
     bool initialized_ = false;
-    bool warned_missing_ = false;
+    log::Once<> missing_told_;
     Tick last_run_ = 0;
 };
 
@@ -582,8 +583,7 @@ public:
         States& states = *states_;
         std::string_view missing = find_missing(states, world, std::index_sequence_for<Ps...>{});
         if (!missing.empty()) {
-            if (!warned_missing_) {
-                warned_missing_ = true;
+            if (missing_told_.first()) {
                 detail::log_warn(fmt::format("{} {} is skipped while the resource {} is missing",
                                              kind_, name_, missing));
             }
@@ -592,7 +592,7 @@ public:
             }
             return false;
         }
-        warned_missing_ = false;
+        missing_told_.reset();
         Tick this_run = world.increment_change_tick();
         QueryTicks ticks{last_run_, this_run};
         auto call = [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {

@@ -7,6 +7,7 @@
 #include "engine/app/profile.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/driver.hpp"
 #include "engine/render/frame_signature.hpp"
@@ -75,7 +76,7 @@ void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
     OptRes<Time> time, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
-    Local<bool> warned);
+    Local<log::Once<>> warned);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
@@ -137,7 +138,7 @@ void extract_render_world(
     CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
     SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
     OptRes<Time> time, ResMut<RenderWorld> world_param,
-    ResMut<ExtractedEntities> entities_param, Local<bool> warned) {
+    ResMut<ExtractedEntities> entities_param, Local<log::Once<>> warned) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
     begin_render_frame(world);
@@ -190,10 +191,9 @@ void extract_render_world(
         item.receives_shadows = !no_receiver;
         if (skin != nullptr && !skin->joints.empty()) {
             if (skin->joints.size() > max_joints) {
-                if (!*warned) {
+                if (warned->first()) {
                     log::warn("render", "a skin of {} joints is drawn unskinned: the limit is {}",
                               skin->joints.size(), max_joints);
-                    *warned = true;
                 }
             } else {
                 const SkinnedMeshInverseBindposes* bindposes =

@@ -222,7 +222,7 @@ protocol::School school_of(const protocol::event::Damage& hit, const content::Pa
     if (const content::AuraEntry* aura = content::find_aura(pack, *hit.aura)) {
         return static_cast<protocol::School>(aura->school);
     }
-    if (unknown.warned.insert(*hit.aura).second) {
+    if (unknown.warned.first(*hit.aura)) {
         log::warn("combat_text",
                   "a hit names aura {}, which the content does not hold; it is "
                   "shown as physical",

@@ -19,6 +19,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ui/color.hpp"
 
 #include "content/ids.hpp"
@@ -94,7 +95,7 @@ struct Viewer {
 
 /// The aura ids outside the pack already warned about.
 struct UnknownAuras {
-    std::set<content::AuraId> warned;
+    log::Once<content::AuraId> warned;
 };
 
 /// One text to spawn, before its drift side is chosen.

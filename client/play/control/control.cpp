@@ -288,12 +288,14 @@ void warn_unknown_auras(const content::Pack& pack, std::span<const protocol::Uni
                         ResMut<UnknownAuras>& unknown) {
     for (const protocol::UnitAura& entry : entries) {
         if (content::find_aura(pack, entry.aura) != nullptr ||
-            unknown.get().warned.contains(entry.aura)) {
+            unknown.get().warned.has_told(entry.aura)) {
             continue;
         }
-        unknown->warned.insert(entry.aura);
-        log::warn("control", "an aura the content does not hold ({}) controls and tints nothing",
-                  entry.aura);
+        if (unknown->warned.first(entry.aura)) {
+            log::warn("control",
+                      "an aura the content does not hold ({}) controls and tints nothing",
+                      entry.aura);
+        }
     }
 }
 

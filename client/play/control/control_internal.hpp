@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/color.hpp"
 
@@ -68,7 +69,7 @@ struct AlertChoice {
 
 /// Aura ids the pack does not hold that were already warned about (resource).
 struct UnknownAuras {
-    std::set<content::AuraId> warned;
+    log::Once<content::AuraId> warned;
 };
 
 /// Logs one warning for each aura of `entries` that the pack does not hold and that was not

@@ -13,6 +13,7 @@
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
@@ -42,7 +43,7 @@ namespace {
 
 /// The class ids whose missing pack record was already told of.
 struct GhostWarnings {
-    std::unordered_set<std::uint8_t> classes;
+    log::Once<std::uint8_t> classes;
 };
 
 using Ghosts = Query<GhostModel&, transform::Transform&, wc3::Opacity&>;
@@ -93,7 +94,7 @@ void keep_ghost_model(NonSend<online::NetState> net, Res<Content> content,
         wanted ? content::find_class(*content->pack, wanted->class_id) : nullptr;
     if (wanted && record == nullptr) {
         // NOTE: a class the pack does not hold has no model to show; told once per class.
-        if (warnings->classes.insert(wanted->class_id).second) {
+        if (warnings->classes.first(wanted->class_id)) {
             log::warn("death", "class {} is not in the content pack, so no ghost is shown",
                       wanted->class_id);
         }

@@ -54,7 +54,7 @@ constexpr std::string_view log_module = "effects";
 const content::SpellEntry* checked_spell(const content::Pack& pack, content::SpellId id,
                                          UnknownIds& unknown) {
     const content::SpellEntry* spell = content::find_spell(pack, id);
-    if (spell == nullptr && unknown.spells.insert(id).second) {
+    if (spell == nullptr && unknown.spells.first(id)) {
         log::warn(log_module, "the content has no spell {}", id);
     }
     return spell;
@@ -63,7 +63,7 @@ const content::SpellEntry* checked_spell(const content::Pack& pack, content::Spe
 const content::AuraEntry* checked_aura(const content::Pack& pack, content::AuraId id,
                                        UnknownIds& unknown) {
     const content::AuraEntry* aura = content::find_aura(pack, id);
-    if (aura == nullptr && unknown.auras.insert(id).second) {
+    if (aura == nullptr && unknown.auras.first(id)) {
         log::warn(log_module, "the content has no aura {}", id);
     }
     return aura;
@@ -72,7 +72,7 @@ const content::AuraEntry* checked_aura(const content::Pack& pack, content::AuraI
 const content::TrapEntry* checked_trap(const content::Pack& pack, content::TrapId id,
                                        UnknownIds& unknown) {
     const content::TrapEntry* trap = content::find_trap(pack, id);
-    if (trap == nullptr && unknown.traps.insert(id).second) {
+    if (trap == nullptr && unknown.traps.first(id)) {
         log::warn(log_module, "the content has no trap {}", id);
     }
     return trap;

@@ -22,6 +22,7 @@
 
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/message.hpp"
 #include "engine/ecs/query.hpp"
@@ -102,11 +103,11 @@ struct EffectScene {
 
 /// Ids from the server that the content does not hold, each warned of once.
 struct UnknownIds {
-    std::unordered_set<std::uint32_t> spells;
-    std::unordered_set<std::uint32_t> auras;
-    std::unordered_set<std::uint32_t> traps;
-    std::unordered_set<std::uint32_t> classes;
-    std::unordered_set<std::uint32_t> pets;
+    log::Once<std::uint32_t> spells;
+    log::Once<std::uint32_t> auras;
+    log::Once<std::uint32_t> traps;
+    log::Once<std::uint32_t> classes;
+    log::Once<std::uint32_t> pets;
 };
 
 /// The pack's spell of `id`, or none with "the content has no spell {}" logged once per id.

@@ -229,7 +229,7 @@ std::optional<Shot> auto_attack_shot(EventContext& c, std::uint16_t shooter) {
     if (entry->class_id) {
         const content::ClassEntry* hero = content::find_class(c.scene.pack, *entry->class_id);
         if (hero == nullptr) {
-            if (c.unknown.classes.insert(*entry->class_id).second) {
+            if (c.unknown.classes.first(*entry->class_id)) {
                 log::warn("effects", "the content has no class {}", *entry->class_id);
             }
             return std::nullopt;
@@ -241,7 +241,7 @@ std::optional<Shot> auto_attack_shot(EventContext& c, std::uint16_t shooter) {
     } else if (const std::optional<std::uint8_t> kind = roster_pet(*entry)) {
         const content::PetEntry* pet = content::find_pet(c.scene.pack, *kind);
         if (pet == nullptr) {
-            if (c.unknown.pets.insert(*kind).second) {
+            if (c.unknown.pets.first(*kind)) {
                 log::warn("effects", "the content has no pet {}", *kind);
             }
             return std::nullopt;

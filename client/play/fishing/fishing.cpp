@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
@@ -39,7 +40,7 @@ namespace {
 
 void spawn_fish_prompt(Commands cmds);
 void find_fishing_spot(NonSend<online::NetState> net, Res<MatchMap> map, Res<Content> content,
-                       ResMut<ByTheWater> water, Local<bool> warned);
+                       ResMut<ByTheWater> water, Local<log::Once<>> warned);
 void face_the_water(Res<MyLine> line, ResMut<FacingTheWater> facing);
 void update_fish_prompt(Res<Settings> settings, Res<ByTheWater> water, Res<MyLine> line,
                         Res<content::fishing::bar::Flash> flash, NonSend<online::NetState> net,
@@ -96,12 +97,11 @@ void spawn_fish_prompt(Commands cmds) {
 }
 
 void find_fishing_spot(NonSend<online::NetState> net, Res<MatchMap> map, Res<Content> content,
-                       ResMut<ByTheWater> water, Local<bool> warned) {
+                       ResMut<ByTheWater> water, Local<log::Once<>> warned) {
     ByTheWater found;
     const bool is_map =
         map->index != MatchMap::none && content->pack && map->index < content->pack->maps.size();
-    if (map->index != MatchMap::none && !is_map && !*warned) {
-        *warned = true;
+    if (map->index != MatchMap::none && !is_map && warned->first()) {
         log::warn("fishing", "no arena map {}: no fishing water there", map->index);
     }
     const session::GameSession* live = online::live_session(*net);

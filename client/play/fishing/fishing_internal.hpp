@@ -9,6 +9,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
@@ -52,7 +53,7 @@ namespace vornhall::play::fishing::detail {
 
 /// A received tuning that was refused has been logged in this visit to the world (resource).
 struct RefusedTunings {
-    bool is_logged = false;
+    log::Once<> logged;
 };
 
 /// The fishing event an event carries, or null for any other event.

@@ -233,8 +233,7 @@ std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite
     std::expected<cf::BarTuning, std::string> checked =
         cf::check_bar_tuning(cf::BarTuning{wire.zone, wire.sweep_seconds, wire.vary, wire.seed});
     if (!checked) {
-        if (!refused.is_logged) {
-            refused.is_logged = true;
+        if (refused.logged.first()) {
             log::warn("fishing", "a bite's catch bar was refused: {}", checked.error());
         }
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/render/render_plugin.hpp"
 
@@ -74,7 +75,7 @@ struct FishingBobbers : ParamGroup {
 
 /// What `show_fishing_events` has warned of once.
 struct Warned {
-    bool fish = false;
+    log::Once<> fish;
 };
 
 void reset_lines(Commands cmds);
@@ -397,8 +398,7 @@ void leap_caught_fish(Commands& cmds, const FishStock& stock, std::string_view i
         fish ? content::fishing::family_by_id(*stock.content, fish->family) : nullptr;
     if (family == nullptr) {
         // NOTE: the splash and the sound stay; only the fish that nobody knows stays under.
-        if (!warned.fish) {
-            warned.fish = true;
+        if (warned.fish.first()) {
             log::warn("fishing", "no fish or family for the caught fish {}: it leaps not", id);
         }
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/asset/assets.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/base/play_set.hpp"
@@ -37,7 +38,7 @@ struct MurmurWater : ParamGroup {
 };
 
 void place_murmurs(Query<Entity, With<Murmur>> murmurs, MurmurWater pond, MurmurSounds voices,
-                   ResMut<Murmuring> murmuring, Local<bool> warned, Commands cmds);
+                   ResMut<Murmuring> murmuring, Local<log::Once<>> warned, Commands cmds);
 void reset_murmuring(Commands cmds);
 
 }  // namespace
@@ -52,7 +53,7 @@ void WaterPlugin::build(App& app) const {
 namespace {
 
 void place_murmurs(Query<Entity, With<Murmur>> murmurs, MurmurWater pond, MurmurSounds voices,
-                   ResMut<Murmuring> murmuring, Local<bool> warned, Commands cmds) {
+                   ResMut<Murmuring> murmuring, Local<log::Once<>> warned, Commands cmds) {
     if (!pond.content || !pond.scenery || !voices.sounds) {
         return;
     }
@@ -60,8 +61,7 @@ void place_murmurs(Query<Entity, With<Murmur>> murmurs, MurmurWater pond, Murmur
     const bool is_map = pond.content->pack && shown < pond.content->pack->maps.size();
     if (shown != MatchMap::none && !is_map) {
         // NOTE: only the pack's maps have waters; any other index counts as no map.
-        if (!*warned) {
-            *warned = true;
+        if (warned->first()) {
             log::warn("fishing", "no arena map {}: its waters do not murmur", shown);
         }
         shown = MatchMap::none;

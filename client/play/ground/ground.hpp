@@ -21,6 +21,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/message.hpp"
@@ -90,7 +91,7 @@ struct MarkParts {
 struct Marks {
     std::unordered_map<std::uint32_t, MarkParts> by_key;
     /// The area and trap ids outside the pack already warned about (warned once each).
-    std::unordered_set<std::uint32_t> warned;
+    log::Once<std::uint32_t> warned;
 };
 
 /// What every mark shares, made on the first frame with a snapshot and kept for the run.

@@ -269,11 +269,11 @@ std::optional<ItemLook> look_of(const protocol::GroundObject& item, const conten
 }
 
 bool is_first_warning(ResMut<Marks>& marks, std::uint32_t id) {
-    if (marks.get().warned.contains(id)) {
+    // NOTE: asked through `get` first, so that an id told of already marks no change.
+    if (marks.get().warned.has_told(id)) {
         return false;
     }
-    marks->warned.insert(id);
-    return true;
+    return marks->warned.first(id);
 }
 
 float ring_alpha(const ItemLook& look, bool is_active) noexcept {

@@ -175,7 +175,7 @@ std::string spell_name(const content::Pack& pack, content::SpellId spell,
     if (const content::SpellEntry* entry = content::find_spell(pack, spell)) {
         return entry->name;
     }
-    if (unknown != nullptr && unknown->spells.insert(spell).second) {
+    if (unknown != nullptr && unknown->spells.first(spell)) {
         log::warn("hud", "a combat event names spell {}, which the content does not hold", spell);
     }
     return fmt::format("Spell {}", spell);
@@ -186,7 +186,7 @@ std::string aura_name(const content::Pack& pack, content::AuraId aura,
     if (const content::AuraEntry* entry = content::find_aura(pack, aura)) {
         return entry->name;
     }
-    if (unknown != nullptr && unknown->auras.insert(aura).second) {
+    if (unknown != nullptr && unknown->auras.first(aura)) {
         log::warn("hud", "a combat event names aura {}, which the content does not hold", aura);
     }
     return fmt::format("Aura {}", aura);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/log_once.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_state.hpp"
@@ -170,8 +171,8 @@ struct CountdownTick {
 
 /// Ids outside the pack already warned about.
 struct UnknownIds {
-    std::set<content::SpellId> spells;
-    std::set<content::AuraId> auras;
+    log::Once<content::SpellId> spells;
+    log::Once<content::AuraId> auras;
 };
 
 /// What a combat line is written with.

@@ -123,7 +123,7 @@ void fill_prompt_seats(Res<Answers> answers, SeatArt art,
             std::optional<render::Handle<render::Image>> portrait;
             const bool is_known =
                 pack != nullptr && content::find_class(*pack, seat.class_id) != nullptr;
-            if (seat.ready && !is_known && memory->warned.insert(seat.class_id).second) {
+            if (seat.ready && !is_known && memory->warned.first(seat.class_id)) {
                 log::warn("lobby", "a ready seat of a class the pack doesn't hold: {}",
                           seat.class_id);
             }

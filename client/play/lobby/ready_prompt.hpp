@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/states.hpp"
@@ -98,7 +99,7 @@ void show_ready_prompt(ecs::Res<QueueState> queue, ecs::Res<Answers> answers, Pr
 /// their way at the last rebuild, and the class ids already warned about.
 struct SeatMemory {
     std::vector<content::ClassId> waiting;
-    std::set<content::ClassId> warned;
+    log::Once<content::ClassId> warned;
 };
 
 /// Where the seats' icons come from.

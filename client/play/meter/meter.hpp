@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/play/shared/group_thousands.hpp"
 #include "client/play/shared/own_pets.hpp"
@@ -112,8 +113,8 @@ struct MeterBody {
 
 /// The ids outside the pack already warned about.
 struct UnknownIds {
-    std::set<content::SpellId> spells;
-    std::set<content::AuraId> auras;
+    log::Once<content::SpellId> spells;
+    log::Once<content::AuraId> auras;
 };
 
 /// Who counts: the local player's unit and the player's pets.

@@ -191,7 +191,7 @@ std::string ability_name(const content::Pack& pack, const EffectSource& source,
         if (const content::SpellEntry* entry = content::find_spell(pack, *source.spell)) {
             return entry->name;
         }
-        if (unknown.spells.insert(*source.spell).second) {
+        if (unknown.spells.first(*source.spell)) {
             log::warn("meter", "a combat event names spell {}, which the content does not hold",
                       *source.spell);
         }
@@ -201,7 +201,7 @@ std::string ability_name(const content::Pack& pack, const EffectSource& source,
         if (const content::AuraEntry* entry = content::find_aura(pack, *source.aura)) {
             return entry->name;
         }
-        if (unknown.auras.insert(*source.aura).second) {
+        if (unknown.auras.first(*source.aura)) {
             log::warn("meter", "a combat event names aura {}, which the content does not hold",
                       *source.aura);
         }

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/render/render_plugin.hpp"
 
 #include "client/base/play_set.hpp"
@@ -71,7 +72,7 @@ std::optional<Entity> spawn_beam(BeamMaking& making, Commands& cmds, std::option
                                  std::uint16_t to) {
     const wc3::ManifestFile* file = beam_texture(making, look.texture);
     if (file == nullptr) {
-        if (making.warned.insert(look.texture).second) {
+        if (making.warned.first(look.texture)) {
             log::warn("overlays", "beam texture {} is not in the manifest", look.texture);
         }
         return std::nullopt;
@@ -132,7 +133,7 @@ std::optional<glm::vec3> beam_end_point(const UnitEntities& units, const BeamPla
 
 void start_beams(MessageReader<online::ServerEvent> events, Res<Content> content,
                  Res<content::visuals::Visuals> visuals, BeamLoading loading, ResMut<Beams> beams,
-                 Local<std::unordered_set<std::string>> warned, Commands cmds) {
+                 Local<log::Once<std::string>> warned, Commands cmds) {
     // NOTE: the stores and `Beams` are taken for writing only in a frame with tick events.
     std::optional<BeamMaking> making;
     std::optional<StartContext> context;

@@ -19,6 +19,7 @@
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/message.hpp"
@@ -107,7 +108,7 @@ struct BeamMaking {
     const asset::Assets<render::Image>* images = nullptr;
     /// None: the beam gets empty mesh and material handles.
     render::RenderWorld* stores = nullptr;
-    std::unordered_set<std::string>& warned;
+    log::Once<std::string>& warned;
 };
 
 /// Queues the spawn of a beam of `look` from unit `from` to unit `to` (`lifetime` none for a
@@ -139,7 +140,7 @@ struct BeamLoading : ecs::ParamGroup {
 /// Each frame: starts, ends and strikes beams from the unread tick events.
 void start_beams(ecs::MessageReader<online::ServerEvent> events, ecs::Res<Content> content,
                  ecs::Res<content::visuals::Visuals> visuals, BeamLoading loading,
-                 ecs::ResMut<Beams> beams, ecs::Local<std::unordered_set<std::string>> warned,
+                 ecs::ResMut<Beams> beams, ecs::Local<log::Once<std::string>> warned,
                  ecs::Commands cmds);
 
 /// Each frame, after `start_beams`, while there is exactly one world camera: ages, moves,

@@ -227,7 +227,7 @@ std::string Names::spell(content::SpellId id) const {
             return entry->name;
         }
     }
-    if (state.unknown_spells.insert(id).second) {
+    if (state.unknown_spells.first(id)) {
         log::warn(log_module, "a recorded event names spell {}, which the content does not hold",
                   id);
     }
@@ -240,7 +240,7 @@ std::string Names::aura(content::AuraId id) const {
             return entry->name;
         }
     }
-    if (state.unknown_auras.insert(id).second) {
+    if (state.unknown_auras.first(id)) {
         log::warn(log_module, "a recorded event names aura {}, which the content does not hold",
                   id);
     }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "content/pack/pack.hpp"
 #include "content/ticks.hpp"
@@ -143,8 +144,8 @@ struct ReadState {
     double length = 0.0;
     double end = 0.0;
     /// Spell and aura ids outside the pack already warned about in this reading.
-    std::unordered_set<std::uint32_t> unknown_spells{};
-    std::unordered_set<std::uint32_t> unknown_auras{};
+    log::Once<std::uint32_t> unknown_spells{};
+    log::Once<std::uint32_t> unknown_auras{};
 };
 
 /// The reading under way, if any (main-thread-only resource: the playback session it holds

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log_once.hpp"
+
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/replay/controls.hpp"
@@ -84,7 +86,7 @@ void close_lists(ResMut<OpenList> open, OptRes<input::InputState> input,
 
 void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
                       Query<Entity, With<ListLayer>> panels, ListSources sources,
-                      Local<bool> warned, Commands cmds) {
+                      Local<log::Once<>> warned, Commands cmds) {
     if (!open.is_changed()) {
         return;
     }
@@ -110,11 +112,10 @@ void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
         bool foreign_class = false;
         const std::vector<Hero> heroes =
             watched_heroes(*sources.net, as_pointer(sources.content), &foreign_class);
-        if (foreign_class && !*warned) {
+        if (foreign_class && warned->first()) {
             log::warn(log_module,
                       "the replay names a class the content does not have; its hero is listed "
                       "without one");
-            *warned = true;
         }
         entries = camera_entries(sources.watching->camera, heroes, as_pointer(sources.colors));
     }

@@ -7,6 +7,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -153,7 +154,7 @@ struct ListSources : ecs::ParamGroup {
 /// Rebuilds the list panel whenever `OpenList` changed.
 void build_list_panel(ecs::Res<OpenList> open, ecs::Query<const ListButton&> buttons,
                       ecs::Query<ecs::Entity, ecs::With<ListLayer>> panels, ListSources sources,
-                      ecs::Local<bool> warned, ecs::Commands cmds);
+                      ecs::Local<log::Once<>> warned, ecs::Commands cmds);
 
 /// Puts a list button's tip away while its list is open and gives it back after.
 void put_away_tips(ecs::Res<OpenList> open,

@@ -283,7 +283,7 @@ Watched watched(const ZizorUnit& u) {
 
 bool knows_aura(const Frame& frame, std::uint16_t aura, const content::AuraEntry*& entry) {
     entry = content::find_aura(*frame.pack, aura);
-    if (entry == nullptr && frame.memory->warned_auras.insert(aura).second) {
+    if (entry == nullptr && frame.memory->warned_auras.first(aura)) {
         log::warn(log_module, "a unit wears aura {}, which the content does not hold", aura);
     }
     return entry != nullptr;
@@ -384,7 +384,7 @@ Casting cast_of(const Frame& frame, ZizorUnit& unit, const protocol::UnitState& 
     if (cast.casting) {
         cast.entry = content::find_spell(*frame.pack, cast.spell);
         if (cast.entry == nullptr) {
-            if (frame.memory->warned_spells.insert(cast.spell).second) {
+            if (frame.memory->warned_spells.first(cast.spell)) {
                 log::warn(log_module, "a unit casts spell {}, which the content does not hold",
                           cast.spell);
             }

@@ -12,6 +12,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scene/scene.hpp"
@@ -45,8 +46,8 @@ enum class Reach : std::uint8_t { No, Yes, Unknown };
 
 /// What `animate_units` remembers: the server ids it has warned of.
 struct AnimateMemory {
-    std::unordered_set<std::uint16_t> warned_spells;
-    std::unordered_set<std::uint16_t> warned_auras;
+    log::Once<std::uint16_t> warned_spells;
+    log::Once<std::uint16_t> warned_auras;
 };
 
 /// The units' query of `animate_units`.

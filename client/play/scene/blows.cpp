@@ -324,7 +324,7 @@ void EventPass::cast(std::uint16_t caster, content::SpellId spell) {
     }
     const content::SpellEntry* entry = content::find_spell(pack, spell);
     if (entry == nullptr) {
-        if (memory.warned_spells.insert(spell).second) {
+        if (memory.warned_spells.first(spell)) {
             log::warn(log_module, "a cast names spell {}, which the content does not hold", spell);
         }
         return;

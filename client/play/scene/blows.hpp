@@ -16,6 +16,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
@@ -74,7 +75,7 @@ void set_blow_instant(Blows& blows, std::uint16_t unit, Instant at);
 
 /// What `start_event_clips` remembers: the server ids it has warned of.
 struct ClipMemory {
-    std::unordered_set<std::uint16_t> warned_spells;
+    log::Once<std::uint16_t> warned_spells;
 };
 
 /// `BlowTiming`: empties `Blows`, then starts the clips, spins and blows of this frame's tick

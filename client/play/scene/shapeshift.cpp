@@ -194,7 +194,7 @@ std::optional<std::uint16_t> form_aura(const content::Pack& pack, const protocol
     for (const protocol::UnitAura& worn : record.auras) {
         const content::AuraEntry* aura = content::find_aura(pack, worn.aura);
         if (aura == nullptr) {
-            if (memory.warned_auras.insert(worn.aura).second) {
+            if (memory.warned_auras.first(worn.aura)) {
                 log::warn(log_module, "a unit wears aura {}, which the content does not hold",
                           worn.aura);
             }

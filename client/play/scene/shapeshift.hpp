@@ -16,6 +16,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/play/scene/scene.hpp"
@@ -45,7 +46,7 @@ ecs::Entity spawn_model_entity(ecs::Commands& cmds, std::string_view path, glm::
 
 /// What `change_unit_forms` remembers: the aura ids it has warned of.
 struct FormMemory {
-    std::unordered_set<std::uint16_t> warned_auras;
+    log::Once<std::uint16_t> warned_auras;
 };
 
 /// The units' query of `change_unit_forms`.

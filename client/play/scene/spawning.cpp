@@ -187,7 +187,7 @@ UnitLook look_of(const protocol::RosterEntry& entry, const content::Pack& pack,
     if (entry.class_id) {
         const content::ClassEntry* hero = content::find_class(pack, *entry.class_id);
         if (hero == nullptr) {
-            if (memory.warned_classes.insert(*entry.class_id).second) {
+            if (memory.warned_classes.first(*entry.class_id)) {
                 log::warn("scene", "unit {} is of class {}, which the content does not hold",
                           entry.unit, *entry.class_id);
             }
@@ -201,7 +201,7 @@ UnitLook look_of(const protocol::RosterEntry& entry, const content::Pack& pack,
     if (const std::optional<std::uint8_t> kind = roster_pet(entry)) {
         const content::PetEntry* pet = content::find_pet(pack, *kind);
         if (pet == nullptr) {
-            if (memory.warned_pets.insert(*kind).second) {
+            if (memory.warned_pets.first(*kind)) {
                 log::warn("scene", "unit {} is a pet of kind {}, which the content does not hold",
                           entry.unit, *kind);
             }

@@ -17,6 +17,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
@@ -104,8 +105,8 @@ void build_shadow_look(ecs::OptResMut<render::RenderWorld> world, ecs::Commands 
 /// What the spawner remembers between runs: the roster's index and the ids it warned of.
 struct SpawnMemory {
     RosterIndex index;
-    std::unordered_set<std::uint8_t> warned_classes;
-    std::unordered_set<std::uint8_t> warned_pets;
+    log::Once<std::uint8_t> warned_classes;
+    log::Once<std::uint8_t> warned_pets;
 };
 
 /// `SceneSet::Spawn`: keeps one unit entity per roster unit. Does nothing without a session

@@ -7,6 +7,7 @@
 
 #include "engine/app/state.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/base/play_set.hpp"
 #include "client/play/scenery/gates.hpp"
@@ -121,7 +122,7 @@ std::string arena_name(std::uint8_t index) {
 }  // namespace
 
 void parse_world_scenery(Res<MatchMap> map, Res<Content> content, Res<SceneryTexts> texts,
-                         ResMut<WorldScenery> parsed, Local<std::array<bool, 256>> warned) {
+                         ResMut<WorldScenery> parsed, Local<log::Once<std::uint8_t>> warned) {
     const std::uint8_t index = map->index;
     if (index == MatchMap::none) {
         return;
@@ -130,8 +131,7 @@ void parse_world_scenery(Res<MatchMap> map, Res<Content> content, Res<SceneryTex
     const std::expected<std::optional<std::uint8_t>, std::string> arena =
         content::check_map_index(index);
     if (!arena) {
-        if (!(*warned)[index]) {
-            (*warned)[index] = true;
+        if (warned->first(index)) {
             log::warn(log_module, "{}; the world is shown without scenery", arena.error());
         }
         return;

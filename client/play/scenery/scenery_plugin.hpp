@@ -19,6 +19,7 @@
 #include "engine/app/app.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
@@ -105,7 +106,7 @@ struct SurfaceGrain {
 /// index that is neither an arena nor 255 is warned about once per value and treated as 255.
 void parse_world_scenery(ecs::Res<MatchMap> map, ecs::Res<Content> content,
                          ecs::Res<SceneryTexts> texts, ecs::ResMut<WorldScenery> parsed,
-                         ecs::Local<std::array<bool, 256>> warned);
+                         ecs::Local<log::Once<std::uint8_t>> warned);
 
 /// What the scenery's models and images are loaded into: the manifest, the images and the
 /// render stores.

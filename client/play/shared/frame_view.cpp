@@ -132,7 +132,7 @@ ui::Color side_health_color(const FrameView& view, const protocol::RosterEntry* 
 const content::SpellEntry* checked_spell(const content::Pack& pack, content::SpellId id,
                                          UnknownContent* unknown) {
     const content::SpellEntry* found = content::find_spell(pack, id);
-    if (found == nullptr && unknown != nullptr && unknown->spells.insert(id).second) {
+    if (found == nullptr && unknown != nullptr && unknown->spells.first(id)) {
         log::warn("frames", "a spell the content does not hold ({}) shows nothing", id);
     }
     return found;
@@ -141,7 +141,7 @@ const content::SpellEntry* checked_spell(const content::Pack& pack, content::Spe
 const content::AuraEntry* checked_aura(const content::Pack& pack, content::AuraId id,
                                        UnknownContent* unknown) {
     const content::AuraEntry* found = content::find_aura(pack, id);
-    if (found == nullptr && unknown != nullptr && unknown->auras.insert(id).second) {
+    if (found == nullptr && unknown != nullptr && unknown->auras.first(id)) {
         log::warn("frames", "an aura the content does not hold ({}) shows nothing", id);
     }
     return found;
@@ -150,7 +150,7 @@ const content::AuraEntry* checked_aura(const content::Pack& pack, content::AuraI
 const content::ClassEntry* checked_class(const content::Pack& pack, content::ClassId id,
                                          UnknownContent* unknown) {
     const content::ClassEntry* found = content::find_class(pack, id);
-    if (found == nullptr && unknown != nullptr && unknown->classes.insert(id).second) {
+    if (found == nullptr && unknown != nullptr && unknown->classes.first(id)) {
         log::warn("frames", "a class the content does not hold ({}) counts as none", id);
     }
     return found;

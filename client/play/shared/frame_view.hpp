@@ -9,6 +9,7 @@
 #include <set>
 #include <string_view>
 
+#include "engine/core/log_once.hpp"
 #include "engine/ui/color.hpp"
 
 #include "client/play/shared/frame_subject.hpp"
@@ -95,9 +96,9 @@ inline constexpr ui::Color health_blue = ui::srgba(0.2f, 0.45f, 0.95f);
 
 /// Content ids from the server that the pack does not hold, each logged once (resource).
 struct UnknownContent {
-    std::set<content::SpellId> spells;
-    std::set<content::AuraId> auras;
-    std::set<content::ClassId> classes;
+    log::Once<content::SpellId> spells;
+    log::Once<content::AuraId> auras;
+    log::Once<content::ClassId> classes;
 };
 
 /// The pack's spell, aura or class of an id from the server; null (and one warning per id

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/base/play_set.hpp"
 #include "client/online/net_plugin.hpp"
@@ -66,7 +67,7 @@ public:
             content::describe_build_spell(*pack_, described_kit, spell);
         if (!described) {
             // NOTE: tooltips ask every frame; one line per id is enough.
-            if (warned_.insert(spell).second) {
+            if (warned_.first(spell)) {
                 log::warn("kit", "no tooltip for the hero's spell: {}", described.error());
             }
             return std::nullopt;
@@ -86,7 +87,7 @@ private:
     std::shared_ptr<const content::Pack> pack_;
     std::shared_ptr<const content::ResolvedBuild> picked_;
     std::shared_ptr<const content::ResolvedBuild> loadout_;
-    mutable std::unordered_set<std::uint16_t> warned_;
+    mutable log::Once<std::uint16_t> warned_;
 };
 
 void refresh_kit(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,

@@ -12,6 +12,7 @@
 
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/core/log_once.hpp"
 
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
@@ -34,9 +35,9 @@ namespace vornhall::play::sound {
 /// The ids of tick events that the content or the scene did not know, each warned of once
 /// by whichever sound system met it first (resource).
 struct UnknownIds {
-    std::unordered_set<content::SpellId> spells;
-    std::unordered_set<content::AuraId> auras;
-    std::unordered_set<std::uint16_t> units;
+    log::Once<content::SpellId> spells;
+    log::Once<content::AuraId> auras;
+    log::Once<std::uint16_t> units;
 };
 
 /// The pack's spell, or null with one warning per unknown id.

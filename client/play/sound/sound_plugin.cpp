@@ -188,7 +188,7 @@ namespace sound {
 const content::SpellEntry* known_spell(const content::Pack& pack, content::SpellId id,
                                        UnknownIds& unknown) {
     const content::SpellEntry* spell = content::find_spell(pack, id);
-    if (spell == nullptr && unknown.spells.insert(id).second) {
+    if (spell == nullptr && unknown.spells.first(id)) {
         log::warn(log_module, "the content has no spell {}", id);
     }
     return spell;
@@ -197,7 +197,7 @@ const content::SpellEntry* known_spell(const content::Pack& pack, content::Spell
 const content::AuraEntry* known_aura(const content::Pack& pack, content::AuraId id,
                                      UnknownIds& unknown) {
     const content::AuraEntry* aura = content::find_aura(pack, id);
-    if (aura == nullptr && unknown.auras.insert(id).second) {
+    if (aura == nullptr && unknown.auras.first(id)) {
         log::warn(log_module, "the content has no aura {}", id);
     }
     return aura;
@@ -207,7 +207,7 @@ std::optional<Entity> known_unit_entity(const UnitEntities& units, std::uint16_t
                                         UnknownIds& unknown) {
     const auto found = units.units.find(unit);
     if (found == units.units.end()) {
-        if (unknown.units.insert(unit).second) {
+        if (unknown.units.first(unit)) {
             log::warn(log_module, "the scene shows no unit {}", unit);
         }
         return std::nullopt;

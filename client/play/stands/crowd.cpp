@@ -192,7 +192,7 @@ void sync_crowd(NonSend<online::NetState> net, Res<Content> content,
         if (entry != nullptr) {
             spawn_body(cmds, id, class_id, *entry, visuals ? &visuals.get() : nullptr,
                        *crowd);
-        } else if (unknown->warned.insert(id).second) {
+        } else if (unknown->warned.first(id)) {
             log::warn("stands", "crowd member {} is of class {}, which the content does not hold",
                       id, class_id);
         }

@@ -17,6 +17,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/input/input_state.hpp"
 #include "engine/render/camera.hpp"
@@ -113,7 +114,7 @@ struct WatchCount {
 /// The crowd members whose class no class of the pack holds, by crowd id, each warned about
 /// once (resource).
 struct UnknownCrowdClasses {
-    std::unordered_set<std::uint16_t> warned;
+    log::Once<std::uint16_t> warned;
 };
 
 namespace crowd {

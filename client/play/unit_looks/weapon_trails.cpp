@@ -13,6 +13,7 @@
 #include "engine/app/time.hpp"
 #include "engine/asset/assets.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/log_once.hpp"
 #include "engine/ecs/commands.hpp"
 #include "engine/ecs/hierarchy.hpp"
 #include "engine/ecs/query.hpp"
@@ -66,7 +67,7 @@ void sample_weapon_trails(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> as
                           Query<const GlobalTransform&> places);
 void mesh_weapon_trails(Res<Time> time, Query<Entity, const Ribbon&, Visibility&> ribbons,
                         Query<const wc3::Opacity*> opacities, ResMut<render::RenderWorld> world,
-                        Local<std::unordered_set<Entity>> warned);
+                        Local<log::Once<Entity>> warned);
 
 /// The cross-fade weight above which an attack fading out still counts as a swing.
 constexpr float swinging_weight = 0.5f;
@@ -313,8 +314,8 @@ void sample_weapon_trails(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> as
 }
 
 void mesh_weapon_trails(Res<Time> time, Query<Entity, const Ribbon&, Visibility&> ribbons,
-                        Query<const wc3::Opacity*> opacities, ResMut<render::RenderWorld> world_param,
-                        Local<std::unordered_set<Entity>> warned) {
+                        Query<const wc3::Opacity*> opacities,
+                        ResMut<render::RenderWorld> world_param, Local<log::Once<Entity>> warned) {
     const auto now = static_cast<float>(time->elapsed_secs());
     for (auto [entity, ribbon, visibility] : ribbons) {
         if (ribbon.samples.size() < 2) {
@@ -328,7 +329,7 @@ void mesh_weapon_trails(Res<Time> time, Query<Entity, const Ribbon&, Visibility&
         render::RenderWorld& world = world_param.bypass_change_detection();
         if (render::Mesh* mesh = world.meshes.get_mut(ribbon.mesh)) {
             *mesh = ribbon_mesh(ribbon.samples, ribbon.color, alpha, now);
-        } else if (warned->insert(entity).second) {
+        } else if (warned->first(entity)) {
             log::warn(log_module, "a weapon trail's mesh is gone: {}",
                       "the mesh asset no longer exists");
         }

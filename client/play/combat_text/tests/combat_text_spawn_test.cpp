@@ -128,7 +128,7 @@ TEST(CombatTextOf, AnAuraOutsideThePackCountsAsPhysical) {
         text_of(from_aura(hit(me, foe, 50), 60000, false), viewer, *pack, unknown);
     ASSERT_TRUE(got);
     EXPECT_EQ(got->color, look::physical);
-    EXPECT_TRUE(unknown.warned.contains(60000));
+    EXPECT_TRUE(unknown.warned.has_told(60000));
 }
 
 TEST(CombatTextOf, SwitchesHideTheirDirectionOnly) {

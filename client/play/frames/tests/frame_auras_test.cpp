@@ -103,7 +103,8 @@ TEST(FrameAuraList, KeepsTheRowsKindAndOrdersHarmfulRowsBySubject) {
 
     UnknownContent unknown;
     (void)frame_aura_list(p.pack, &unit, FrameKind::Player, true, 1, &unknown);
-    EXPECT_EQ(unknown.auras, std::set<content::AuraId>{999});
+    EXPECT_TRUE(unknown.auras.has_told(999));
+    EXPECT_EQ(unknown.auras.size(), 1u);
 }
 
 TEST(FrameAuraList, RowsCapTheirCellsAndShrinkThemByTheWholeList) {

@@ -114,7 +114,8 @@ TEST(DoomedHealth, ShareOfCurrentHealthFromThePacksPeriodicAuras) {
     unit.auras.push_back(on);
     UnknownContent unknown;
     EXPECT_FLOAT_EQ(doomed_fraction(m.pack, unit, 130, &unknown), 0.25f);
-    EXPECT_EQ(unknown.auras, (std::set<content::AuraId>{999}));
+    EXPECT_TRUE(unknown.auras.has_told(999));
+    EXPECT_EQ(unknown.auras.size(), 1u);
 
     unit.auras[0].end = never;
     EXPECT_FLOAT_EQ(doomed_fraction(m.pack, unit, 130), 1.0f) << "a never-ending aura";

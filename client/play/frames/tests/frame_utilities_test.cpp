@@ -100,7 +100,8 @@ TEST_F(FrameUtilities, CellsHideWithoutTheirUtilityUnitOrAUnitOfOnesOwnOrInPract
     m.frame(0.0);
     EXPECT_TRUE(m.is_hidden(cell<FrameUtility>(party(0), 1)))
         << "a spell the content does not hold";
-    EXPECT_EQ(m.world().resource<UnknownContent>().spells, std::set<content::SpellId>{999});
+    EXPECT_TRUE(m.world().resource<UnknownContent>().spells.has_told(999));
+    EXPECT_EQ(m.world().resource<UnknownContent>().spells.size(), 1u);
     EXPECT_TRUE(m.is_hidden(cell<FrameUtility>(enemy(0), 0))) << "no enemy in the match";
     EXPECT_TRUE(sweep_of(1).empty());
     EXPECT_EQ(time_of(1), "");

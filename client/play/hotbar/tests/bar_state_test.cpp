@@ -91,7 +91,8 @@ TEST_F(SlotRule, ASpellOutsideThePackShowsNothingAndIsWarnedOnce) {
     EXPECT_EQ(spell_of(0), spells[0]);
     EXPECT_EQ(spell_of(1), std::nullopt);
     EXPECT_EQ(spell_of(2), std::nullopt);
-    EXPECT_EQ(unknown.spells, std::set<content::SpellId>{900});
+    EXPECT_TRUE(unknown.spells.has_told(900));
+    EXPECT_EQ(unknown.spells.size(), 1u);
 }
 
 TEST_F(SlotRule, WhileStealthedOnlyTheFirstSwapOfABarSpellCounts) {

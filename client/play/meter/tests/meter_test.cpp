@@ -87,7 +87,7 @@ TEST_F(Counting, TotalsSaturateAndIdsOutsideThePackCountUnderTheirIds) {
     count(unknown_spell);
     count(unknown_spell);
     EXPECT_EQ(meter.damage.at("Spell 60000").total, 20u);
-    EXPECT_TRUE(unknown.spells.contains(60000));
+    EXPECT_TRUE(unknown.spells.has_told(60000));
 }
 
 TEST_F(Counting, TheIdleRuleAndBackwardTicksClear) {

@@ -203,7 +203,8 @@ TEST_F(WatchedBar, SlotsFollowTheKitWithTheCastInGold) {
     }
     EXPECT_TRUE(m.get<ui::BackgroundGradient>(slot<SlotSweep>(3)).gradients.empty())
         << "a spell outside the pack shows an empty slot";
-    EXPECT_EQ(m.world().resource<UnknownContent>().spells, std::set<content::SpellId>{999});
+    EXPECT_TRUE(m.world().resource<UnknownContent>().spells.has_told(999));
+    EXPECT_EQ(m.world().resource<UnknownContent>().spells.size(), 1u);
 
     const auto display_of = [&](std::uint64_t extra) {
         for (auto [cell, node] : m.world().query<const BesideCell&, const ui::Node&>()) {
