@@ -9,6 +9,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/log_once.hpp"
 #include "engine/core/unicode.hpp"
+
 #include "net/address.hpp"
 
 namespace vornhall::account {

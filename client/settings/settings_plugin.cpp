@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <expected>
+#include <initializer_list>
 #include <string>
 #include <utility>
 

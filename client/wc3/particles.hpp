@@ -18,11 +18,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-
-#include <glm/mat4x4.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"

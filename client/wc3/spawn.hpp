@@ -24,7 +24,6 @@
 #include "engine/asset/server.hpp"
 #include "engine/core/log_once.hpp"
 #include "engine/render/image.hpp"
-
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 

@@ -72,11 +72,11 @@ constexpr std::chrono::milliseconds redraw_unchanged_after{500};
     return inherited != nullptr ? inherited->layers : own != nullptr ? *own : RenderLayers{};
 }
 
-void extract_render_world(
-    CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
-    SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
-    OptRes<Time> time, ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
-    Local<log::Once<>> warned);
+void extract_render_world(CameraQuery cameras, MeshQuery meshes,
+                          Query<const GlobalTransform&> joints, SunQuery suns, LampQuery lamps,
+                          OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos, OptRes<Time> time,
+                          ResMut<RenderWorld> world, ResMut<ExtractedEntities> entities,
+                          Local<log::Once<>> warned);
 void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<ShaderStore> shaders,
                 OptResMut<platform::PrimaryWindow> primary, MessageReader<RequestReadback> requests,
                 MessageWriter<ReadbackFinished> finished, ResMut<RenderPipelines> pipelines,
@@ -134,11 +134,11 @@ void propagate_render_layers(Query<Entity, InheritedRenderLayers&> inherited,
     }
 }
 
-void extract_render_world(
-    CameraQuery cameras, MeshQuery meshes, Query<const GlobalTransform&> joints,
-    SunQuery suns, LampQuery lamps, OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos,
-    OptRes<Time> time, ResMut<RenderWorld> world_param,
-    ResMut<ExtractedEntities> entities_param, Local<log::Once<>> warned) {
+void extract_render_world(CameraQuery cameras, MeshQuery meshes,
+                          Query<const GlobalTransform&> joints, SunQuery suns, LampQuery lamps,
+                          OptRes<AmbientLight> ambient, ResMut<Gizmos> gizmos, OptRes<Time> time,
+                          ResMut<RenderWorld> world_param, ResMut<ExtractedEntities> entities_param,
+                          Local<log::Once<>> warned) {
     RenderWorld& world = *world_param;
     ExtractedEntities& entities = *entities_param;
     begin_render_frame(world);

@@ -1,10 +1,11 @@
-#include "content/ticks.hpp"
 #include "session/delay.hpp"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
+
+#include "content/ticks.hpp"
 
 namespace vornhall::session {
 namespace {

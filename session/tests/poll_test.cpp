@@ -1,4 +1,3 @@
-#include "content/ticks.hpp"
 #include "session/poll.hpp"
 
 #include <cmath>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/ticks.hpp"
 #include "protocol/compact.hpp"
 #include "session/tests/support/wired_session.hpp"
 

@@ -1,4 +1,3 @@
-#include "content/ticks.hpp"
 #include "session/prediction.hpp"
 
 #include <cmath>
@@ -6,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/ticks.hpp"
 #include "sim/geometry.hpp"
 
 namespace vornhall::session {

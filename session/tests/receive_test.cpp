@@ -1,4 +1,3 @@
-#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 
+#include "content/ticks.hpp"
 #include "net/connection.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/snapshot.hpp"

@@ -1,4 +1,3 @@
-#include "content/ticks.hpp"
 #include "session/snapshots.hpp"
 
 #include <chrono>
@@ -7,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/ticks.hpp"
 #include "session/receive.hpp"
 
 namespace vornhall::session {

@@ -1,11 +1,11 @@
 #include "tests/scripted_server/local_link.hpp"
 
-#include "content/ticks.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
+
+#include "content/ticks.hpp"
 
 namespace vornhall::scripted {
 

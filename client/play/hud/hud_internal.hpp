@@ -15,8 +15,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_state.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/pack.hpp"
 #include "net/message.hpp"

@@ -17,8 +17,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stands_watching.hpp"
 #include "client/toolkit/attention.hpp"

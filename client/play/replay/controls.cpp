@@ -1,3 +1,5 @@
+#include "client/play/replay/controls.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,19 +9,19 @@
 
 #include <fmt/format.h>
 
+#include "engine/input/input_state.hpp"
+#include "engine/ui/ui_plugin.hpp"
+
 #include "client/base/play_set.hpp"
-#include "client/play/shared/lobby_requests.hpp"
-#include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay_internal.hpp"
 #include "client/play/replay/ui_internal.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/shared/top_bar.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/ticks.hpp"
-#include "engine/input/input_state.hpp"
-#include "engine/ui/ui_plugin.hpp"
 
 namespace vornhall::play::replay {
 

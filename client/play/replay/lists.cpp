@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.hpp"
 #include "engine/core/log_once.hpp"
 
 #include "client/base/play_set.hpp"
@@ -15,7 +16,6 @@
 #include "client/play/shared/scoreboard_links.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
-#include "engine/core/log.hpp"
 
 namespace vornhall::play::replay {
 

@@ -14,9 +14,9 @@
 #include "engine/asset/assets.hpp"
 #include "engine/core/log_once.hpp"
 
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/wc3/assets_plugin.hpp"
 #include "client/wc3/gesture.hpp"

@@ -8,10 +8,10 @@
 #include "engine/core/stable_sort.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/shared/world_windows.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/history_internal.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
+#include "client/play/shared/world_windows.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"

@@ -3,7 +3,6 @@
 // cast; declining and missing a found match; the party, the duels and the spectate list; a
 // Solo Shuffle's rounds; and a reconnect that takes up the same world.
 
-#include "content/ticks.hpp"
 #include "tests/scripted_server/journey.hpp"
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "content/pack/lookups.hpp"
+#include "content/ticks.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/texts.hpp"
 #include "session/session.hpp"

@@ -1,5 +1,4 @@
 #include "client/play/death/local_walker.hpp"
-#include "sim/movement.hpp"
 
 #include <cmath>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/geometry.hpp"
+#include "sim/movement.hpp"
 #include "sim/zizor_map.hpp"
 
 namespace vornhall::play {

@@ -2,6 +2,8 @@
 // and how big they are, what each cell shows (border, tooltip, pop, blink, sweep, countdown,
 // stacks) and the secondary press that cancels one of the player's own buffs.
 
+#include "client/play/frames/frame_auras.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -11,7 +13,6 @@
 #include "engine/app/testing.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/frames/frame_auras.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"

@@ -1,13 +1,14 @@
 // The utility cells beside teammate and enemy frames: when a cell shows, its icon, and the
 // countdown and sweep of a recharging utility down to ready.
 
+#include "client/play/frames/frame_utilities.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "client/play/frames/frame_utilities.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
 #include "content/ticks.hpp"

@@ -1,5 +1,4 @@
 #include "client/play/input/ground_aim.hpp"
-#include "sim/movement.hpp"
 
 #include <cmath>
 #include <functional>
@@ -11,9 +10,10 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "sim/geometry.hpp"
+#include "sim/movement.hpp"
 #include "sim/zizor_map.hpp"
 
 namespace vornhall::play {

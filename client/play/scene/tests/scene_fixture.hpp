@@ -29,12 +29,12 @@
 
 #include "client/art/pack.hpp"
 #include "client/base/play_set.hpp"
-#include "client/play/scene/scene.hpp"
-#include "client/settings/settings.hpp"
-#include "client/play/shared/shared.hpp"
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
+#include "client/play/scene/scene.hpp"
+#include "client/play/shared/shared.hpp"
+#include "client/settings/settings.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 #include "content/pack/pack.hpp"
 #include "content/ticks.hpp"
@@ -43,9 +43,9 @@
 #include "protocol/records.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/content.hpp"
-#include "sim/geometry.hpp"
 #include "session/prediction.hpp"
 #include "session/session.hpp"
+#include "sim/geometry.hpp"
 
 namespace vornhall::play::test {
 

@@ -1,5 +1,4 @@
 #include "client/play/stands/stands.hpp"
-#include "content/ticks.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -12,12 +11,13 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/shared/input_links.hpp"
-#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
+#include "client/play/shared/input_links.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/toolkit/button.hpp"
+#include "content/ticks.hpp"
 
 namespace vornhall::play {
 namespace {

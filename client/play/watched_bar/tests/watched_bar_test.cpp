@@ -3,6 +3,8 @@
 // cast's gold border, tooltips, sweeps, countdowns and charges, and the cooldown rule with
 // the global cooldown shown or hidden by the spell and the fighter's cast.
 
+#include "client/play/watched_bar/watched_bar.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -14,7 +16,6 @@
 #include "engine/app/testing.hpp"
 
 #include "client/play/frames/tests/frames_match_fixture.hpp"
-#include "client/play/watched_bar/watched_bar.hpp"
 #include "client/toolkit/cooldown_sweep.hpp"
 #include "content/ticks.hpp"
 #include "session/receive.hpp"
@@ -68,18 +69,25 @@ TEST(WatchedSlotCooldown, TheLongerOfOwnAndGlobalCooldownWithTheGlobalOneByCastK
         SlotCooldown wanted;
     };
     const Case cases[] = {
-        {"a spell off cooldown sweeps for the global cooldown", s.bolt, std::nullopt,
+        {"a spell off cooldown sweeps for the global cooldown",
+         s.bolt,
+         std::nullopt,
          {1.0, gcd_total}},
-        {"a spell off the global cooldown shows its own", s.trinket, std::nullopt,
-         {3.0, 120.0}},
+        {"a spell off the global cooldown shows its own", s.trinket, std::nullopt, {3.0, 120.0}},
         {"the next of three charges is back in 5 s", s.nova, std::nullopt, {5.0, 10.0}},
-        {"the pet's spell never shows the global cooldown", s.bite, std::nullopt,
+        {"the pet's spell never shows the global cooldown",
+         s.bite,
+         std::nullopt,
          {0.0, 1.0 / content::ticks_per_second}},
         {"unless it uses its owner's sight", s.eye, std::nullopt, {1.0, gcd_total}},
-        {"a cast with a cast time hides the global cooldown", s.drain, s.bolt,
+        {"a cast with a cast time hides the global cooldown",
+         s.drain,
+         s.bolt,
          {0.0, 1.0 / content::ticks_per_second}},
         {"a channel does not", s.bolt, s.drain, {1.0, gcd_total}},
-        {"a spell outside the pack has none", 999, std::nullopt,
+        {"a spell outside the pack has none",
+         999,
+         std::nullopt,
          {0.0, 1.0 / content::ticks_per_second}},
     };
     for (const Case& c : cases) {
