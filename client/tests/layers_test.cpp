@@ -62,10 +62,11 @@ const std::map<std::string, std::set<std::string>>& layers_below() {
 
 /// Each top-level library and the libraries outside client/ that its CMake target links, all the
 /// way down: the closure of the nearest links each CMakeLists.txt gives. "content_ids" is the
-/// record ids alone (content/ids.hpp, the interface target the protocol links instead of the
-/// whole content library). A client layer ("client/wc3", ...) reaches the libraries it links
-/// itself and those of every layer below it; the files directly in client/ (the precompiled
-/// header lists of the wc3 layer and those above) reach what the wc3 layer links.
+/// record ids and the tick rate alone (content/ids.hpp, content/ticks.hpp: the interface target
+/// the protocol and the simulation link instead of the whole content library). A client layer
+/// ("client/wc3", ...) reaches the libraries it links itself and those of every layer below it; the
+/// files directly in client/ (the precompiled header lists of the wc3 layer and those above) reach
+/// what the wc3 layer links.
 const std::map<std::string, std::set<std::string>>& libraries_below() {
     static const std::map<std::string, std::set<std::string>> below = [] {
         // Listed bottom to top, so each library's links are complete before a higher one reads
@@ -76,7 +77,7 @@ const std::map<std::string, std::set<std::string>>& libraries_below() {
             {"content", {"engine", "content_ids"}},
             {"protocol", {"engine", "content_ids"}},
             {"net", {"engine"}},
-            {"sim", {"engine"}},
+            {"sim", {"engine", "content_ids"}},
             {"session", {"engine", "protocol", "net", "content", "sim"}},
             {"video", {"engine"}},
             {"client/wc3", {"engine", "content"}},
@@ -250,8 +251,8 @@ std::vector<std::string> library_violations(const fs::path& root) {
                 }
                 const std::string target = match[1].str();
                 const std::string top = match[2].str();
-                const std::string target_library =
-                    target == "content/ids.hpp" ? "content_ids" : top;
+                const bool is_ids = target == "content/ids.hpp" || target == "content/ticks.hpp";
+                const std::string target_library = is_ids ? "content_ids" : top;
                 // NOTE: an include inside its own top folder is its own library's (a client
                 // layer's includes of client headers are the layer check's).
                 if (top == folder ||
@@ -541,6 +542,8 @@ TEST(ClientLayers, TheCheckFindsEachKindOfBreak) {
         {{{"protocol/records.hpp", "content/ids.hpp"}}, nullptr},
         {{{"protocol/records.hpp", "content/pack/pack.hpp"}}, "protocol includes content"},
         {{{"sim/geometry.cpp", "protocol/snapshot.hpp"}}, "sim includes protocol"},
+        {{{"sim/movement.hpp", "content/ticks.hpp"}}, nullptr},
+        {{{"sim/movement.hpp", "content/pack/pack.hpp"}}, "sim includes content"},
         {{{"video/encoder.cpp", "net/http.hpp"}}, "video includes net"},
         {{{"client/wc3/model.cpp", "net/http.hpp"}}, "client/wc3 includes net"},
         {{{"client/base/downloads.cpp", "net/http.hpp"}}, nullptr},
