@@ -6,6 +6,7 @@
 
 #include "engine/tests/support/environment.hpp"
 
+#include "client/account/session_files.hpp"
 #include "client/account/tests/support.hpp"
 #include "client/base/config_files.hpp"
 
@@ -167,6 +168,9 @@ TEST(SessionFiles, WithoutASecretServiceTheTokenStaysInItsOwnerOnlyFile) {
     // NOTE: "disabled:" is no bus address at all, so no secret service can answer.
     vornhall::test::ScopedEnvironment bus{"DBUS_SESSION_BUS_ADDRESS"};
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // NOTE: the secret service says once per program that it can't be used; an earlier test
+    // of the same program may have had it say so already.
+    detail::renew_secret_service();
     ConfigFolder folder;
     LogCapture log;
     write_session_files(guest_session());
