@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::art {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::art {
 

@@ -15,7 +15,7 @@
 #include "client/art/development.hpp"
 #include "client/art/props.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/asset_file.hpp"
+#include "client/wc3/format/asset_file.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::art {

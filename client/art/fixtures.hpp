@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "client/art/pack.hpp"
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::art {
 

@@ -11,9 +11,9 @@
 #include "engine/core/atomic_file.hpp"
 #include "engine/core/blake3.hpp"
 
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/model_check.hpp"
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
+#include "client/wc3/format/model_check.hpp"
+#include "client/wc3/format/model_file.hpp"
 
 namespace vornhall::art {
 

@@ -15,8 +15,8 @@
 
 #include "engine/asset/image.hpp"
 
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/manifest.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::art {
 

@@ -12,7 +12,7 @@
 #include "engine/core/unicode.hpp"
 
 #include "client/base/remote_assets.hpp"
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 
 namespace vornhall::client {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::client {
 

@@ -20,7 +20,7 @@
 
 #include "client/base/cache_prune.hpp"
 #include "client/base/downloads.hpp"
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 #include "net/address.hpp"
 #include "net/failure.hpp"
 

@@ -24,8 +24,7 @@
 
 #include "engine/asset/source.hpp"
 
-#include "client/wc3/manifest.hpp"
-
+#include "client/wc3/format/manifest.hpp"
 #include "net/http.hpp"
 
 namespace vornhall::client {

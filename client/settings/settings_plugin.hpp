@@ -18,7 +18,7 @@
 
 #include "client/settings/key_bindings.hpp"
 #include "client/settings/settings.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play {
 

@@ -9,8 +9,8 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/visuals/lookups.hpp"
 
 namespace vornhall::play {

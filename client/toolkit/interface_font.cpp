@@ -1,6 +1,6 @@
 #include "client/toolkit/interface_font.hpp"
 
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::play {
 

@@ -12,7 +12,7 @@
 #include "engine/asset/server.hpp"
 #include "engine/ui/text.hpp"
 
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 
 namespace vornhall::play {
 

@@ -20,7 +20,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/sharp.hpp"
+#include "client/wc3/image/sharp.hpp"
 
 namespace vornhall::play {
 

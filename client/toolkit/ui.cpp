@@ -11,7 +11,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::play {
 

@@ -26,7 +26,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 
 namespace vornhall::play {
 

@@ -4,13 +4,12 @@
 #include <expected>
 #include <optional>
 
+#include "client/wc3/effects/body_glow_look.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
-
-#include "client/wc3/body_glow_look.hpp"
 
 namespace vornhall::viewer {
 

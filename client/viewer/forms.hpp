@@ -17,8 +17,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/viewer/viewer_plugin.hpp"
-#include "client/wc3/body_glow.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/effects/body_glow.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::viewer {
 

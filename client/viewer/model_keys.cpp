@@ -7,7 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "client/viewer/roster.hpp"
-#include "client/wc3/clock.hpp"
+#include "client/wc3/animation/clock.hpp"
 
 namespace vornhall::viewer {
 

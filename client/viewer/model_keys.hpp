@@ -14,9 +14,9 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/viewer/viewer_plugin.hpp"
-#include "client/wc3/gesture.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/gesture.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::viewer {
 

@@ -13,8 +13,8 @@
 #include "engine/ui/text.hpp"
 
 #include "client/viewer/viewer_plugin.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::viewer {
 

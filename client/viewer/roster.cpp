@@ -12,9 +12,9 @@
 
 #include "client/viewer/showcase.hpp"
 #include "client/viewer/viewer_plugin.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::viewer {
 

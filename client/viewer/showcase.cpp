@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "client/wc3/attach.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::viewer {
 

@@ -16,7 +16,7 @@
 #include "client/viewer/forms.hpp"
 #include "client/viewer/model_keys.hpp"
 #include "client/viewer/pages.hpp"
-#include "client/wc3/gesture.hpp"
+#include "client/wc3/animation/gesture.hpp"
 
 namespace vornhall::viewer {
 

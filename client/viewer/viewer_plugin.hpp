@@ -19,7 +19,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/viewer/showcase.hpp"
-#include "client/wc3/body_glow.hpp"
+#include "client/wc3/effects/body_glow.hpp"
 
 namespace vornhall::viewer {
 

@@ -19,7 +19,7 @@
 #include "client/art/rules.hpp"
 #include "client/art/textures.hpp"
 #include "client/tests/support/render_support.hpp"
-#include "client/wc3/loaders.hpp"
+#include "client/wc3/format/loaders.hpp"
 #include "content/builtin/builtin_texts.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"

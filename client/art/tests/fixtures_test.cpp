@@ -16,7 +16,7 @@
 
 #include "client/art/sounds.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/loaders.hpp"
+#include "client/wc3/format/loaders.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::art {

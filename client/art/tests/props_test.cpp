@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/model_file.hpp"
-#include "client/wc3/sample.hpp"
+#include "client/wc3/animation/sample.hpp"
+#include "client/wc3/format/model_file.hpp"
 
 namespace vornhall::art {
 namespace {

@@ -19,7 +19,7 @@
 #include "client/art/development.hpp"
 #include "client/base/remote_assets.hpp"
 #include "client/tests/support/http_peer.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::art {

@@ -13,7 +13,7 @@
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/base/remote_assets.hpp"
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 
 namespace vornhall::client {
 namespace {

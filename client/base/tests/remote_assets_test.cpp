@@ -10,7 +10,6 @@
 #include <thread>
 
 #include <fmt/format.h>
-
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
@@ -19,7 +18,7 @@
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "client/tests/support/http_peer.hpp"
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 #include "net/tests/gzip.hpp"
 #include "net/tests/loopback.hpp"
 

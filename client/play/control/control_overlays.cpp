@@ -14,7 +14,7 @@
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/receive.hpp"

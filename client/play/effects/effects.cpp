@@ -6,7 +6,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play::fx {

@@ -11,7 +11,7 @@
 #include "client/play/effects/effects_internal.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/shared/cast_ended.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/server_messages.hpp"

@@ -7,8 +7,8 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/wc3/clock.hpp"
-#include "client/wc3/sequences.hpp"
+#include "client/wc3/animation/clock.hpp"
+#include "client/wc3/animation/sequences.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"

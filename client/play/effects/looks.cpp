@@ -8,7 +8,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/effects/effects_internal.hpp"
-#include "client/wc3/body_glow_look.hpp"
+#include "client/wc3/effects/body_glow_look.hpp"
 #include "content/visuals/lookups.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"

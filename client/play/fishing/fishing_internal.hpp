@@ -15,7 +15,7 @@
 
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/sounds/sounds_file.hpp"
 #include "protocol/records.hpp"

@@ -16,8 +16,8 @@
 #include "client/play/scene/shapeshift.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 
 namespace vornhall::play::fishing::detail {
 

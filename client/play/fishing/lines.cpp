@@ -25,7 +25,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/attach.hpp"
+#include "client/wc3/model/attach.hpp"
 #include "content/zizor/shape.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"

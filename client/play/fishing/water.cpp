@@ -11,10 +11,10 @@
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 
 namespace vornhall::play::fishing {
 

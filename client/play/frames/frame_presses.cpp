@@ -5,7 +5,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/shared/frame_view.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -12,7 +12,7 @@
 #include "client/play/frames/frame_tree.hpp"
 #include "client/play/frames/frame_utilities.hpp"
 #include "client/toolkit/icon_cache.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play {
 

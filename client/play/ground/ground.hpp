@@ -34,8 +34,8 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/shared/ring_look.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "net/message.hpp"
 
 namespace vornhall::content::visuals {

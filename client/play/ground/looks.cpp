@@ -7,8 +7,8 @@
 
 #include "client/base/states.hpp"
 #include "client/play/shared/effect_life.hpp"
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/manifest.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 

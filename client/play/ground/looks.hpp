@@ -18,7 +18,7 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

@@ -22,13 +22,13 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/frames/frame_parts.hpp"
-#include "client/play/shared/input_links.hpp"
 #include "client/play/input/pointer.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/shared/stand_in.hpp"
 #include "client/play/shared/world_camera.hpp"
-#include "client/play/scene/zizor_unit.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "net/message.hpp"
 #include "sim/vec2.hpp"
 

@@ -14,8 +14,8 @@
 #include "client/play/shared/clock.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/window.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/sounds/lookups.hpp"
 #include "session/requests.hpp"
 

@@ -12,10 +12,10 @@
 #include "engine/ui/node.hpp"
 
 #include "client/base/states.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/sample.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/animation/sample.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 
 namespace vornhall::play::lobby_scene {

@@ -7,18 +7,17 @@
 #include <optional>
 #include <string_view>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/render/driver.hpp"
 #include "engine/render/world_frame_interval.hpp"
 
 #include "client/base/states.hpp"
-
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::lobby_scene {
 

@@ -3,12 +3,12 @@
 #include <fmt/format.h>
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/toolkit/toast.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/sounds/lookups.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "protocol/texts.hpp"

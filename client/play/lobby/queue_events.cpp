@@ -7,7 +7,7 @@
 
 #include "client/online/sentence.hpp"
 #include "client/play/shared/clock.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "protocol/texts.hpp"
 #include "session/requests.hpp"
 

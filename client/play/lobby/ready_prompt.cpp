@@ -16,7 +16,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/window.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/texts.hpp"
 

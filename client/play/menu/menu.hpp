@@ -21,17 +21,17 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/shared/lobby_requests.hpp"
-#include "client/play/shared/world_windows.hpp"
-#include "client/play/shared/menu_links.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/menu_links.hpp"
 #include "client/play/shared/sounds_record.hpp"
+#include "client/play/shared/world_windows.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/skin.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::menu {
 

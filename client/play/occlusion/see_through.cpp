@@ -7,7 +7,7 @@
 #include "client/play/occlusion/occlusion.hpp"
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scenery/markers.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::occlusion {
 

@@ -15,7 +15,7 @@
 #include "client/play/overlays/overlay_art.hpp"
 #include "client/play/shared/cast_ended.hpp"
 #include "client/play/shared/world_camera.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 

@@ -30,7 +30,7 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

@@ -18,17 +18,17 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/shared/frame_view.hpp"
 #include "client/play/plates/plates.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stand_in.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::online {

@@ -14,16 +14,16 @@
 #include "client/online/net_state.hpp"
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/ready/ready.hpp"
-#include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/play/shared/top_bar.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::detail {
 

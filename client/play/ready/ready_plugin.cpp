@@ -12,7 +12,7 @@
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"

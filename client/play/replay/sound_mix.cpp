@@ -12,7 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::replay {
 

@@ -15,7 +15,7 @@
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/shared/clock.hpp"
-#include "client/wc3/sequences.hpp"
+#include "client/wc3/animation/sequences.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sequence_names.hpp"
 #include "content/ticks.hpp"

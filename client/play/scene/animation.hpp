@@ -18,10 +18,10 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/gesture.hpp"
-#include "client/wc3/model_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/gesture.hpp"
+#include "client/wc3/effects/model_events.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::session {

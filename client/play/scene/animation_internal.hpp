@@ -7,9 +7,9 @@
 
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/wc3/gesture.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/gesture.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play::detail {

@@ -6,7 +6,7 @@
 
 #include "client/play/scene/animation_internal.hpp"
 #include "client/play/scene/blows.hpp"
-#include "client/wc3/clock.hpp"
+#include "client/wc3/animation/clock.hpp"
 #include "content/visuals/lookups.hpp"
 
 namespace vornhall::play::detail {

@@ -13,10 +13,10 @@
 #include "client/play/scene/shapeshift.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/target_circle.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/clock.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/play/shared/world_camera.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play {
 

@@ -14,7 +14,7 @@
 #include "engine/asset/handle.hpp"
 
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::play {
 

@@ -22,10 +22,10 @@
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::online {

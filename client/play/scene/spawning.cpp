@@ -12,8 +12,8 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
 #include "session/session.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "client/wc3/sequences.hpp"
+#include "client/wc3/animation/sequences.hpp"
 #include "content/sequence_names.hpp"
 
 namespace vornhall::play {

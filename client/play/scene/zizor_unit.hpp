@@ -22,7 +22,7 @@
 
 #include "engine/asset/handle.hpp"
 
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 #include "net/message.hpp"
 
 namespace vornhall::play {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::scenery {
 

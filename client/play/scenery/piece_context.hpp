@@ -26,7 +26,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/scenery/queries.hpp"
 #include "content/scenery/surface.hpp"
 

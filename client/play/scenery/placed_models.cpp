@@ -10,11 +10,11 @@
 #include "engine/render/light.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared/town_npc.hpp"
 #include "client/play/scenery/markers.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "content/scenery/patrol.hpp"
 #include "content/scenery/texture_size.hpp"
 

@@ -28,7 +28,7 @@
 #include "client/play/scenery/daylight.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/scenery/lighting.hpp"
 #include "content/scenery/surroundings.hpp"

@@ -14,8 +14,8 @@
 #include "engine/app/app.hpp"
 
 #include "client/base/states.hpp"
-#include "client/wc3/events.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/effects/events.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/pack.hpp"
 
 namespace vornhall::online {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 
 namespace vornhall::play {

@@ -20,7 +20,7 @@
 #include "engine/asset/handle.hpp"
 #include "engine/ecs/commands.hpp"
 
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/aura_visuals.hpp"
 
 namespace vornhall::play::warm_up {

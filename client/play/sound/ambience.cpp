@@ -3,7 +3,7 @@
 // loaded while the current one plays.
 
 #include "client/play/sound/sound_internal.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/sounds/lookups.hpp"
 
 namespace vornhall::play::sound {

@@ -15,7 +15,7 @@
 #include "client/play/shared/due_entries.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/play/sound/sound_internal.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sounds/lookups.hpp"
 #include "protocol/snapshot.hpp"

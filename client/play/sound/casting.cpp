@@ -11,7 +11,7 @@
 
 #include "client/play/shared/cast_ended.hpp"
 #include "client/play/sound/sound_internal.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sounds/lookups.hpp"
 

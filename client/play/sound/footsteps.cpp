@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "client/play/sound/sound_internal.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::sound {

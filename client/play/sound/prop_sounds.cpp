@@ -7,9 +7,9 @@
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/sounds/lookups.hpp"
 
 namespace vornhall::play {

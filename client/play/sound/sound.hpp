@@ -20,7 +20,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::session {
 struct GameSession;

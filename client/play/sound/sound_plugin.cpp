@@ -15,7 +15,7 @@
 #include "client/play/sound/sound.hpp"
 #include "client/play/sound/sound_internal.hpp"
 #include "client/toolkit/button.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/sounds/builtin_sounds.hpp"

@@ -27,7 +27,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/shared/crowd_entities.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::content::visuals {
 struct Visuals;

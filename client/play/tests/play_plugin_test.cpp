@@ -14,7 +14,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/lobby/sync/sync_plugin.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/decals.hpp"
+#include "client/wc3/effects/decals.hpp"
 #include "content/fishing/builtin_fish.hpp"
 #include "content/fishing/fish_content.hpp"
 #include "content/pack/build.hpp"

@@ -17,7 +17,7 @@
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/due_entries.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 

@@ -16,7 +16,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/play/shared/stand_in.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/modifier.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"

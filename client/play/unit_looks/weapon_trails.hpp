@@ -21,8 +21,8 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 
-#include "client/wc3/model.hpp"
-#include "client/wc3/weapon_nodes.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/weapon_nodes.hpp"
 
 namespace vornhall::play {
 

@@ -10,8 +10,8 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/clock.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/clock.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 

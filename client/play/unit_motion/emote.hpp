@@ -11,7 +11,7 @@
 #include "engine/ecs/query.hpp"
 
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/wc3/gesture.hpp"
+#include "client/wc3/animation/gesture.hpp"
 
 namespace vornhall::play {
 

@@ -14,8 +14,8 @@
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/due_entries.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/gesture.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/gesture.hpp"
+#include "client/wc3/model/records.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"
 

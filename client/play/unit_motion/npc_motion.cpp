@@ -12,9 +12,9 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/shared/angles.hpp"
-#include "client/wc3/clock.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sequences.hpp"
+#include "client/wc3/animation/clock.hpp"
+#include "client/wc3/animation/sequences.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/lookups.hpp"
 #include "content/visuals/visuals.hpp"
 

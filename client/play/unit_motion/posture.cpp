@@ -11,7 +11,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/angles.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "protocol/snapshot.hpp"
 #include "session/session.hpp"
 

@@ -19,8 +19,8 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play::warm_up {
 

@@ -18,9 +18,9 @@
 #include "engine/app/time.hpp"
 #include "engine/render/render_plugin.hpp"
 
-#include "client/play/warm_up/load_probe.hpp"
 #include "client/play/shared/warm_up_stage.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/play/warm_up/load_probe.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::warm_up {
 

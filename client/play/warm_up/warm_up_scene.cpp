@@ -21,9 +21,9 @@
 
 #include "client/base/states.hpp"
 #include "client/play/occlusion/occlusion.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/scenery.hpp"
-#include "client/wc3/body_glow_look.hpp"
+#include "client/play/shared/world_camera.hpp"
+#include "client/wc3/effects/body_glow_look.hpp"
 #include "content/error.hpp"
 #include "content/scenery/check.hpp"
 #include "content/scenery/scenery.hpp"

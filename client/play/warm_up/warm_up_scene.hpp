@@ -18,7 +18,7 @@
 
 #include "client/play/shared/warm_up_stage.hpp"
 #include "client/settings/settings.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 

@@ -18,7 +18,7 @@
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::play {

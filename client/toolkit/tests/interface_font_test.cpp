@@ -12,7 +12,7 @@
 #include "engine/render/render_world.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::play {

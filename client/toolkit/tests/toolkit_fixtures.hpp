@@ -17,7 +17,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::play::test {
 

@@ -12,7 +12,7 @@
 
 #include "client/viewer/roster.hpp"
 #include "client/viewer/tests/viewer_fixture.hpp"
-#include "client/wc3/gesture.hpp"
+#include "client/wc3/animation/gesture.hpp"
 
 namespace vornhall::viewer {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/viewer/tests/viewer_fixture.hpp"
-#include "client/wc3/attach.hpp"
+#include "client/wc3/model/attach.hpp"
 
 namespace vornhall::viewer {
 namespace {

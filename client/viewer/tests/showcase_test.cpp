@@ -9,8 +9,8 @@
 #include "engine/ecs/command_queue.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::viewer {

@@ -27,7 +27,7 @@
 #include "client/art/pack.hpp"
 #include "client/shell/app.hpp"
 #include "client/viewer/viewer_plugin.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::viewer {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "client/wc3/mips.hpp"
-#include "client/wc3/model_file.hpp"
-#include "client/wc3/sample.hpp"
+#include "client/wc3/animation/sample.hpp"
+#include "client/wc3/format/model_file.hpp"
+#include "client/wc3/image/mips.hpp"
 #include "client/wc3/tests/fixtures.hpp"
 
 namespace {

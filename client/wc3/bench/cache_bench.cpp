@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "client/wc3/cache.hpp"
+#include "client/wc3/model/cache.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "engine/asset/assets.hpp"
 
 #include "client/art/figure.hpp"
+#include "client/wc3/animation/clock.hpp"
+#include "client/wc3/animation/feet.hpp"
 #include "client/wc3/bench/walkers.hpp"
-#include "client/wc3/clock.hpp"
-#include "client/wc3/feet.hpp"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/wc3/body_glow.hpp"
-#include "client/wc3/geoset_mesh.hpp"
-#include "client/wc3/startup_assets.hpp"
+#include "client/wc3/effects/body_glow.hpp"
+#include "client/wc3/effects/startup_assets.hpp"
+#include "client/wc3/effects/weapon_glow.hpp"
+#include "client/wc3/model/geoset_mesh.hpp"
 #include "client/wc3/tests/glow_model.hpp"
-#include "client/wc3/weapon_glow.hpp"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include "client/art/figure.hpp"
 #include "client/wc3/bench/walkers.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/decals.hpp"
-#include "client/wc3/model_events.hpp"
+#include "client/wc3/effects/decals.hpp"
+#include "client/wc3/effects/model_events.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 
 namespace {
 

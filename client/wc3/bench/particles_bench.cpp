@@ -22,10 +22,10 @@
 #include "engine/render/render_world.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/wc3/effects.hpp"
-#include "client/wc3/emitters.hpp"
-#include "client/wc3/particles.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/effects/effects.hpp"
+#include "client/wc3/effects/emitters.hpp"
+#include "client/wc3/effects/particles.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace {
 

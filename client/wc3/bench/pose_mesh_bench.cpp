@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "client/wc3/geoset_mesh.hpp"
-#include "client/wc3/pose.hpp"
+#include "client/wc3/animation/pose.hpp"
+#include "client/wc3/model/geoset_mesh.hpp"
 #include "client/wc3/tests/fixtures.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <malloc.h>
 #include <sndfile.h>
 
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/sound_app.hpp"
 
 namespace {

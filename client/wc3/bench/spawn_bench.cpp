@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "engine/ecs/query.hpp"
 
-#include "client/wc3/feet.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/feet.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::wc3::bench {
 

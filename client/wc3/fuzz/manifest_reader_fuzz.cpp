@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "client/wc3/manifest_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall::wc3;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "client/wc3/loaders.hpp"
+#include "client/wc3/format/loaders.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall;

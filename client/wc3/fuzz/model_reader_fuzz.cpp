@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "client/wc3/model_check.hpp"
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/model_check.hpp"
+#include "client/wc3/format/model_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vornhall::wc3;

@@ -1,4 +1,4 @@
-#include "client/wc3/animate.hpp"
+#include "client/wc3/animation/animate.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "engine/app/time.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/clock.hpp"
+#include "client/wc3/animation/clock.hpp"
 #include "client/wc3/tests/layer_world.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 

@@ -1,5 +1,4 @@
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/wc3_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +6,9 @@
 #include "engine/asset/tests/memory_source.hpp"
 #include "engine/render/render_world.hpp"
 
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
+#include "client/wc3/format/model_file.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::wc3 {
 namespace {

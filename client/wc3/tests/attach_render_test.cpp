@@ -12,7 +12,7 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/attach.hpp"
+#include "client/wc3/model/attach.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/attach.hpp"
+#include "client/wc3/model/attach.hpp"
 
 #include <algorithm>
 #include <optional>

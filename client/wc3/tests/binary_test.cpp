@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/binary_read.hpp"
-#include "client/wc3/binary_write.hpp"
-#include "client/wc3/model_layout.hpp"
+#include "client/wc3/format/binary_read.hpp"
+#include "client/wc3/format/binary_write.hpp"
+#include "client/wc3/format/model_layout.hpp"
 
 namespace vornhall::wc3 {
 

@@ -1,4 +1,4 @@
-#include "client/wc3/body_glow.hpp"
+#include "client/wc3/effects/body_glow.hpp"
 
 #include <algorithm>
 #include <cmath>

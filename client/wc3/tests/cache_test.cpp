@@ -1,4 +1,4 @@
-#include "client/wc3/cache.hpp"
+#include "client/wc3/model/cache.hpp"
 
 #include <chrono>
 #include <string>
@@ -10,7 +10,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/clock.hpp"
+#include "client/wc3/animation/clock.hpp"
 
 #include <string>
 #include <utility>

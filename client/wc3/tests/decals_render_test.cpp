@@ -14,7 +14,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/wc3/decals.hpp"
+#include "client/wc3/effects/decals.hpp"
 #include "client/wc3/tests/event_model.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 

@@ -3,7 +3,7 @@
 // plugin (their material, height and refused textures), footprints under the planted foot and
 // the dropped footprint requests, and the fading that writes a material only when it changes.
 
-#include "client/wc3/decals.hpp"
+#include "client/wc3/effects/decals.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"

@@ -2,7 +2,7 @@
 // squirt mode, where particles are born and where they head, life-stage colours and sizes,
 // texture cells, the quads of heads and tails, and the ribbons' points and strips.
 
-#include "client/wc3/emitters.hpp"
+#include "client/wc3/effects/emitters.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -22,11 +22,11 @@
 #include "client/art/fixtures.hpp"
 #include "client/art/pack.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/decals.hpp"
-#include "client/wc3/events.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/effects/decals.hpp"
+#include "client/wc3/effects/events.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3::testing {

@@ -1,4 +1,4 @@
-#include "client/wc3/feet.hpp"
+#include "client/wc3/animation/feet.hpp"
 
 #include <memory>
 #include <optional>

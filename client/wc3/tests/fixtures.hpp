@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "client/wc3/manifest.hpp"
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/manifest.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::wc3::fixtures {
 

@@ -1,4 +1,4 @@
-#include "client/wc3/geoset_mesh.hpp"
+#include "client/wc3/model/geoset_mesh.hpp"
 
 #include <string>
 #include <variant>
@@ -9,7 +9,7 @@
 #include "engine/app/testing.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/pose.hpp"
+#include "client/wc3/animation/pose.hpp"
 
 namespace vornhall::wc3 {
 namespace {

@@ -1,7 +1,7 @@
 // The gesture stepper on its own: an app with nothing but the frame clock and
 // `advance_gestures`, as the model viewer runs it.
 
-#include "client/wc3/gesture.hpp"
+#include "client/wc3/animation/gesture.hpp"
 
 #include <chrono>
 #include <string>
@@ -12,7 +12,7 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::wc3 {
 namespace {

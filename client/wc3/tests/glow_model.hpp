@@ -16,7 +16,7 @@
 #include "client/art/builders.hpp"
 #include "client/art/pack.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/model.hpp"
+#include "client/wc3/format/model.hpp"
 
 namespace vornhall::wc3::testing {
 

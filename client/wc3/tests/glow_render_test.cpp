@@ -7,16 +7,15 @@
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
-
 #include <gtest/gtest.h>
 
 #include "engine/render/png_io.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/wc3/body_glow.hpp"
+#include "client/wc3/effects/body_glow.hpp"
+#include "client/wc3/effects/weapon_glow.hpp"
 #include "client/wc3/tests/glow_model.hpp"
 #include "client/wc3/tests/model_scene.hpp"
-#include "client/wc3/weapon_glow.hpp"
 
 namespace vornhall::wc3 {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/ecs/world.hpp"
 
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::wc3::testing {
 

@@ -1,7 +1,7 @@
 // The entity tree of a built instance: "model space", the node entities, the drawn layers with
 // their culling, skin and shadow markers, the texture flips and the upper-body flags.
 
-#include "client/wc3/instance.hpp"
+#include "client/wc3/model/instance.hpp"
 
 #include <string>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "engine/ecs/hierarchy.hpp"
 
 #include "client/art/builders.hpp"
-#include "client/wc3/model_check.hpp"
+#include "client/wc3/format/model_check.hpp"
 #include "client/wc3/tests/layer_world.hpp"
 
 namespace vornhall::wc3 {

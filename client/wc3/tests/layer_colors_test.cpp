@@ -1,4 +1,4 @@
-#include "client/wc3/layer_colors.hpp"
+#include "client/wc3/animation/layer_colors.hpp"
 
 #include <cmath>
 #include <string>

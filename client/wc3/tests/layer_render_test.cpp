@@ -15,9 +15,9 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/tests/support/render_support.hpp"
-#include "client/wc3/geoset_mesh.hpp"
-#include "client/wc3/materials.hpp"
-#include "client/wc3/team_colors.hpp"
+#include "client/wc3/model/geoset_mesh.hpp"
+#include "client/wc3/model/materials.hpp"
+#include "client/wc3/model/team_colors.hpp"
 
 namespace vornhall::wc3 {
 namespace {

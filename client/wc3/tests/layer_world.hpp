@@ -10,8 +10,8 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/instance.hpp"
-#include "client/wc3/materials.hpp"
+#include "client/wc3/model/instance.hpp"
+#include "client/wc3/model/materials.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3::testing {

@@ -1,4 +1,4 @@
-#include "client/wc3/loaders.hpp"
+#include "client/wc3/format/loaders.hpp"
 
 #include <cstdint>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/manifest_file.hpp"
+#include "client/wc3/format/model_file.hpp"
 #include "client/wc3/tests/fixtures.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/materials.hpp"
+#include "client/wc3/model/materials.hpp"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +11,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/wc3/team_colors.hpp"
+#include "client/wc3/model/team_colors.hpp"
 #include "client/wc3/tests/layer_world.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/mips.hpp"
+#include "client/wc3/image/mips.hpp"
 
 #include <cstdint>
 #include <numeric>

@@ -13,7 +13,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/art/pack.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::wc3::testing {

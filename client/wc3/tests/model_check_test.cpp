@@ -1,12 +1,12 @@
-#include "client/wc3/model_check.hpp"
+#include "client/wc3/format/model_check.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/loaders.hpp"
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/loaders.hpp"
+#include "client/wc3/format/model_file.hpp"
 #include "client/wc3/tests/fixtures.hpp"
 
 namespace vornhall::wc3 {

@@ -3,7 +3,7 @@
 // their place, volume and gap, catching up after the model was away, events on missing
 // nodes, silent models, planted feet and one-shot models that stay where they were spawned.
 
-#include "client/wc3/model_events.hpp"
+#include "client/wc3/effects/model_events.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "client/wc3/model_file.hpp"
+#include "client/wc3/format/model_file.hpp"
 
 #include <cstdint>
 #include <string>
@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/binary_read.hpp"
-#include "client/wc3/binary_write.hpp"
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/model_layout.hpp"
-#include "client/wc3/sample.hpp"
+#include "client/wc3/animation/sample.hpp"
+#include "client/wc3/format/binary_read.hpp"
+#include "client/wc3/format/binary_write.hpp"
+#include "client/wc3/format/manifest_file.hpp"
+#include "client/wc3/format/model_layout.hpp"
 #include "client/wc3/tests/fixtures.hpp"
 
 namespace vornhall::wc3 {

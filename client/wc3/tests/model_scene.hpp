@@ -21,7 +21,7 @@
 
 #include "client/art/pack.hpp"
 #include "client/tests/support/render_support.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3::testing {

@@ -16,7 +16,7 @@
 #include "client/art/fixtures.hpp"
 #include "client/art/pack.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/particles.hpp"
+#include "client/wc3/effects/particles.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 
 namespace vornhall::wc3 {

@@ -4,17 +4,15 @@
 // on them: which emitters show and are rebuilt, model-space and towed particles, a missing
 // camera, and emitters or meshes that are not there.
 
-#include "client/wc3/particles.hpp"
+#include "client/wc3/effects/particles.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
 #include "engine/ecs/hierarchy.hpp"
@@ -22,8 +20,8 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/events.hpp"
-#include "client/wc3/team_colors.hpp"
+#include "client/wc3/effects/events.hpp"
+#include "client/wc3/model/team_colors.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {

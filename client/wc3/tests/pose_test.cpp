@@ -1,4 +1,4 @@
-#include "client/wc3/pose.hpp"
+#include "client/wc3/animation/pose.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 #include <cmath>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "client/wc3/sample.hpp"
+#include "client/wc3/animation/sample.hpp"
 
 #include <cmath>
 #include <limits>

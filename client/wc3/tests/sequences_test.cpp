@@ -1,4 +1,4 @@
-#include "client/wc3/sequences.hpp"
+#include "client/wc3/animation/sequences.hpp"
 
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/sharp.hpp"
+#include "client/wc3/image/sharp.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3::testing {

@@ -1,4 +1,4 @@
-#include "client/wc3/sharp.hpp"
+#include "client/wc3/image/sharp.hpp"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "client/wc3/mips.hpp"
+#include "client/wc3/image/mips.hpp"
 #include "client/wc3/tests/sharp_app.hpp"
 
 namespace vornhall::wc3 {

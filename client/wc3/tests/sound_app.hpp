@@ -17,8 +17,8 @@
 
 #include "client/art/pack.hpp"
 #include "client/art/sounds.hpp"
-#include "client/wc3/manifest_file.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/format/manifest_file.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3::testing {

@@ -7,7 +7,7 @@
 
 #include "engine/app/testing.hpp"
 
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/sound_app.hpp"
 
 namespace vornhall::wc3 {

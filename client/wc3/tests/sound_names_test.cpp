@@ -1,4 +1,4 @@
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 
 #include <string>
 

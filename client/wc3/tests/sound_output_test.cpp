@@ -11,7 +11,7 @@
 #include "engine/audio/tests/sound_files.hpp"
 #include "engine/render/camera.hpp"
 
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "client/wc3/tests/sound_app.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 #include <chrono>
 #include <cmath>

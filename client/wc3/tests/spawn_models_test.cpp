@@ -14,7 +14,7 @@
 #include "client/art/builders.hpp"
 #include "client/art/fixtures.hpp"
 #include "client/art/textures.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "client/wc3/tests/model_app.hpp"
 
 namespace vornhall::wc3 {

@@ -1,4 +1,4 @@
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 #include <optional>
 #include <string>

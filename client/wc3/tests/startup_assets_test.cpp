@@ -1,4 +1,4 @@
-#include "client/wc3/startup_assets.hpp"
+#include "client/wc3/effects/startup_assets.hpp"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "client/wc3/team_colors.hpp"
+#include "client/wc3/model/team_colors.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "client/wc3/view.hpp"
+#include "client/wc3/animation/view.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "client/wc3/weapon_glow.hpp"
+#include "client/wc3/effects/weapon_glow.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "engine/ecs/hierarchy.hpp"
 
-#include "client/wc3/glow_tint.hpp"
+#include "client/wc3/effects/glow_tint.hpp"
 #include "client/wc3/tests/glow_model.hpp"
 #include "client/wc3/tests/layer_world.hpp"
 

@@ -16,7 +16,7 @@
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

@@ -8,7 +8,7 @@
 
 #include "client/play/control/control.hpp"
 #include "client/play/control/tests/support/control_fixture.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

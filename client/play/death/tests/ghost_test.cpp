@@ -18,8 +18,8 @@
 
 #include "client/play/death/death.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/lookups.hpp"
 
 namespace vornhall::play {

@@ -40,8 +40,8 @@
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/server_messages.hpp"
 

@@ -18,11 +18,11 @@
 #include "engine/tests/support/test_screen.hpp"
 
 #include "client/play/effects/effects.hpp"
-#include "client/play/shared/spell_light.hpp"
-#include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/overlays/trails.hpp"
+#include "client/play/scene/tests/fight_stage.hpp"
+#include "client/play/shared/spell_light.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

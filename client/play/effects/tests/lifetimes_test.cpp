@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/effects/tests/effects_fixture.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::fx {
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "client/play/effects/tests/effects_fixture.hpp"
-#include "client/wc3/body_glow.hpp"
-#include "client/wc3/weapon_glow.hpp"
+#include "client/wc3/effects/body_glow.hpp"
+#include "client/wc3/effects/weapon_glow.hpp"
 
 namespace vornhall::play::fx {
 namespace {

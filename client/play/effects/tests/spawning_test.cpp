@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 
 #include "client/play/effects/tests/effects_fixture.hpp"
 #include "client/play/shared/spell_light.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/instance.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/instance.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::fx {
 namespace {

@@ -47,7 +47,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/fishing/marker.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "protocol/server_messages.hpp"

@@ -29,8 +29,8 @@
 #include "client/play/overlays/trails.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
 #include "client/play/shared/world_camera.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
 #include "client/wc3/tests/held_poses.hpp"
 #include "content/fishing/builtin_fish.hpp"
 

@@ -22,9 +22,9 @@
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/wc3/attach.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/model/attach.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::fishing::test {
 namespace {

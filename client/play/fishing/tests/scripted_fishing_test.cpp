@@ -21,8 +21,8 @@
 #include "client/play/fishing/lines.hpp"
 #include "client/play/fishing/toast.hpp"
 #include "client/play/shared/sounds_record.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::fishing {

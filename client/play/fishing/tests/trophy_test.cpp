@@ -21,7 +21,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/overlays/trails.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 #include "protocol/snapshot.hpp"

@@ -15,8 +15,8 @@
 
 #include "client/play/fishing/tests/fishing_fixture.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/scenery/check.hpp"
 #include "content/scenery/scenery.hpp"

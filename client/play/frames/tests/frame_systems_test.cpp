@@ -12,7 +12,7 @@
 #include "client/play/frames/frame_presses.hpp"
 #include "client/play/frames/frame_shades.hpp"
 #include "client/play/frames/tests/frames_match_fixture.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/ticks.hpp"
 #include "tests/scripted_server/session_state.hpp"
 

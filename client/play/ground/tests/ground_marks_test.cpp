@@ -13,11 +13,11 @@
 
 #include "client/play/effects/effects.hpp"
 #include "client/play/ground/dome.hpp"
-#include "client/play/shared/spell_light.hpp"
 #include "client/play/ground/tests/ground_world.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/shared/effect_life.hpp"
-#include "client/wc3/records.hpp"
+#include "client/play/shared/spell_light.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -14,18 +14,18 @@
 #include "client/base/update_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/hover/hover.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
-#include "client/play/shared/inspecting.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/shared/menu_links.hpp"
 #include "client/play/orbit/orbit.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/inspecting.hpp"
+#include "client/play/shared/menu_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::npcs {
 

@@ -7,16 +7,16 @@
 #include <fmt/format.h>
 
 #include "client/base/states.hpp"
-#include "client/play/shared/action_lookups.hpp"
-#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
 #include "client/play/lobby/social/invite_prompt.hpp"
 #include "client/play/lobby/social/social_panel.hpp"
+#include "client/play/shared/action_lookups.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "session/requests.hpp"
 
 namespace vornhall::play {

@@ -25,7 +25,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/queue_events.hpp"
 #include "client/toolkit/toast.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "net/connection.hpp"
 #include "protocol/client_messages.hpp"
 #include "session/session.hpp"

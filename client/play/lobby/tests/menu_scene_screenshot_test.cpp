@@ -24,7 +24,7 @@
 #include "client/art/textures.hpp"
 #include "client/base/states.hpp"
 #include "client/play/lobby/menu_scene.hpp"
-#include "client/wc3/cache.hpp"
+#include "client/wc3/model/cache.hpp"
 #include "client/wc3/tests/model_scene.hpp"
 
 namespace vornhall::play::lobby_scene {

@@ -20,8 +20,8 @@
 #include "engine/ui/node.hpp"
 
 #include "client/base/states.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 
 namespace vornhall::play::lobby_scene {

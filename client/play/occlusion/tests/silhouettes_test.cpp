@@ -21,7 +21,7 @@
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/shared/warm_up_stage.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::occlusion {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "client/play/orbit/tests/camera_fixture.hpp"
 #include "client/play/scenery/piece_context.hpp"
-#include "client/wc3/materials.hpp"
+#include "client/wc3/model/materials.hpp"
 
 namespace vornhall::play {
 namespace {

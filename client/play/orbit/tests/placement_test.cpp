@@ -14,7 +14,7 @@
 
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "sim/geometry.hpp"
 
 namespace vornhall::play {

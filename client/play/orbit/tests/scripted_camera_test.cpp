@@ -19,7 +19,7 @@
 #include "client/play/scene/grade.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/warm_up/warm_up.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "session/snapshots.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"

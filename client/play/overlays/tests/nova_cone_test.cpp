@@ -9,7 +9,7 @@
 #include "client/play/overlays/nova.hpp"
 #include "client/play/overlays/tests/overlay_world.hpp"
 #include "client/play/shared/effect_life.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -26,7 +26,7 @@
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "net/connection.hpp"
 #include "protocol/client_messages.hpp"
 #include "protocol/server_messages.hpp"

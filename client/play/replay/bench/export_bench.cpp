@@ -12,7 +12,7 @@
 
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/sound_mix.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::replay {
 namespace {

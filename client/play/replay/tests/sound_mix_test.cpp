@@ -1,6 +1,8 @@
 // The video's own sound mix: chunk lengths, resampling, mono and pan, the soft limit, loops,
 // ends, joining sounds already playing, gain ramps, vanished entities and late data.
 
+#include "client/play/replay/sound_mix.hpp"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -14,8 +16,7 @@
 #include "engine/audio/audio_plugin.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/replay/sound_mix.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::replay {
 namespace {

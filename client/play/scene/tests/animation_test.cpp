@@ -19,7 +19,7 @@
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

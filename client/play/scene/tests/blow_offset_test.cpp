@@ -1,8 +1,6 @@
 // Where an attack's blow lands: the weapon rule and the measured blow offsets of attack
 // sequences, on small hand-made models whose hand moves as each case needs.
 
-#include "client/play/scene/blows.hpp"
-
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "client/art/fixtures.hpp"
-#include "client/wc3/weapon_nodes.hpp"
+#include "client/play/scene/blows.hpp"
+#include "client/wc3/model/weapon_nodes.hpp"
 
 namespace vornhall::play {
 namespace {

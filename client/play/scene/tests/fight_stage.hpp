@@ -24,12 +24,12 @@
 #include "engine/render/mesh.hpp"
 
 #include "client/art/development.hpp"
-#include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/play/scene/spawning.hpp"
+#include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/play/shared/world_camera.hpp"
-#include "client/wc3/cache.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/cache.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "client/wc3/tests/held_poses.hpp"
 
 namespace vornhall::play::test {

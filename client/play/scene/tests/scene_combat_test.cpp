@@ -15,7 +15,7 @@
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/tests/scripted_scene_match.hpp"
 #include "client/play/scene/zizor_unit.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 

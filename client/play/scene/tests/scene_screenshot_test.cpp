@@ -12,12 +12,12 @@
 
 #include "engine/render/png_io.hpp"
 #include "engine/tests/support/display.hpp"
-#include "engine/tests/support/test_screen.hpp"
 #include "engine/tests/support/reference_image.hpp"
+#include "engine/tests/support/test_screen.hpp"
 
 #include "client/play/scene/target_circle.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "client/play/scene/tests/scene_fixture.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -25,7 +25,7 @@
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/pack.hpp"
 #include "session/requests.hpp"
 #include "tests/scripted_server/local_link.hpp"

@@ -15,7 +15,7 @@
 #include "client/art/fixtures.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
 #include "client/play/shared/effect_life.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/render/render_plugin.hpp"
 
 #include "client/play/scene/tests/scene_fixture.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play {
 namespace {

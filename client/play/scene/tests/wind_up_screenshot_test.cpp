@@ -22,7 +22,7 @@
 #include "client/art/textures.hpp"
 #include "client/play/scene/blows.hpp"
 #include "client/play/scene/tests/fight_stage.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -21,17 +21,17 @@
 
 #include "engine/ecs/command_queue.hpp"
 
+#include "client/art/development.hpp"
 #include "client/art/fixtures.hpp"
 #include "client/play/scenery/grass.hpp"
-#include "client/play/scenery/shafts.hpp"
-#include "client/play/scenery/surface_grain.hpp"
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/outskirts.hpp"
 #include "client/play/scenery/pieces.hpp"
 #include "client/play/scenery/scenery.hpp"
+#include "client/play/scenery/shafts.hpp"
+#include "client/play/scenery/surface_grain.hpp"
+#include "client/wc3/model/records.hpp"
 #include "client/wc3/tests/model_app.hpp"
-#include "client/art/development.hpp"
-#include "client/wc3/records.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/zizor/builtin_maps.hpp"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/platform/window.hpp"
 #include "engine/render/png_io.hpp"
@@ -22,13 +22,13 @@
 #include "engine/tests/support/reference_image.hpp"
 
 #include "client/art/development.hpp"
-#include "client/wc3/cache.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
 #include "client/play/scenery/sky.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
 #include "client/play/scenery/tests/settled.hpp"
 #include "client/tests/support/render_support.hpp"
+#include "client/wc3/model/cache.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 #include "content/zizor/builtin_maps.hpp"
 

@@ -2,6 +2,8 @@
 // match (the socket-free outlet) whose gates open at a chosen tick, are closed again by the
 // script and then opened by the flag alone, handed to the session one at a time.
 
+#include "client/play/scenery/gates.hpp"
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -13,10 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "client/art/fixtures.hpp"
-#include "client/play/scenery/gates.hpp"
 #include "client/play/scenery/tests/scenery_world.hpp"
-#include "client/wc3/model.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/format/model.hpp"
+#include "client/wc3/model/records.hpp"
 #include "session/session.hpp"
 #include "tests/scripted_server/local_link.hpp"
 #include "tests/scripted_server/scenarios.hpp"

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "client/play/scenery/ground_layers.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

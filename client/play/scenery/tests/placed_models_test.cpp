@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
 #include <glm/geometric.hpp>
+#include <gtest/gtest.h>
 
 #include "engine/render/light.hpp"
 
-#include "client/play/shared/town_npc.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,7 +22,7 @@
 #include "client/base/underlay/underlay.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/sky.hpp"
-#include "client/wc3/assets_plugin.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/tests/model_app.hpp"
 #include "content/scenery/checked.hpp"
 

@@ -5,9 +5,9 @@
 #include "engine/ecs/world.hpp"
 
 #include "client/play/scenery/piece_context.hpp"
-#include "client/wc3/cache.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/cache.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play::scenery::testing {
 

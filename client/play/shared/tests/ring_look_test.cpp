@@ -16,8 +16,8 @@
 
 #include "client/play/ground/looks.hpp"
 #include "client/play/shared/ring_texel.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/sound/tests/sound_fixture.hpp"
-#include "client/wc3/sound_names.hpp"
+#include "client/wc3/sound/sound_names.hpp"
 
 namespace vornhall::play::sound::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "client/play/orbit/tests/camera_fixture.hpp"
 #include "client/play/stands/crowd.hpp"
 #include "client/play/stands/stands.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

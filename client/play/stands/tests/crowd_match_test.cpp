@@ -23,7 +23,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/stands/crowd.hpp"
 #include "client/play/stands/stands.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/ticks.hpp"
 #include "protocol/texts.hpp"

@@ -14,7 +14,7 @@
 #include "client/play/effects/tests/effects_fixture.hpp"
 #include "client/play/unit_looks/weapon_trails.hpp"
 #include "client/settings/settings.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -28,8 +28,8 @@
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/assets_plugin.hpp"
-#include "client/wc3/manifest.hpp"
+#include "client/wc3/format/assets_plugin.hpp"
+#include "client/wc3/format/manifest.hpp"
 #include "content/visuals/visuals.hpp"
 
 namespace vornhall::play {

@@ -17,7 +17,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -24,7 +24,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stand_in.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/pack/modifier.hpp"
 
 namespace vornhall::play {

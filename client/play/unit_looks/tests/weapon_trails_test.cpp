@@ -16,7 +16,7 @@
 #include "client/art/builders.hpp"
 #include "client/play/effects/tests/effects_fixture.hpp"
 #include "client/settings/settings.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

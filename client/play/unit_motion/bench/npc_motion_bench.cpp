@@ -13,7 +13,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/unit_motion/npc_motion.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/scenery/patrol.hpp"
 
 namespace vornhall::play {

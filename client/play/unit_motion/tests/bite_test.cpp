@@ -19,7 +19,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/session.hpp"

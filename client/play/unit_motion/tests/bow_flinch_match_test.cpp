@@ -10,7 +10,7 @@
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/tests/scripted_scene_match.hpp"
 #include "client/play/unit_motion/flinch.hpp"
-#include "client/wc3/gesture.hpp"
+#include "client/wc3/animation/gesture.hpp"
 #include "content/pack/build.hpp"
 
 namespace vornhall::play {

@@ -17,7 +17,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "net/connection.hpp"
 #include "protocol/client_messages.hpp"
 

@@ -23,8 +23,8 @@
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
-#include "client/wc3/gesture.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/animation/gesture.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

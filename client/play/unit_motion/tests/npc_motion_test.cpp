@@ -19,7 +19,7 @@
 #include "engine/asset/assets.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -20,7 +20,7 @@
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/shared.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -37,7 +37,7 @@
 #include "client/settings/settings.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 #include "content/pack/pack.hpp"
 #include "content/visuals/visuals.hpp"
 #include "net/connection.hpp"

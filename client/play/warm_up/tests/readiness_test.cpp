@@ -9,7 +9,7 @@
 #include "engine/app/testing.hpp"
 
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {

@@ -13,9 +13,9 @@
 #include "client/play/warm_up/curtain/curtain.hpp"
 #include "client/play/warm_up/warm_up.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/sound.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {

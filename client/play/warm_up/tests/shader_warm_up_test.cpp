@@ -13,7 +13,7 @@
 
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
-#include "client/wc3/materials.hpp"
+#include "client/wc3/model/materials.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {

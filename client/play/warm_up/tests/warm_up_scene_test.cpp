@@ -13,9 +13,9 @@
 
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/tests/scenery_fixture.hpp"
-#include "client/wc3/body_glow.hpp"
-#include "client/wc3/records.hpp"
-#include "client/wc3/spawn.hpp"
+#include "client/wc3/effects/body_glow.hpp"
+#include "client/wc3/model/records.hpp"
+#include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play::scenery {
 namespace {

@@ -64,7 +64,7 @@
 #include "client/tests/support/kept_session.hpp"
 #include "client/tests/support/run_until.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/wc3/decals.hpp"
+#include "client/wc3/effects/decals.hpp"
 #include "net/tests/loopback.hpp"
 #include "tests/scripted_server/game_server.hpp"
 #include "tests/scripted_server/local_link.hpp"

@@ -39,16 +39,16 @@
 #include "client/play/ground/ground.hpp"
 #include "client/play/hover/hover.hpp"
 #include "client/play/input/input_plugin.hpp"
-#include "client/play/shared/input_links.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/orbit/orbit.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::test {
 

@@ -20,7 +20,7 @@
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/lobby/tests/drawn_screen.hpp"
 #include "client/toolkit/skin.hpp"
-#include "client/wc3/sharp.hpp"
+#include "client/wc3/image/sharp.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -27,7 +27,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/tooltip.hpp"
-#include "client/wc3/sharp.hpp"
+#include "client/wc3/image/sharp.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -46,7 +46,7 @@
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/tests/town_seat.hpp"
-#include "client/wc3/records.hpp"
+#include "client/wc3/model/records.hpp"
 #include "content/zizor/builtin_maps.hpp"
 #include "protocol/client_messages.hpp"
 #include "protocol/server_messages.hpp"

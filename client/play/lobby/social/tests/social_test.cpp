@@ -18,7 +18,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/wc3/sound.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play {
 namespace {
