@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/input/keyboard.hpp"
@@ -11,7 +12,10 @@
 
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_style.hpp"
+#include "client/play/shared/sounds_record.hpp"
+#include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/button.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::menu {
 

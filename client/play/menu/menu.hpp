@@ -17,21 +17,47 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
-#include "engine/input/input_state.hpp"
-#include "engine/transform/transform.hpp"
-#include "engine/ui/ui_plugin.hpp"
+#include "engine/ui/color.hpp"
+#include "engine/ui/text.hpp"
 
-#include "client/play/replay/replay.hpp"
-#include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/lobby_requests.hpp"
 #include "client/play/shared/menu_links.hpp"
-#include "client/play/shared/sounds_record.hpp"
 #include "client/play/shared/world_windows.hpp"
 #include "client/settings/settings.hpp"
-#include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/menu_state.hpp"
-#include "client/toolkit/skin.hpp"
-#include "client/wc3/sound/sound.hpp"
+
+namespace vornhall::input {
+struct InputState;
+}
+
+namespace vornhall::transform {
+struct Visibility;
+}
+
+namespace vornhall::ui {
+struct ComputedNode;
+struct Node;
+struct RelativeCursorPosition;
+}  // namespace vornhall::ui
+
+namespace vornhall::wc3 {
+struct SoundCue;
+}
+
+namespace vornhall::play {
+struct Carved;
+struct ChildSpawner;
+struct HoldUiScale;
+struct Sounds;
+}  // namespace vornhall::play
+
+namespace vornhall::play::replay {
+struct WatchRequested;
+}
+
+namespace vornhall::play::scoreboard {
+struct ShuffleStanding;
+}
 
 namespace vornhall::play::menu {
 

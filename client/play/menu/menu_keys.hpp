@@ -17,15 +17,20 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
+#include "client/play/menu/menu.hpp"
+#include "client/play/shared/callout_wheel.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/input_links.hpp"
 #include "client/play/shared/inspecting.hpp"
-#include "client/play/menu/menu.hpp"
-#include "client/play/shared/callout_wheel.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "net/message.hpp"
 #include "session/session.hpp"
+
+namespace vornhall::play::scoreboard {
+struct FinalScore;
+}
 
 namespace vornhall::play::menu {
 

@@ -13,6 +13,7 @@
 #include "client/play/menu/menu_keys.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/tip_sources.hpp"
+#include "client/toolkit/skin.hpp"
 #include "client/toolkit/window.hpp"
 
 namespace vornhall::play::menu {

@@ -5,8 +5,10 @@
 
 #include "engine/core/log.hpp"
 
-#include "client/play/shared/account_actions.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/replay/replay.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/account_actions.hpp"
 
 namespace vornhall::play::menu {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "client/play/menu/menu.hpp"
+#include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::menu {
 

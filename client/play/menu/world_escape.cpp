@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "client/play/menu/menu_keys.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/toolkit/window.hpp"
 #include "protocol/snapshot.hpp"

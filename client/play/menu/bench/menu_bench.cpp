@@ -10,10 +10,18 @@
 
 #include "engine/app/app.hpp"
 #include "engine/input/input_state.hpp"
+#include "engine/transform/transform.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/menu/menu_keys.hpp"
+#include "client/play/replay/replay.hpp"
+#include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/sounds_record.hpp"
+#include "client/settings/settings_plugin.hpp"
+#include "client/toolkit/skin.hpp"
+#include "client/wc3/sound/sound.hpp"
 
 namespace vornhall::play::menu {
 namespace {
