@@ -133,7 +133,7 @@ std::optional<CastView> cast_view(const CastState& state) {
     return view;
 }
 
-void show_casts(CastArt art,
+void show_casts(IconArt art,
                 Query<const CastState&, Visibility&, const Children&, Without<CastSpark>> roots,
                 CastWidgets widgets) {
     for (auto [state, visibility, children] : roots) {

@@ -15,8 +15,9 @@
 
 #include "client/online/net_plugin.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/icon_art.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
@@ -87,15 +88,6 @@ struct CastView {
 /// The view of a bar's state; none when it shows nothing.
 [[nodiscard]] std::optional<CastView> cast_view(const CastState& state);
 
-/// Where the cast icons come from: the content, the visuals and the icon store.
-struct CastArt : ecs::ParamGroup {
-    ecs::OptRes<Content> content;
-    ecs::OptRes<content::visuals::Visuals> visuals;
-    ecs::ResMut<Icons> icons;
-    ecs::OptRes<IconSource> source;
-    ecs::OptRes<SharpImages> sharp;
-    ecs::ResMut<UnknownContent> unknown;
-};
 
 /// The bar's parts: icon, name, time, track, fill and spark.
 struct CastWidgets : ecs::ParamGroup {
@@ -109,7 +101,7 @@ struct CastWidgets : ecs::ParamGroup {
 };
 
 /// Draws every cast bar from its `CastState`.
-void show_casts(CastArt art,
+void show_casts(IconArt art,
                 ecs::Query<const CastState&, transform::Visibility&, const ecs::Children&,
                            ecs::Without<CastSpark>>
                     roots,

@@ -162,7 +162,7 @@ void grow_aura_lines(NonSend<online::NetState> net, Res<Target> target, Res<Focu
 }
 
 void update_aura_icons(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                       AuraArt art, Res<Time> time, Commands cmds, Local<AuraLists> lists,
+                       IconArt art, Res<Time> time, Commands cmds, Local<AuraLists> lists,
                        Query<Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&, ui::BorderColor&,
                              ui::ImageNode&, ui::UiTransform*>
                            cells) {

@@ -16,6 +16,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/icon_art.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/tooltip.hpp"
@@ -92,19 +93,10 @@ void grow_aura_lines(ecs::NonSend<online::NetState> net, ecs::Res<Target> target
                      ecs::Local<std::vector<protocol::UnitAura>> listed,
                      ecs::Query<ecs::Entity, AuraLine&, ui::Node&> lines);
 
-/// Where the aura icons come from: the content, the visuals and the icon store.
-struct AuraArt : ecs::ParamGroup {
-    ecs::OptRes<Content> content;
-    ecs::OptRes<content::visuals::Visuals> visuals;
-    ecs::ResMut<Icons> icons;
-    ecs::OptRes<IconSource> source;
-    ecs::OptRes<SharpImages> sharp;
-    ecs::ResMut<UnknownContent> unknown;
-};
 
 /// Fills every cell from its aura: tooltip, display, size, border, icon, pop and blink.
 void update_aura_icons(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                       ecs::Res<Focus> focus, AuraArt art, ecs::Res<ecs::Time> time,
+                       ecs::Res<Focus> focus, IconArt art, ecs::Res<ecs::Time> time,
                        ecs::Commands cmds, ecs::Local<AuraLists> lists,
                        ecs::Query<ecs::Entity, const AuraIcon&, AuraShown&, Tip&, ui::Node&,
                                   ui::BorderColor&, ui::ImageNode&, ui::UiTransform*>

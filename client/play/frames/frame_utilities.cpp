@@ -48,7 +48,7 @@ std::optional<UtilityTiming> frame_utility_state(const FrameView& view,
 }
 
 void update_frame_utilities(NonSend<online::NetState> net, Res<Target> target, Res<Focus> focus,
-                            UtilityArt art, UtilityWidgets widgets) {
+                            IconArt art, UtilityWidgets widgets) {
     const std::optional<TimedView> timed =
         timed_view(*net, target->unit, focus->unit, pack_of(art.content));
     if (!timed) {

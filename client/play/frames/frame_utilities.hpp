@@ -12,6 +12,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/icon_art.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/ui.hpp"
@@ -40,15 +41,6 @@ struct UtilityTiming {
                                                               std::size_t slot, double now,
                                                               UnknownContent* unknown);
 
-/// Where the utilities' icons come from: the content, the visuals and the icon store.
-struct UtilityArt : ecs::ParamGroup {
-    ecs::OptRes<Content> content;
-    ecs::OptRes<content::visuals::Visuals> visuals;
-    ecs::ResMut<Icons> icons;
-    ecs::OptRes<IconSource> source;
-    ecs::OptRes<SharpImages> sharp;
-    ecs::ResMut<UnknownContent> unknown;
-};
 
 /// The utility cells, their sweeps and times.
 struct UtilityWidgets : ecs::ParamGroup {
@@ -60,6 +52,6 @@ struct UtilityWidgets : ecs::ParamGroup {
 /// The cells' visibility and icons, their sweeps and countdowns. Changes nothing while the
 /// session's clock is not running.
 void update_frame_utilities(ecs::NonSend<online::NetState> net, ecs::Res<Target> target,
-                            ecs::Res<Focus> focus, UtilityArt art, UtilityWidgets widgets);
+                            ecs::Res<Focus> focus, IconArt art, UtilityWidgets widgets);
 
 }  // namespace vornhall::play

@@ -189,8 +189,8 @@ void spawn_watched_slot(Commands& cmds, Entity row, std::uint64_t slot) {
 
 // --- Each frame ---
 
-void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> spectating,
-                        WatchedArt art, OptRes<Settings> settings, WatchedWidgets widgets) {
+void update_watched_bar(NonSend<online::NetState> net, OptRes<Spectating> spectating, IconArt art,
+                        OptRes<Settings> settings, WatchedWidgets widgets) {
     const std::optional<BarFrame> bar =
         read_bar_frame(*net, as_pointer(spectating), as_pointer(art.content),
                        art.unknown.bypass_change_detection());

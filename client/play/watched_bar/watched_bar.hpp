@@ -15,6 +15,7 @@
 
 #include "client/play/death/death.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/icon_art.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/icon_cache.hpp"
@@ -124,15 +125,6 @@ void spawn_watched_bar(ecs::Commands cmds);
 /// Spawns slot `slot`'s cell with its icon, sweep, countdown and charges under `row`.
 void spawn_watched_slot(ecs::Commands& cmds, ecs::Entity row, std::uint64_t slot);
 
-/// Where the slots' icons come from: the content, the visuals and the icon store.
-struct WatchedArt : ecs::ParamGroup {
-    ecs::OptRes<Content> content;
-    ecs::OptRes<content::visuals::Visuals> visuals;
-    ecs::ResMut<Icons> icons;
-    ecs::OptRes<IconSource> source;
-    ecs::OptRes<SharpImages> sharp;
-    ecs::ResMut<UnknownContent> unknown;
-};
 
 /// The bar's widgets: rows, slots, icons, sweeps, timers, charges and the cells beside.
 struct WatchedWidgets : ecs::ParamGroup {
@@ -148,7 +140,7 @@ struct WatchedWidgets : ecs::ParamGroup {
 /// Shows the bar while the watched fighter has a kit in the newest snapshot and fills its
 /// slots; hides it otherwise and leaves the rest as it was.
 void update_watched_bar(ecs::NonSend<online::NetState> net, ecs::OptRes<Spectating> spectating,
-                        WatchedArt art, ecs::OptRes<Settings> settings, WatchedWidgets widgets);
+                        IconArt art, ecs::OptRes<Settings> settings, WatchedWidgets widgets);
 
 }  // namespace watched
 }  // namespace vornhall::play
