@@ -176,7 +176,7 @@ void sync_offscreen_arrows(Res<UnitEntities> units, OptRes<OffscreenArt> art,
 }
 
 void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> units,
-                             Res<Target> target, OptRes<Settings> settings, ArrowScreen display,
+                             Res<Target> target, OptRes<Settings> settings, WorldScreen display,
                              Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&,
                                    ui::ImageNode&, Visibility&, const Appear*, Has<Faded>>
                                  arrows) {

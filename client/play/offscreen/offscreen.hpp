@@ -134,7 +134,7 @@ void sync_offscreen_arrows(ecs::Res<UnitEntities> units, ecs::OptRes<OffscreenAr
 
 /// Where a point of the world lands on the screen: the interface's scale and surface, the
 /// cameras and the bodies.
-struct ArrowScreen : ecs::ParamGroup {
+struct WorldScreen : ecs::ParamGroup {
     ecs::OptRes<ui::UiScale> scale;
     ecs::OptRes<ui::UiSurface> surface;
     ecs::OptRes<render::RenderWorld> stores;
@@ -146,24 +146,13 @@ struct ArrowScreen : ecs::ParamGroup {
 /// Shows, places, turns, sizes and tints the arrows of living enemies out of view.
 void update_offscreen_arrows(
     ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units, ecs::Res<Target> target,
-    ecs::OptRes<Settings> settings, ArrowScreen display,
+    ecs::OptRes<Settings> settings, WorldScreen display,
     ecs::Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&, ui::ImageNode&,
                transform::Visibility&, const Appear*, ecs::Has<Faded>>
         arrows);
 
 /// Spawns the hidden target marker (entering `InWorld`) when `OffscreenArt` exists.
 void spawn_target_marker(ecs::OptRes<OffscreenArt> art, ecs::Commands cmds);
-
-/// Where a point of the world lands on the screen: the interface's scale and surface, the
-/// cameras and the bodies.
-struct MarkerScreen : ecs::ParamGroup {
-    ecs::OptRes<ui::UiScale> scale;
-    ecs::OptRes<ui::UiSurface> surface;
-    ecs::OptRes<render::RenderWorld> stores;
-    ecs::Query<const render::Camera&, const transform::GlobalTransform&, ecs::With<WorldCamera>>
-        cameras;
-    ecs::Query<const transform::GlobalTransform&> bodies;
-};
 
 /// The marker and its parts.
 struct MarkerWidgets : ecs::ParamGroup {
@@ -176,7 +165,7 @@ struct MarkerWidgets : ecs::ParamGroup {
 /// Shows the marker at the screen's edge towards a living target out of view, pulsing and
 /// tinted by the target's side; hides it otherwise.
 void update_target_marker(ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units,
-                          ecs::Res<Target> target, ecs::Res<ecs::Time> time, MarkerScreen display,
+                          ecs::Res<Target> target, ecs::Res<ecs::Time> time, WorldScreen display,
                           MarkerWidgets widgets);
 
 }  // namespace vornhall::play

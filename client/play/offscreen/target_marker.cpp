@@ -51,7 +51,7 @@ void spawn_target_marker(OptRes<OffscreenArt> art, Commands cmds) {
 }
 
 void update_target_marker(NonSend<online::NetState> net, Res<UnitEntities> units,
-                          Res<Target> target, Res<Time> time, MarkerScreen display,
+                          Res<Target> target, Res<Time> time, WorldScreen display,
                           MarkerWidgets widgets) {
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     std::optional<EdgePoint> edge;

@@ -138,7 +138,7 @@ std::optional<Entity> spawn_event_decal(DecalKit& kit, const ManifestAsset& mani
 
 void place_footprints(MessageReader<Footprint> prints,
                       Query<const ModelInstance&, const transform::GlobalTransform&> instances,
-                      Query<const transform::GlobalTransform&> places, FootprintFiles files,
+                      Query<const transform::GlobalTransform&> places, DecalFiles files,
                       Commands cmds) {
     const ManifestAsset* manifest = files.manifests->get(files.manifest_handle->handle);
     DecalKit kit{cmds,

@@ -115,9 +115,9 @@ std::optional<ecs::Entity> spawn_event_decal(DecalKit& kit, const ManifestAsset&
                                              glm::vec2 point, float ground,
                                              const glm::mat4& root);
 
-/// What a footprint is made from: models, the manifest, images, the render stores and the decal
-/// mesh.
-struct FootprintFiles : ecs::ParamGroup {
+/// What a decal is made from, a footprint's or a model event's: models, the manifest, images,
+/// the render stores and the decal mesh.
+struct DecalFiles : ecs::ParamGroup {
     ecs::Res<asset::Assets<ModelAsset>> models;
     ecs::Res<ManifestHandle> manifest_handle;
     ecs::Res<asset::Assets<ManifestAsset>> manifests;
@@ -133,7 +133,7 @@ struct FootprintFiles : ecs::ParamGroup {
 /// placed root, its event a splat and its foot one of the nodes.
 void place_footprints(ecs::MessageReader<Footprint> prints,
                       ecs::Query<const ModelInstance&, const transform::GlobalTransform&> instances,
-                      ecs::Query<const transform::GlobalTransform&> places, FootprintFiles files,
+                      ecs::Query<const transform::GlobalTransform&> places, DecalFiles files,
                       ecs::Commands cmds);
 
 /// Ages every decal by the frame's time, writes its colour and texture cell into its

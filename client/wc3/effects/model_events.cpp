@@ -77,7 +77,7 @@ void play_model_events(
     Query<const ModelInstance&, const Wc3Animation&, EventCursor&, Has<PlantedFeet>, Has<Silent>,
           const Hush*, const EventSoundGap*, const transform::GlobalTransform*, Without<Rehearsal>>
         instances,
-    Query<const transform::GlobalTransform&> places, ModelEventFiles files, Res<Time> time,
+    Query<const transform::GlobalTransform&> places, DecalFiles files, Res<Time> time,
     MessageWriter<SoundCue> cues, Commands cmds) {
     const ManifestAsset* manifest = files.manifests->get(files.manifest_handle->handle);
     const auto now = static_cast<float>(time->elapsed_secs());

@@ -24,6 +24,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/wc3/animation/feet.hpp"
+#include "client/wc3/effects/decals.hpp"
 #include "client/wc3/effects/events.hpp"
 #include "client/wc3/effects/startup_assets.hpp"
 #include "client/wc3/format/assets_plugin.hpp"
@@ -63,19 +64,6 @@ struct TimelinePlace {
 [[nodiscard]] bool is_key_passed(std::uint32_t key, const TimelinePlace& place,
                                  std::optional<std::uint32_t> previous) noexcept;
 
-/// What an event's sounds and decals are made from: models, the manifest, images and the render
-/// stores.
-struct ModelEventFiles : ecs::ParamGroup {
-    ecs::Res<asset::Assets<ModelAsset>> models;
-    ecs::Res<ManifestHandle> manifest_handle;
-    ecs::Res<asset::Assets<ManifestAsset>> manifests;
-    ecs::Res<asset::AssetServer> server;
-    ecs::Res<asset::Assets<render::Image>> images;
-    ecs::ResMut<render::LoadedImages> loaded;
-    ecs::ResMut<render::RenderWorld> world;
-    ecs::Res<DecalMesh> mesh;
-};
-
 /// Plays the event keys each instance's animation passed since last frame: at most one key
 /// per event object and frame. Skips rehearsals, instances whose model is not loaded (they
 /// catch up once it is, unless the sequence changed), events on a global sequence, events
@@ -87,7 +75,7 @@ void play_model_events(
                ecs::Has<Silent>, const Hush*, const EventSoundGap*,
                const transform::GlobalTransform*, ecs::Without<Rehearsal>>
         instances,
-    ecs::Query<const transform::GlobalTransform&> places, ModelEventFiles files,
+    ecs::Query<const transform::GlobalTransform&> places, DecalFiles files,
     ecs::Res<ecs::Time> time, ecs::MessageWriter<SoundCue> cues, ecs::Commands cmds);
 
 }  // namespace vornhall::wc3
