@@ -235,8 +235,8 @@ void finish_missile(EffectScene& scene, ecs::Entity missile, const Missile& flig
 
 // --- Systems ---
 
-/// The manifest and the models an effect is made from.
-struct EventModels : ecs::ParamGroup {
+/// The manifest and the models an effect or a missile is made from.
+struct EffectModels : ecs::ParamGroup {
     ecs::OptRes<wc3::ManifestHandle> manifest_handle;
     ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
     ecs::Res<asset::Assets<wc3::ModelAsset>> assets;
@@ -261,7 +261,7 @@ struct EventLooks : ecs::ParamGroup {
 /// The tick events of the frame become effects, missiles, hits and ended casts.
 void play_match_events(ecs::MessageReader<online::ServerEvent> events,
                        ecs::NonSend<online::NetState> net, EventLooks looks, MatchEventScene bodies,
-                       EventModels loading, ecs::ResMut<Effects> effects, ecs::Commands cmds,
+                       EffectModels loading, ecs::ResMut<Effects> effects, ecs::Commands cmds,
                        ecs::Local<UnknownIds> unknown);
 
 /// The current auras of one frame, sorted by (unit, aura), and the entries gone; kept
@@ -333,13 +333,6 @@ void request_body_glows(ecs::NonSend<online::NetState> net,
 using Flights = ecs::Query<ecs::Entity, Missile&, transform::Transform&, EffectLife&,
                            const Struck*>;
 
-/// The manifest and the models a missile is made from.
-struct MissileModels : ecs::ParamGroup {
-    ecs::OptRes<wc3::ManifestHandle> manifest_handle;
-    ecs::OptRes<asset::Assets<wc3::ManifestAsset>> manifests;
-    ecs::Res<asset::Assets<wc3::ModelAsset>> assets;
-};
-
 /// The units, the flights and the missiles' places in the world.
 struct MissileScene : ecs::ParamGroup {
     ecs::Res<UnitEntities> units;
@@ -352,7 +345,7 @@ struct MissileScene : ecs::ParamGroup {
 /// Flies the missiles and lands them.
 void fly_missiles(ecs::Res<ecs::Time> time, ecs::NonSend<online::NetState> net,
                   ecs::Res<Content> content, ecs::Res<content::visuals::Visuals> visuals,
-                  MissileScene bodies, MissileModels loading, ecs::Commands cmds);
+                  MissileScene bodies, EffectModels loading, ecs::Commands cmds);
 
 /// The substitutes' query of `follow_stand_ins`.
 using Substitutes = ecs::Query<ecs::Entity, StandIn&, transform::Transform&,

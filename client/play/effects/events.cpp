@@ -52,7 +52,7 @@ std::optional<Shot> auto_attack_shot(EventContext& c, std::uint16_t shooter);
 }  // namespace
 
 void play_match_events(MessageReader<online::ServerEvent> events, NonSend<online::NetState> net,
-                       EventLooks looks, MatchEventScene bodies, EventModels loading,
+                       EventLooks looks, MatchEventScene bodies, EffectModels loading,
                        ResMut<Effects> effects, Commands cmds, Local<UnknownIds> unknown) {
     const ModelPoints points{bodies.models, bodies.world, *loading.assets};
     EffectScene scene{

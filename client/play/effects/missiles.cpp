@@ -38,8 +38,8 @@ glm::vec3 side_of(glm::vec3 remaining) noexcept;
 }  // namespace
 
 void fly_missiles(Res<Time> time, NonSend<online::NetState> net, Res<Content> content,
-                  Res<content::visuals::Visuals> visuals, MissileScene bodies,
-                  MissileModels loading, Commands cmds) {
+                  Res<content::visuals::Visuals> visuals, MissileScene bodies, EffectModels loading,
+                  Commands cmds) {
     const ModelPoints points{bodies.models, bodies.world, *loading.assets};
     EffectScene scene{.cmds = cmds,
                       .session = session_of(*net),
