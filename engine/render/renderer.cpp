@@ -13,6 +13,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/stable_sort.hpp"
+#include "engine/platform/quit_signal.hpp"
 #include "engine/render/driver.hpp"
 #include "engine/render/renderer_state.hpp"
 
@@ -215,7 +216,13 @@ bool is_overdrawn(const RenderWorld& world, std::span<const std::uint32_t> order
 void Renderer::render(RenderWorld& world, glm::ivec2 window_size) {
     State& s = *state_;
     s.stats = RenderStats{};
+    // NOTE: a program asked to quit draws no more frames. A software driver builds a
+    // program's code at its first draw, and the post-processing and interface passes of a
+    // frame full of first draws would hold the quit up for seconds.
     s.passes.begin_frame();
+    if (platform::is_quit_signalled()) {
+        return;
+    }
     s.passes.begin("prepare");
     s.apply_default_sampler(world.settings.default_sampler);
     s.release_removed(world);
@@ -326,6 +333,9 @@ bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::
     std::vector<std::uint8_t> post_used(world.cameras.size(), 0);
     bool is_window_drawn = false;
     for (std::size_t position = 0; position < order.size(); ++position) {
+        if (platform::is_quit_signalled()) {
+            break;
+        }
         const std::uint32_t index = order[position];
         const Camera& camera = world.cameras[index];
         GLuint framebuffer = 0;
@@ -374,6 +384,9 @@ bool Renderer::State::render_cameras(RenderWorld& world, const std::vector<std::
 
 void Renderer::State::draw_interfaces(const RenderWorld& world, glm::ivec2 window_size,
                                       bool is_window_drawn) {
+    if (platform::is_quit_signalled()) {
+        return;
+    }
     // NOTE: interfaces drawn into images come first, so that the window's interface shows
     // those images as they are in this frame.
     for (const UiTargetDrawList& part : world.ui_targets) {

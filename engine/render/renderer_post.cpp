@@ -7,6 +7,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/quit_signal.hpp"
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
@@ -443,6 +444,11 @@ void Renderer::State::render_post_view(const RenderWorld& world, std::uint32_t c
                           buffers.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
 
+    // NOTE: the full-screen passes are first draws of their own programs too, so a quit
+    // asked for while the scene drew skips them.
+    if (platform::is_quit_signalled()) {
+        return;
+    }
     const int camera_number = static_cast<int>(camera_index);
     begin_fullscreen_passes(fullscreen_vertex_array);
     if (camera.bloom && !buffers.bloom_levels.empty()) {

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/platform/quit_signal.hpp"
 #include "engine/render/renderer_state.hpp"
 
 namespace vornhall::render {
@@ -89,13 +90,17 @@ void Renderer::State::draw_ui(const RenderWorld& world, const UiDrawList& list, 
     const ShaderProgram* ui = nullptr;
     std::uint16_t ui_program_key = 0;
     for (const UiBatch& batch : list.batches) {
+        // NOTE: each kind's first draw builds its program, which a quit doesn't wait for.
+        if (platform::is_quit_signalled()) {
+            break;
+        }
         const GLuint texture = texture_or_white(world, batch.texture);
         glActiveTexture(GL_TEXTURE0 + detail::unit::base_color);
         glBindTexture(GL_TEXTURE_2D, texture);
         ++counts.state_changes;
         std::uint32_t first = batch.first;
         const std::uint32_t end = batch.first + batch.count;
-        while (first < end) {
+        while (first < end && !platform::is_quit_signalled()) {
             const std::uint16_t key = ui_key(list.quads[first]);
             std::uint32_t last = first + 1;
             while (last < end && ui_key(list.quads[last]) == key) {
