@@ -122,9 +122,10 @@ protected:
 TEST_F(FishingTown, TheBobberFloatsInSightOverTheAnglerUntilTheBite) {
     VORNHALL_REQUIRE_DISPLAY();
     scripted::FishingOptions options;
-    // NOTE: a bite that waits, so the floating bobber is pictured before it.
-    options.nibble_after = 60;
-    options.bite_after = 150;
+    // NOTE: a nibble and a bite that wait, so the floating bobber is pictured before either
+    // dips it, even where a loaded machine draws a frame in half a second.
+    options.nibble_after = 240;
+    options.bite_after = 300;
     town.scenario = *scripted::fishing_scenario(scripted::builtin_pack(), options).build();
     // NOTE: noon and dry: the town's day and weather would otherwise follow the wall clock.
     ASSERT_TRUE(town.start({"--hour", "0.5", "--rain", "0"}));
