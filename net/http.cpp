@@ -207,7 +207,8 @@ std::string build_request(const ServerAddress& address, const HttpRequest& reque
 }
 
 std::expected<void, std::string> check_request(const ServerAddress& address,
-                                               const HttpRequest& request, std::string_view accept) {
+                                               const HttpRequest& request,
+                                               std::string_view accept) {
     const auto breaks_line = [](std::string_view text) {
         return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
     };

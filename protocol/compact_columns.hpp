@@ -112,7 +112,9 @@ struct Reader {
     const std::uint8_t* at = nullptr;
     const std::uint8_t* end = nullptr;
 
-    [[nodiscard]] std::size_t remaining() const noexcept { return static_cast<std::size_t>(end - at); }
+    [[nodiscard]] std::size_t remaining() const noexcept {
+        return static_cast<std::size_t>(end - at);
+    }
 };
 
 /// Reads the values of one checked integer, byte, tag or flag column in order.

@@ -356,7 +356,8 @@ template <class T>
     } else if constexpr (is_variant<T>) {
         c->bytes.push(static_cast<std::uint8_t>(v.index()));
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            ((v.index() == I ? gather(c + alternative_offset<T, I>(), *std::get_if<I>(&v)) : void()),
+            ((v.index() == I ? gather(c + alternative_offset<T, I>(), *std::get_if<I>(&v))
+                             : void()),
              ...);
         }(std::make_index_sequence<std::variant_size_v<T>>{});
     } else {
@@ -417,7 +418,8 @@ void write(Column* c, std::uint64_t n, std::vector<std::uint8_t>& out) {
         write_tag_column(out, c->bytes.view(), variants);
         c->bytes.clear();
         [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (write<std::variant_alternative_t<I, T>>(c + alternative_offset<T, I>(), counts[I], out),
+            (write<std::variant_alternative_t<I, T>>(c + alternative_offset<T, I>(), counts[I],
+                                                     out),
              ...);
         }(std::make_index_sequence<variants>{});
     } else {

@@ -45,7 +45,8 @@ inline constexpr std::size_t max_chat_characters = 200;
 /// The bracket of an exact key; anything else gives none.
 [[nodiscard]] std::optional<Bracket> parse_bracket(std::string_view key);
 /// "/api/leaderboard/{key}", with "?class={}" and "&spec={}" (a spec without a class is ignored).
-[[nodiscard]] std::string leaderboard_path(Bracket bracket, std::optional<std::string_view> class_name,
+[[nodiscard]] std::string leaderboard_path(Bracket bracket,
+                                           std::optional<std::string_view> class_name,
                                            std::optional<std::string_view> spec_name);
 
 // --- Standings ---

@@ -44,8 +44,10 @@ void rgba_to_yuv420(const std::uint8_t* rgba, std::ptrdiff_t source_stride, std:
             const int r = a[0] + a[4] + b[0] + b[4];
             const int g = a[1] + a[5] + b[1] + b[5];
             const int blue = a[2] + a[6] + b[2] + b[6];
-            cb[x / 2] = static_cast<std::uint8_t>((cb_r * r + cb_g * g + cb_b * blue + chroma_offset) >> 18);
-            cr[x / 2] = static_cast<std::uint8_t>((cr_r * r + cr_g * g + cr_b * blue + chroma_offset) >> 18);
+            cb[x / 2] = static_cast<std::uint8_t>(
+                (cb_r * r + cb_g * g + cb_b * blue + chroma_offset) >> 18);
+            cr[x / 2] = static_cast<std::uint8_t>(
+                (cr_r * r + cr_g * g + cr_b * blue + chroma_offset) >> 18);
         }
     }
 }

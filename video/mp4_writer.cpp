@@ -429,7 +429,8 @@ std::expected<void, VideoError> Mp4Writer::add_sound(std::span<const float> samp
             sound.filled += static_cast<int>(count);
             next += count;
         } else {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(room, silence));
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(room, silence));
             for (std::size_t c = 0; c < channels; ++c) {
                 auto* plane = reinterpret_cast<float*>(frame.extended_data[c]) + sound.filled;
                 std::fill_n(plane, count, 0.0f);

@@ -28,8 +28,9 @@ VideoError too_small(std::uint32_t width, std::uint32_t height, VideoFormat form
 
 VideoError too_large(std::uint32_t width, std::uint32_t height, VideoFormat format,
                      std::uint32_t limit) {
-    return VideoError::bad_settings(fmt::format("{}\u00d7{} is too large for {} (at most {} a side)",
-                                                width, height, format_name(format), limit));
+    return VideoError::bad_settings(
+        fmt::format("{}\u00d7{} is too large for {} (at most {} a side)", width, height,
+                    format_name(format), limit));
 }
 
 std::expected<void, VideoError> check_fps(std::uint32_t fps) {

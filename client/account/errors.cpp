@@ -33,7 +33,8 @@ static_assert(static_cast<int>(Trouble::Insecure) ==
               static_cast<int>(net::FailureKind::SecureConnectionFailed));
 static_assert(static_cast<int>(Trouble::ServerFault) ==
               static_cast<int>(net::FailureKind::ServerError));
-static_assert(static_cast<int>(Trouble::Lost) == static_cast<int>(net::FailureKind::ConnectionLost));
+static_assert(static_cast<int>(Trouble::Lost) ==
+              static_cast<int>(net::FailureKind::ConnectionLost));
 
 }  // namespace
 

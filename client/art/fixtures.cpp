@@ -334,12 +334,13 @@ wc3::ModelAsset scene_unit_model(std::string name) {
         bool looping;
         float move_speed;
     };
-    const Made made[] = {{"Stand", 1000, true, 0.0F},           {"Stand - 2", 2000, false, 0.0F},
-                         {"Stand Ready", 1000, true, 0.0F},     {"Stand Alternate", 1000, true, 0.0F},
-                         {"Walk", 1000, true, 270.0F},          {"Attack - 1", 800, false, 0.0F},
-                         {"Attack 2", 800, false, 0.0F},        {"Spell", 1000, false, 0.0F},
-                         {"Spell Channel", 1000, true, 0.0F},   {"Morph", 600, false, 0.0F},
-                         {"Morph Alternate", 600, false, 0.0F}, {"Death", 1500, false, 0.0F}};
+    const Made made[] = {
+        {"Stand", 1000, true, 0.0F},           {"Stand - 2", 2000, false, 0.0F},
+        {"Stand Ready", 1000, true, 0.0F},     {"Stand Alternate", 1000, true, 0.0F},
+        {"Walk", 1000, true, 270.0F},          {"Attack - 1", 800, false, 0.0F},
+        {"Attack 2", 800, false, 0.0F},        {"Spell", 1000, false, 0.0F},
+        {"Spell Channel", 1000, true, 0.0F},   {"Morph", 600, false, 0.0F},
+        {"Morph Alternate", 600, false, 0.0F}, {"Death", 1500, false, 0.0F}};
     TrackBuilder<Vec3> swing;
     std::uint32_t at = 0;
     for (const Made& m : made) {

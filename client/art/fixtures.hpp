@@ -45,8 +45,8 @@ inline constexpr std::string_view missing_model_path = "war3.w3mod/units/fixture
 inline constexpr std::uint32_t scene_swing_fastest_at = 350;
 
 /// Paths of `scenery_pack`: a terrain atlas with variations (512 × 256, 8 columns), one
-/// without (256 × 256, 4 columns), a cliff texture, a sky image, and the ground and outskirts lightmaps of the
-/// arena `scenery_arena`.
+/// without (256 × 256, 4 columns), a cliff texture, a sky image, and the ground and outskirts
+/// lightmaps of the arena `scenery_arena`.
 inline constexpr std::string_view scenery_wide_atlas_path = "fixtures/terrainart/grass.dds";
 inline constexpr std::string_view scenery_narrow_atlas_path = "fixtures/terrainart/rock.dds";
 inline constexpr std::string_view scenery_sky_path = "fixtures/sky.dds";

@@ -358,10 +358,14 @@ const auto rules = std::to_array<PathRule>({
     // Models.
     {"a flame or fire emitter is the flame", AssetKind::Model,
      [](std::string_view p) { return names_any(p, {"fireemitter", "flame"}); },
-     [](std::string_view) -> std::optional<Placeholder> { return PropPlaceholder{PropKind::Flame}; }},
+     [](std::string_view) -> std::optional<Placeholder> {
+         return PropPlaceholder{PropKind::Flame};
+     }},
     {"a torch is a torch", AssetKind::Model,
      [](std::string_view p) { return names_any(p, {"torch"}); },
-     [](std::string_view) -> std::optional<Placeholder> { return PropPlaceholder{PropKind::Torch}; }},
+     [](std::string_view) -> std::optional<Placeholder> {
+         return PropPlaceholder{PropKind::Torch};
+     }},
     {"a brazier is a brazier", AssetKind::Model,
      [](std::string_view p) { return names_any(p, {"brazier"}); },
      [](std::string_view) -> std::optional<Placeholder> {
@@ -369,7 +373,9 @@ const auto rules = std::to_array<PathRule>({
      }},
     {"a wall among buildings is a texture-keeping wall", AssetKind::Model,
      [](std::string_view p) { return has(p, "/buildings/") && names_any(p, {"wall"}); },
-     [](std::string_view) -> std::optional<Placeholder> { return PropPlaceholder{PropKind::Wall}; }},
+     [](std::string_view) -> std::optional<Placeholder> {
+         return PropPlaceholder{PropKind::Wall};
+     }},
     {"/units/ is a figure by its name", AssetKind::Model, is_unit, unit_figure},
     {"a creature among custom models is a figure by its name", AssetKind::Model,
      [](std::string_view p) {

@@ -330,7 +330,8 @@ std::optional<std::array<float, 3>> glyph_at(IconGlyph glyph, float u, float v,
             if (near(u, v, 0.5F, 0.38F, 0.15F)) {
                 return color({214, 170, 130}, 1.1F - 1.6F * std::abs(u - 0.46F));
             }
-            if (v > 0.58F && (u - 0.5F) * (u - 0.5F) / 0.09F + (v - 0.9F) * (v - 0.9F) / 0.1F <= 1.0F) {
+            if (v > 0.58F &&
+                (u - 0.5F) * (u - 0.5F) / 0.09F + (v - 0.9F) * (v - 0.9F) / 0.1F <= 1.0F) {
                 return color(wood_color, 1.2F - 1.2F * std::abs(u - 0.5F));
             }
             return std::nullopt;
@@ -372,7 +373,8 @@ std::optional<std::array<float, 3>> glyph_at(IconGlyph glyph, float u, float v,
             const float du = u - 0.5F;
             const float dv = v - 0.5F;
             const float d = std::sqrt(du * du + dv * dv);
-            const float turns = (std::atan2(dv, du) / (2.0F * std::numbers::pi_v<float>) + 0.5F) * 8.0F;
+            const float turns =
+                (std::atan2(dv, du) / (2.0F * std::numbers::pi_v<float>)+0.5F) * 8.0F;
             const float outer = turns - std::floor(turns) < 0.5F ? 0.36F : 0.28F;
             if (d > 0.1F && d < outer) {
                 return color({168, 172, 180}, 1.15F - 0.9F * (du + dv + 0.5F) * 0.5F);
@@ -496,7 +498,8 @@ void draw_parchment(Canvas& c, const TextureRecipe& r) {
             const float v = uv(y, c.height);
             const float n = grain(u, v, r.seed, 8);
             const float edge = std::min(std::min(u, 1.0F - u), std::min(v, 1.0F - v));
-            c.put(x, y, color(paper, 0.86F + 0.14F * n - 0.2F * (1.0F - smoothstep(0.0F, 0.2F, edge))));
+            c.put(x, y,
+                  color(paper, 0.86F + 0.14F * n - 0.2F * (1.0F - smoothstep(0.0F, 0.2F, edge))));
         }
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Placeholder textures drawn in code: figure skins, glows and decals, the ground's tile
 // atlases, wall, cliff, brick and ceiling surfaces, the sky, water frames, portraits, icons,
-// plain material swatches, neutral lightmaps and the interface's frames, panels and buttons. Each is a single-level 8-bit RGBA image; the
-// texture loader adds the mip chain when it loads the file.
+// plain material swatches, neutral lightmaps and the interface's frames, panels and buttons. Each
+// is a single-level 8-bit RGBA image; the texture loader adds the mip chain when it loads the file.
 
 #include <array>
 #include <cstdint>

@@ -56,11 +56,11 @@ std::string crash_report_json(const PanicInfo& info, std::optional<std::string> 
 
     // WARNING: composed field by field: nlohmann's object value can crash while it unwinds
     // from an allocation that failed inside it, and this runs while the program is failing.
-    return fmt::format(R"({{"version":{},"platform":{},"kind":{},"message":{},"detail":{},"at":{}}})",
-                       json_string(report.version), json_string(report.platform),
-                       json_string(report.kind), json_string(report.message),
-                       report.detail ? json_string(*report.detail) : "null",
-                       at ? std::to_string(*at) : "null");
+    return fmt::format(
+        R"({{"version":{},"platform":{},"kind":{},"message":{},"detail":{},"at":{}}})",
+        json_string(report.version), json_string(report.platform), json_string(report.kind),
+        json_string(report.message), report.detail ? json_string(*report.detail) : "null",
+        at ? std::to_string(*at) : "null");
 }
 
 void write_crash_report(const PanicInfo& info) {

@@ -167,9 +167,9 @@ void PlayPlugin::build(ecs::App& app) const {
     add_interface_decoration(app);
     // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
     // handling consumes the press.
-    app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{}, SkinPlugin{},
-                    WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{}, ScrollbarPlugin{},
-                    LayoutPlugin{}, sign_in::SignInPlugin{});
+    app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{},
+                    SkinPlugin{}, WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{},
+                    ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
     app.add_plugins(InputPlugin{});
     app.add_plugins(ScenePlugin{});
     // NOTE: the scenery's parse orders itself between the Session and Present phases; the

@@ -254,7 +254,8 @@ Binding& action_binding(KeyBindings& keys, BoundAction action) {
         case BoundKind::NextTarget: return keys.next_target;
         case BoundKind::SetFocus: return keys.focus;
         case BoundKind::HotbarSlot: return keys.hotbar[std::min<std::size_t>(i, 7)];
-        case BoundKind::ClassAbility: return i == 0 ? keys.stealth : i == 1 ? keys.class_2 : keys.class_3;
+        case BoundKind::ClassAbility:
+            return i == 0 ? keys.stealth : i == 1 ? keys.class_2 : keys.class_3;
         case BoundKind::Opener: return keys.opener;
         case BoundKind::Utility: return i == 0 ? keys.trinket : keys.utility_2;
         case BoundKind::Inspect: return keys.inspect;
@@ -264,9 +265,12 @@ Binding& action_binding(KeyBindings& keys, BoundAction action) {
         case BoundKind::ZoomIn: return keys.zoom_in;
         case BoundKind::ZoomOut: return keys.zoom_out;
         case BoundKind::TargetSelf: return keys.target_self;
-        case BoundKind::TargetTeammate: return i == 0 ? keys.target_teammate_1 : keys.target_teammate_2;
+        case BoundKind::TargetTeammate:
+            return i == 0 ? keys.target_teammate_1 : keys.target_teammate_2;
         case BoundKind::TargetEnemy:
-            return i == 0 ? keys.target_enemy_1 : i == 1 ? keys.target_enemy_2 : keys.target_enemy_3;
+            return i == 0   ? keys.target_enemy_1
+                   : i == 1 ? keys.target_enemy_2
+                            : keys.target_enemy_3;
         case BoundKind::Callouts: return keys.callouts;
         case BoundKind::SocialPanel: return keys.social;
     }

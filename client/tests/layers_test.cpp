@@ -194,8 +194,9 @@ std::vector<std::string> layer_violations(const fs::path& root) {
                     found.push_back(fmt::format("{}: play/{} includes the root plugin (client/{})",
                                                 where, from_part, target));
                 } else if (from_part == "shared") {
-                    found.push_back(fmt::format("{}: play/shared includes the feature {} (client/{})",
-                                                where, to_part, target));
+                    found.push_back(
+                        fmt::format("{}: play/shared includes the feature {} (client/{})", where,
+                                    to_part, target));
                 }
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
-// The HUD layout editor. While the game menu has it on (`menu::MenuState::editing_layout`), every movable HUD
-// part is covered by a translucent blue handle with the part's name. A press on a handle
-// picks its part (amber border), a right-button press puts the part back where its screen
+// The HUD layout editor. While the game menu has it on (`menu::MenuState::editing_layout`), every
+// movable HUD part is covered by a translucent blue handle with the part's name. A press on a
+// handle picks its part (amber border), a right-button press puts the part back where its screen
 // lays it out, and a primary-button drag moves it: the part stays inside the window, its left
 // and top edges snap to an 8-pixel grid and its centre to the screen's middle within 8
 // pixels, while two guide lines through the middle light up when the part is centred on

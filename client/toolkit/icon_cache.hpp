@@ -5,7 +5,8 @@
 // whether an image node already shows a wanted image (or its sharpened copy).
 //
 //     ImageAnswer icon = spell_icon_image(*icons, as_pointer(source), *visuals, spell);
-//     if (icon.state == ArtState::Ready && !shows_image(as_pointer(sharp), node.image, icon.image)) {
+//     if (icon.state == ArtState::Ready && !shows_image(as_pointer(sharp), node.image, icon.image))
+//     {
 //         node->image = icon.image;
 //     }
 

@@ -120,8 +120,8 @@ void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&>
             next.target = std::min(std::max(next.target + moved, 0.0f), extent_of(node).max_offset);
         }
         const float left = next.target - next.current;
-        next.current =
-            std::abs(left) < scrollbar_style::snap_distance ? next.target : next.current + step * left;
+        next.current = std::abs(left) < scrollbar_style::snap_distance ? next.target
+                                                                       : next.current + step * left;
         easing.set_if_neq(next);
         if (!is_finite ||
             std::abs(seen - next.current) > std::numeric_limits<float>::epsilon()) {

@@ -99,15 +99,15 @@ Entity spawn_tooltip_window(Commands& cmds) {
     layer_style.position_type = ui::PositionType::Absolute;
     layer_style.left = ui::px(0);
     layer_style.top = ui::px(0);
-    Entity layer = cmds.spawn(layer_style, TooltipLayer{}, ShownWithoutHud{}, ui::Pickable::ignore()).id();
-    Entity root =
-        cmds.spawn(Tooltip{}, ShownWithoutHud{}, window, ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
-                   tooltip_background_skin(), ui::GlobalZIndex{100},
-                   transform::Visibility{transform::Visibility::Mode::Hidden},
-                   Appear::fade(tooltip_fade_in, 0.0f),
-                   ui::Pickable::ignore())
-            .set_parent(layer)
-            .id();
+    Entity layer =
+        cmds.spawn(layer_style, TooltipLayer{}, ShownWithoutHud{}, ui::Pickable::ignore()).id();
+    Entity root = cmds.spawn(Tooltip{}, ShownWithoutHud{}, window,
+                             ui::BackgroundColor{ui::srgba(0.035f, 0.035f, 0.045f, 0.94f)},
+                             tooltip_background_skin(), ui::GlobalZIndex{100},
+                             transform::Visibility{transform::Visibility::Mode::Hidden},
+                             Appear::fade(tooltip_fade_in, 0.0f), ui::Pickable::ignore())
+                      .set_parent(layer)
+                      .id();
 
     cmds.spawn(covering(-2.0f), tooltip_border_skin(), ui::ZIndex{1}, ui::Pickable::ignore())
         .set_parent(root);

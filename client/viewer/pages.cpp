@@ -74,8 +74,8 @@ void update_overlay(Res<asset::Assets<wc3::ModelAsset>> models, Res<Page> page,
         std::vector<std::pair<std::uint64_t, std::string>> lines;
         for (auto [displayed, instance, animation] : heroes) {
             if (const wc3::ModelAsset* model = models->get(instance.model)) {
-                lines.emplace_back(displayed.index,
-                                   hero_line(*model, animation, displayed.index == selection->index));
+                lines.emplace_back(displayed.index, hero_line(*model, animation,
+                                                              displayed.index == selection->index));
             }
         }
         std::ranges::sort(lines);
@@ -140,8 +140,8 @@ std::string heroes_keys(const Stiff& stiff, const FormLook& form_look) {
         "\n[B] bow, {}   [S] switch   [H] stay down: {}   [Q/E] turn   [Up/Down] tilt   [F] "
         "close-up"
         "\n[G] form look: {}",
-        stiff.rest_pose ? "stiffly (rest pose)" : "from their stand", stiff.stay_down ? "on" : "off",
-        form);
+        stiff.rest_pose ? "stiffly (rest pose)" : "from their stand",
+        stiff.stay_down ? "on" : "off", form);
 }
 
 std::string hero_line(const wc3::ModelAsset& model, const wc3::Wc3Animation& animation,

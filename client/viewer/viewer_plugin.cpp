@@ -82,7 +82,8 @@ void set_up_scene(Commands cmds, ResMut<render::RenderWorld> world) {
     for (int k = 0; k < 4; ++k) {
         const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 2.0f +
                         std::numbers::pi_v<float> / 4.0f;
-        cmds.spawn(Name{"viewer pillar"}, render::Mesh3d{pillar}, render::MeshMaterial3d{pillar_look},
+        cmds.spawn(Name{"viewer pillar"}, render::Mesh3d{pillar},
+                   render::MeshMaterial3d{pillar_look},
                    transform::Transform::from_xyz(pillar_ring * std::cos(a), 3.0f,
                                                   pillar_ring * std::sin(a)));
     }

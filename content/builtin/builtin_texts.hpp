@@ -1,7 +1,7 @@
 #pragma once
 // The built-in content texts of the combat game: the match rules text, the class files and
-// the visuals text, compiled into the program. The class files come in pack order, so a file's place in
-// `builtin_class_files()` is its class's id; a new class file is added at the end of the
+// the visuals text, compiled into the program. The class files come in pack order, so a file's
+// place in `builtin_class_files()` is its class's id; a new class file is added at the end of the
 // list in content/CMakeLists.txt.
 
 #include <span>

@@ -51,7 +51,8 @@ struct Hasten {
 }  // namespace rune_effect
 
 /// What a `Runes` effect does to the runes.
-using RuneEffectDef = std::variant<rune_effect::RefreshAll, rune_effect::RefreshOne, rune_effect::Hasten>;
+using RuneEffectDef =
+    std::variant<rune_effect::RefreshAll, rune_effect::RefreshOne, rune_effect::Hasten>;
 
 namespace rune_effect {
 

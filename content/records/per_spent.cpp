@@ -9,7 +9,9 @@ ron::Status read_value(ron::Reader& reader, Scales& out) {
     return ron::read_unit_enum(reader, "Scales", scales_names, out);
 }
 
-void write_value(ron::Writer& writer, Scales value) { ron::write_unit_enum(writer, scales_names, value); }
+void write_value(ron::Writer& writer, Scales value) {
+    ron::write_unit_enum(writer, scales_names, value);
+}
 
 namespace {
 

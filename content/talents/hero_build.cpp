@@ -244,7 +244,8 @@ void change_aura(AuraEntry& aura, const AuraChange& change) {
         case AuraChangeKind::Scale:
             for (Modifier& modifier : aura.modifiers) {
                 if (auto* absorb = std::get_if<cm::Absorb>(&modifier)) {
-                    const double scaled = std::round(static_cast<double>(absorb->value) * change.factor);
+                    const double scaled =
+                        std::round(static_cast<double>(absorb->value) * change.factor);
                     absorb->value = static_cast<std::uint32_t>(
                         std::clamp(scaled, 1.0, double{std::numeric_limits<std::uint32_t>::max()}));
                 } else if (auto* periodic = std::get_if<cm::Periodic>(&modifier)) {

@@ -267,7 +267,8 @@ Step resolve_auras(NameMap<AuraVisuals>& auras, const Pack& pack, Visuals& out) 
 /// Gives every fish's well-fed aura its rarity's look with the fish's own icon; a look the
 /// text gives the fish's aura itself stays. A fish text that does not read adds nothing.
 void derive_well_fed_looks(std::string_view fish_text, const Pack& pack, Visuals& out) {
-    const std::expected<fishing::FishContent, ContentError> fish = fishing::read_fish_file(fish_text);
+    const std::expected<fishing::FishContent, ContentError> fish =
+        fishing::read_fish_file(fish_text);
     if (!fish) {
         return;
     }

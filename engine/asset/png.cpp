@@ -46,7 +46,8 @@ std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> file,
 }
 
 std::vector<std::uint8_t> encode_png(const Image& image) {
-    if (!image.is_rgba8() || !image.data || image.data->size() < std::size_t{image.width} * image.height * 4) {
+    if (!image.is_rgba8() || !image.data ||
+        image.data->size() < std::size_t{image.width} * image.height * 4) {
         return {};
     }
     png_image png{};

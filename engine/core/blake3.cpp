@@ -217,7 +217,8 @@ void Blake3Hasher::hash_whole_chunks(std::span<const std::uint8_t>& bytes) noexc
         for (std::size_t count = n; count > 1; count /= 2) {
             for (std::size_t i = 0; i < count / 2; i += lanes.lanes) {
                 std::array<Words8, blake3_lanes::max_lanes> out;
-                lanes.parents(reinterpret_cast<const std::uint8_t*>(cvs.data() + 2 * i), out.data());
+                lanes.parents(reinterpret_cast<const std::uint8_t*>(cvs.data() + 2 * i),
+                              out.data());
                 std::copy_n(out.begin(), std::min(lanes.lanes, count / 2 - i), cvs.begin() + i);
             }
         }

@@ -68,11 +68,13 @@ void hash_lanes(const std::uint8_t* input, std::size_t stride, bool chunks, std:
         const std::uint32_t flags =
             chunks ? (block == 0 ? chunk_start : 0) | (block == blocks - 1 ? chunk_end : 0)
                    : parent;
-        Lane v[16] = {h[0],           h[1],           h[2],           h[3],
-                      h[4],           h[5],           h[6],           h[7],
-                      Lane{} + iv[0], Lane{} + iv[1], Lane{} + iv[2], Lane{} + iv[3],
-                      counter_low,    counter_high,   Lane{} + static_cast<std::uint32_t>(block_len),
-                      Lane{} + flags};
+        Lane v[16] = {
+            h[0],           h[1],           h[2],
+            h[3],           h[4],           h[5],
+            h[6],           h[7],           Lane{} + iv[0],
+            Lane{} + iv[1], Lane{} + iv[2], Lane{} + iv[3],
+            counter_low,    counter_high,   Lane{} + static_cast<std::uint32_t>(block_len),
+            Lane{} + flags};
         const auto g = [&v](int a, int b, int c, int d, const Lane& x, const Lane& y) {
             v[a] = v[a] + v[b] + x;
             v[d] = Isa::rotr16(v[d] ^ v[a]);
@@ -109,7 +111,8 @@ void hash_lanes(const std::uint8_t* input, std::size_t stride, bool chunks, std:
 // lie one after another (each two chaining values).
 struct LaneFunctions {
     std::size_t lanes = 0;
-    void (*chunks)(const std::uint8_t* input, std::uint64_t counter, Words8* out) noexcept = nullptr;
+    void (*chunks)(const std::uint8_t* input, std::uint64_t counter,
+                   Words8* out) noexcept = nullptr;
     void (*parents)(const std::uint8_t* input, Words8* out) noexcept = nullptr;
 };
 LaneFunctions sse41_functions() noexcept;

@@ -18,10 +18,12 @@ struct Sse41 {
         return reinterpret_cast<Lane>(_mm_shuffle_epi8(reinterpret_cast<__m128i>(x), order));
     }
     static Lane rotr16(Lane x) noexcept {
-        return shuffle_bytes(x, _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+        return shuffle_bytes(x,
+                             _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
     }
     static Lane rotr8(Lane x) noexcept {
-        return shuffle_bytes(x, _mm_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12));
+        return shuffle_bytes(x,
+                             _mm_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12));
     }
     static Lane rotr12(Lane x) noexcept { return (x >> 12) | (x << 20); }
     static Lane rotr7(Lane x) noexcept { return (x >> 7) | (x << 25); }

@@ -30,8 +30,8 @@ struct OpenFile {
 
 std::unexpected<FileReadError> fail(FileReadFault fault, const std::filesystem::path& path,
                                     std::string_view reason) {
-    return std::unexpected(FileReadError{fault, std::string(reason),
-                                         fmt::format("couldn't read {}: {}", path.string(), reason)});
+    return std::unexpected(FileReadError{
+        fault, std::string(reason), fmt::format("couldn't read {}: {}", path.string(), reason)});
 }
 
 std::unexpected<FileReadError> fail_errno(const std::filesystem::path& path, int error) {

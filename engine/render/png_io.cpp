@@ -20,7 +20,8 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path, co
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&png, path.c_str(), 0, image.level_bytes(0).data(), 0, nullptr) == 0) {
+    if (png_image_write_to_file(&png, path.c_str(), 0, image.level_bytes(0).data(), 0, nullptr) ==
+        0) {
         std::string error = fmt::format("can't write {}: {}", path.string(), png.message);
         png_image_free(&png);
         return std::unexpected(error);

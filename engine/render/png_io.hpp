@@ -20,7 +20,8 @@ namespace vornhall::render {
 /// Refuses PNG bytes with a chunk that claims more bytes than the file has left ("a PNG chunk
 /// runs past the end of the file"): the decoder would reserve the claimed size before reading.
 /// Anything else is left for the decoder to judge.
-[[nodiscard]] std::expected<void, std::string> check_png_chunks(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::expected<void, std::string> check_png_chunks(
+    std::span<const std::uint8_t> bytes);
 
 /// Decodes PNG bytes as an RGBA8 sRGB image (one level).
 [[nodiscard]] std::expected<Image, std::string> decode_png(std::span<const std::uint8_t> bytes);

@@ -87,7 +87,8 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 Local<ReadbacksInFlight> in_flight);
 /// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
 [[nodiscard]] bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
-                                   const LastDrawn& last, std::chrono::steady_clock::time_point now);
+                                   const LastDrawn& last,
+                                   std::chrono::steady_clock::time_point now);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 /// Hands out the read-backs that finished, by their requests' tags.

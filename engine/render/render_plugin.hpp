@@ -6,8 +6,8 @@
 // camera and presents the primary window, and each mesh entity's `ViewVisibility` says
 // whether some camera drew it (readable from the next frame on). Skinned meshes
 // (`SkinnedMesh`) follow their joint entities; post-processing is turned on per camera by
-// inserting `Bloom`, `Vignette`, `ColorGrading`, `Fxaa`, `Smaa` or `Msaa` on its entity. Debug views draw lines
-// into the `Gizmos` resource; they show for one frame. Gameplay never touches GL.
+// inserting `Bloom`, `Vignette`, `ColorGrading`, `Fxaa`, `Smaa` or `Msaa` on its entity. Debug
+// views draw lines into the `Gizmos` resource; they show for one frame. Gameplay never touches GL.
 // Needs `transform::TransformPlugin`; draws only with `platform::WindowPlugin`'s window.
 
 #include <cstdint>

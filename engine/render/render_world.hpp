@@ -122,7 +122,8 @@ inline constexpr double shader_clock_period = 200.0 * std::numbers::pi;
 /// runs (0 for a value that is not a finite number).
 [[nodiscard]] float shader_clock(double seconds) noexcept;
 
-/// Clears the frame's items, joint matrices, cameras, lights and gizmos; keeps assets, settings and hooks.
+/// Clears the frame's items, joint matrices, cameras, lights and gizmos; keeps assets, settings and
+/// hooks.
 void begin_render_frame(RenderWorld& world);
 
 }  // namespace vornhall::render

@@ -206,7 +206,8 @@ bool is_overdrawn(const RenderWorld& world, std::span<const std::uint32_t> order
     return std::any_of(order.begin() + static_cast<std::ptrdiff_t>(position) + 1, order.end(),
                        [&](std::uint32_t later) {
                            const Camera& other = world.cameras[later];
-                           return same_target(other.target, camera.target) && covers_viewport(other) &&
+                           return same_target(other.target, camera.target) &&
+                                  covers_viewport(other) &&
                                   contains(effective_viewport(other, target_size), viewport);
                        });
 }

@@ -606,7 +606,8 @@ void Renderer::State::render_view(const RenderWorld& world, std::uint32_t camera
     view_frustum = frustum_from_matrix(view.view_projection);
     view_depth_row = glm::vec4(view.view[0][2], view.view[1][2], view.view[2][2], view.view[3][2]);
     gather_view_lights(world, camera);
-    if (depth_prepass && std::int64_t{viewport.size.x} * viewport.size.y >= depth_prepass_min_pixels) {
+    if (depth_prepass &&
+        std::int64_t{viewport.size.x} * viewport.size.y >= depth_prepass_min_pixels) {
         draw_depth_prepass(world, camera, projection, offscreen);
     } else {
         depth_drawn.clear();
@@ -913,7 +914,8 @@ void Renderer::State::draw_clusters(ShaderProgram* program, const GpuMesh& gpu,
             continue;
         }
         const float distance = -glm::dot(view_depth_row, glm::vec4(box.center, 1.0f));
-        visible_clusters.push_back(detail::VisibleCluster{distance, static_cast<std::uint32_t>(i), box});
+        visible_clusters.push_back(
+            detail::VisibleCluster{distance, static_cast<std::uint32_t>(i), box});
     }
     std::sort(visible_clusters.begin(), visible_clusters.end(),
               [](const detail::VisibleCluster& a, const detail::VisibleCluster& b) {

@@ -21,7 +21,8 @@
 //         ron::value_case<&modifier::Absorb::amount>("Absorb"),         // Absorb(900)
 //         ron::tuple_case<&modifier::CritVs::control,
 //                         &modifier::CritVs::share>("CritVs"),         // CritVs(Stun, 0.5)
-//         ron::struct_case<magic_absorb_desc>("MagicAbsorb"),          // MagicAbsorb(share: 0.75, most: 2600)
+//         ron::struct_case<magic_absorb_desc>("MagicAbsorb"),          // MagicAbsorb(share: 0.75,
+//         most: 2600)
 //     };
 //     constexpr ron::EnumDesc<ModifierDef> modifier_desc{"ModifierDef", modifier_cases};
 //     ron::Status read_value(ron::Reader& r, ModifierDef& out) {
@@ -108,7 +109,8 @@ struct EnumDesc {
 [[nodiscard]] std::string fmt_variant_expected(std::string_view enum_name);
 /// The unknown-variant error at `offset`.
 [[nodiscard]] std::unexpected<Error> unknown_variant(const Reader& reader, std::size_t offset,
-                                                     std::string_view found, std::string_view enum_name,
+                                                     std::string_view found,
+                                                     std::string_view enum_name,
                                                      std::span<const std::string_view> expected);
 
 /// Reads one value of E: the variant name, then the variant's payload.
@@ -305,7 +307,8 @@ template <typename V>
 namespace detail {
 template <typename E, auto... Members>
 [[nodiscard]] constexpr bool (*tuple_writer())(Writer&, std::string_view, const E&) {
-    if constexpr (can_hold<ClassOf<first_of<Members...>>, E> && (Writable<ValueOf<Members>>::value && ...)) {
+    if constexpr (can_hold<ClassOf<first_of<Members...>>, E> &&
+                  (Writable<ValueOf<Members>>::value && ...)) {
         return &write_tuple_case<E, Members...>;
     } else {
         return nullptr;
@@ -316,7 +319,8 @@ struct BindValue {
     template <typename E>
     struct To {
         static constexpr auto read = &read_value_case<Member, E>;
-        static constexpr bool (*write)(Writer&, std::string_view, const E&) = tuple_writer<E, Member>();
+        static constexpr bool (*write)(Writer&, std::string_view,
+                                       const E&) = tuple_writer<E, Member>();
     };
 };
 template <auto... Members>
@@ -324,7 +328,8 @@ struct BindTuple {
     template <typename E>
     struct To {
         static constexpr auto read = &read_tuple_case<E, Members...>;
-        static constexpr bool (*write)(Writer&, std::string_view, const E&) = tuple_writer<E, Members...>();
+        static constexpr bool (*write)(Writer&, std::string_view,
+                                       const E&) = tuple_writer<E, Members...>();
     };
 };
 template <const auto& Desc, typename E>
@@ -341,7 +346,8 @@ struct BindStruct {
     template <typename E>
     struct To {
         static constexpr auto read = &read_struct_case<Desc, E>;
-        static constexpr bool (*write)(Writer&, std::string_view, const E&) = struct_writer<Desc, E>();
+        static constexpr bool (*write)(Writer&, std::string_view,
+                                       const E&) = struct_writer<Desc, E>();
     };
 };
 }  // namespace detail

@@ -42,14 +42,28 @@ Status read_value(Reader& reader, bool& out) {
     return {};
 }
 
-Status read_value(Reader& reader, std::uint8_t& out) { return read_unsigned_into(reader, out, "u8"); }
-Status read_value(Reader& reader, std::uint16_t& out) { return read_unsigned_into(reader, out, "u16"); }
-Status read_value(Reader& reader, std::uint32_t& out) { return read_unsigned_into(reader, out, "u32"); }
-Status read_value(Reader& reader, std::uint64_t& out) { return read_unsigned_into(reader, out, "u64"); }
+Status read_value(Reader& reader, std::uint8_t& out) {
+    return read_unsigned_into(reader, out, "u8");
+}
+Status read_value(Reader& reader, std::uint16_t& out) {
+    return read_unsigned_into(reader, out, "u16");
+}
+Status read_value(Reader& reader, std::uint32_t& out) {
+    return read_unsigned_into(reader, out, "u32");
+}
+Status read_value(Reader& reader, std::uint64_t& out) {
+    return read_unsigned_into(reader, out, "u64");
+}
 Status read_value(Reader& reader, std::int8_t& out) { return read_signed_into(reader, out, "i8"); }
-Status read_value(Reader& reader, std::int16_t& out) { return read_signed_into(reader, out, "i16"); }
-Status read_value(Reader& reader, std::int32_t& out) { return read_signed_into(reader, out, "i32"); }
-Status read_value(Reader& reader, std::int64_t& out) { return read_signed_into(reader, out, "i64"); }
+Status read_value(Reader& reader, std::int16_t& out) {
+    return read_signed_into(reader, out, "i16");
+}
+Status read_value(Reader& reader, std::int32_t& out) {
+    return read_signed_into(reader, out, "i32");
+}
+Status read_value(Reader& reader, std::int64_t& out) {
+    return read_signed_into(reader, out, "i64");
+}
 
 Status read_value(Reader& reader, float& out) {
     Result<float> value = reader.read_f32();

@@ -112,7 +112,8 @@ public:
     [[nodiscard]] Result<char32_t> read_char();
     /// An integer literal (decimal, `0x`, `0o`, `0b`, `_` between digits) in [0, max];
     /// `type_name` ("u8") names the type in errors. A fraction or exponent is refused.
-    [[nodiscard]] Result<std::uint64_t> read_unsigned(std::uint64_t max, std::string_view type_name);
+    [[nodiscard]] Result<std::uint64_t> read_unsigned(std::uint64_t max,
+                                                      std::string_view type_name);
     /// An integer literal in [min, max]; `type_name` ("i32") names the type in errors.
     [[nodiscard]] Result<std::int64_t> read_signed(std::int64_t min, std::int64_t max,
                                                    std::string_view type_name);

@@ -261,11 +261,12 @@ Result<Reader::NumberToken> Reader::read_number_token() {
     }
     if (i < size && (is_ident_char(text_[i]) || text_[i] == '.')) {
         std::size_t end = i;
-        while (end < size && end - token.start < 32 && (is_ident_char(text_[end]) || text_[end] == '.')) {
+        while (end < size && end - token.start < 32 &&
+               (is_ident_char(text_[end]) || text_[end] == '.')) {
             ++end;
         }
-        return fail_at(token.start,
-                       fmt::format("invalid number `{}`", text_.substr(token.start, end - token.start)));
+        return fail_at(token.start, fmt::format("invalid number `{}`",
+                                                text_.substr(token.start, end - token.start)));
     }
     token.text = text_.substr(token.start, i - token.start);
     if (!token.is_float && (token.digits.empty() || token.digits.front() == '_')) {
@@ -286,7 +287,8 @@ Result<std::uint64_t> Reader::integer_magnitude(const NumberToken& token,
         }
         const int digit = hex_value(c);
         if (digit < 0 || static_cast<unsigned>(digit) >= token.base) {
-            return fail_at(token.start, fmt::format("invalid digit `{}` in number `{}`", c, token.text));
+            return fail_at(token.start,
+                           fmt::format("invalid digit `{}` in number `{}`", c, token.text));
         }
         if (value > (max - static_cast<unsigned>(digit)) / token.base) {
             overflow = true;
@@ -295,8 +297,8 @@ Result<std::uint64_t> Reader::integer_magnitude(const NumberToken& token,
         }
     }
     if (overflow) {
-        return fail_at(token.start,
-                       fmt::format("invalid value: integer `{}`, expected {}", token.text, type_name));
+        return fail_at(token.start, fmt::format("invalid value: integer `{}`, expected {}",
+                                                token.text, type_name));
     }
     return value;
 }
@@ -315,8 +317,8 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
         return value;
     }
     if (*value > max || (token->negative && *value != 0)) {
-        return fail_at(token->start,
-                       fmt::format("invalid value: integer `{}`, expected {}", token->text, type_name));
+        return fail_at(token->start, fmt::format("invalid value: integer `{}`, expected {}",
+                                                 token->text, type_name));
     }
     return value;
 }
@@ -338,8 +340,8 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max,
     const std::uint64_t limit = token->negative ? static_cast<std::uint64_t>(-(min + 1)) + 1
                                                 : static_cast<std::uint64_t>(max);
     if (*magnitude > limit) {
-        return fail_at(token->start,
-                       fmt::format("invalid value: integer `{}`, expected {}", token->text, type_name));
+        return fail_at(token->start, fmt::format("invalid value: integer `{}`, expected {}",
+                                                 token->text, type_name));
     }
     if (token->negative) {
         return *magnitude == 0 ? 0 : -static_cast<std::int64_t>(*magnitude - 1) - 1;
@@ -349,7 +351,8 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max,
 
 Result<double> Reader::float_value(const NumberToken& token) const {
     if (token.base != 10) {
-        return fail_at(token.start, fmt::format("invalid type: integer `{}`, expected a float", token.text));
+        return fail_at(token.start,
+                       fmt::format("invalid type: integer `{}`, expected a float", token.text));
     }
     std::array<char, 96> buffer{};
     std::string spill;

@@ -16,7 +16,8 @@ Status read_record_name(Reader& reader, std::string_view expected) {
         return {};
     }
     if (*name != expected) {
-        return reader.fail_at(at, fmt::format("wrong record name `{}`, expected `{}`", *name, expected));
+        return reader.fail_at(
+            at, fmt::format("wrong record name `{}`, expected `{}`", *name, expected));
     }
     // NOTE: the name was peeked and checked above.
     (void)reader.read_identifier();
@@ -40,18 +41,19 @@ std::string one_of(std::span<const std::string_view> names, std::string_view non
     return text;
 }
 
-std::unexpected<Error> unknown_field(const Reader& reader, std::size_t offset, std::string_view found,
-                                     std::string_view owner, std::span<const std::string_view> expected) {
+std::unexpected<Error> unknown_field(const Reader& reader, std::size_t offset,
+                                     std::string_view found, std::string_view owner,
+                                     std::span<const std::string_view> expected) {
     return reader.fail_at(offset, unknown_field_text(found, owner, expected));
 }
 
-std::unexpected<Error> duplicate_field(const Reader& reader, std::size_t offset, std::string_view found,
-                                       std::string_view owner) {
+std::unexpected<Error> duplicate_field(const Reader& reader, std::size_t offset,
+                                       std::string_view found, std::string_view owner) {
     return reader.fail_at(offset, fmt::format("duplicate field `{}` in `{}`", found, owner));
 }
 
-std::unexpected<Error> missing_field(const Reader& reader, std::size_t offset, std::string_view field,
-                                     std::string_view owner) {
+std::unexpected<Error> missing_field(const Reader& reader, std::size_t offset,
+                                     std::string_view field, std::string_view owner) {
     return reader.fail_at(offset, fmt::format("missing field `{}` in `{}`", field, owner));
 }
 
@@ -67,8 +69,8 @@ std::string fmt_variant_expected(std::string_view enum_name) {
     return fmt::format("a variant of `{}`", enum_name);
 }
 
-std::unexpected<Error> unknown_variant(const Reader& reader, std::size_t offset, std::string_view found,
-                                       std::string_view enum_name,
+std::unexpected<Error> unknown_variant(const Reader& reader, std::size_t offset,
+                                       std::string_view found, std::string_view enum_name,
                                        std::span<const std::string_view> expected) {
     return reader.fail_at(offset, fmt::format("unknown variant `{}` in `{}`, {}", found, enum_name,
                                               detail::one_of(expected, "variants")));

@@ -12,8 +12,8 @@
 //         ron::with_default<&AutoAttackDef::projectile_speed>("projectile_speed"),
 //         ron::with_default<&AutoAttackDef::starts_on_use>("starts_on_use"),
 //     };
-//     constexpr ron::RecordDesc<AutoAttackDef> auto_attack_desc{"AutoAttackDef", auto_attack_fields};
-//     ron::Status read_value(ron::Reader& r, AutoAttackDef& out) {
+//     constexpr ron::RecordDesc<AutoAttackDef> auto_attack_desc{"AutoAttackDef",
+//     auto_attack_fields}; ron::Status read_value(ron::Reader& r, AutoAttackDef& out) {
 //         return ron::read_record(r, auto_attack_desc, out);
 //     }
 //     void write_value(ron::Writer& w, const AutoAttackDef& value) {
@@ -136,9 +136,13 @@ template <auto Member, auto Read>
     using V = ValueOf<Member>;
     Field<C> field{name, required, nullptr, nullptr, false, {}};
     if constexpr (std::is_same_v<decltype(Read), std::nullptr_t>) {
-        field.read = [](Reader& reader, C& record) -> Status { return read_value(reader, record.*Member); };
+        field.read = [](Reader& reader, C& record) -> Status {
+            return read_value(reader, record.*Member);
+        };
     } else {
-        field.read = [](Reader& reader, C& record) -> Status { return Read(reader, record.*Member); };
+        field.read = [](Reader& reader, C& record) -> Status {
+            return Read(reader, record.*Member);
+        };
     }
     if constexpr (Writable<V>::value) {
         field.write = [](Writer& writer, const C& record) { write_value(writer, record.*Member); };
@@ -154,7 +158,8 @@ template <auto Member, auto Read>
                                                    std::string_view found, std::string_view owner,
                                                    std::span<const std::string_view> expected);
 [[nodiscard]] std::unexpected<Error> duplicate_field(const Reader& reader, std::size_t offset,
-                                                     std::string_view found, std::string_view owner);
+                                                     std::string_view found,
+                                                     std::string_view owner);
 [[nodiscard]] std::unexpected<Error> missing_field(const Reader& reader, std::size_t offset,
                                                    std::string_view field, std::string_view owner);
 

@@ -27,7 +27,9 @@ namespace vornhall::ron::detail {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-[[nodiscard]] constexpr bool is_ident_char(char c) noexcept { return is_ident_start(c) || is_digit(c); }
+[[nodiscard]] constexpr bool is_ident_char(char c) noexcept {
+    return is_ident_start(c) || is_digit(c);
+}
 
 [[nodiscard]] constexpr bool is_raw_ident_char(char c) noexcept {
     return is_ident_char(c) || c == '.' || c == '+' || c == '-';
@@ -38,7 +40,8 @@ namespace vornhall::ron::detail {
 }
 
 /// Length of the valid UTF-8 sequence at `text[i]`, or 0 when it is not one.
-[[nodiscard]] inline std::size_t utf8_sequence_length(std::string_view text, std::size_t i) noexcept {
+[[nodiscard]] inline std::size_t utf8_sequence_length(std::string_view text,
+                                                      std::size_t i) noexcept {
     const Utf8Step step = vornhall::decode_utf8(text, i);
     return step.is_valid ? step.length : 0;
 }
@@ -79,15 +82,17 @@ struct IdentifierScan {
         ++end;
     }
     // NOTE: `r"..."` and `r#"..."#` are raw strings, not the identifier `r`.
-    if (end == pos + 1 && text[pos] == 'r' && end < size && (text[end] == '"' || text[end] == '#')) {
+    if (end == pos + 1 && text[pos] == 'r' && end < size &&
+        (text[end] == '"' || text[end] == '#')) {
         return std::nullopt;
     }
     return IdentifierScan{text.substr(pos, end - pos), end, false};
 }
 
 /// The digits of a number token without `_`, in `buffer` when short enough.
-[[nodiscard]] inline std::string_view strip_underscores(std::string_view text, std::array<char, 96>& buffer,
-                                                 std::string& spill) {
+[[nodiscard]] inline std::string_view strip_underscores(std::string_view text,
+                                                        std::array<char, 96>& buffer,
+                                                        std::string& spill) {
     if (text.find('_') == std::string_view::npos) {
         return text;
     }

@@ -20,7 +20,9 @@ namespace {
     if (name.empty()) {
         return false;
     }
-    const auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto start = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
     if (!start(name.front())) {
         return false;
     }
@@ -89,7 +91,8 @@ void append_escaped(std::string& out, char32_t code, std::string_view bytes) {
 }
 
 /// The code point at `text[i]` and its byte length; an invalid sequence is U+FFFD of length 1.
-[[nodiscard]] std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
+[[nodiscard]] std::pair<char32_t, std::size_t> next_code_point(std::string_view text,
+                                                               std::size_t i) {
     const Utf8Step step = decode_utf8(text, i);
     if (!step.is_valid) {
         return {replacement_character, 1};
@@ -317,7 +320,8 @@ void Writer::open(Frame frame, char bracket) {
 }
 
 void Writer::close(char bracket) {
-    assert(!open_.empty() && open_.back().frame != Frame::Some && "closing a container never opened");
+    assert(!open_.empty() && open_.back().frame != Frame::Some &&
+           "closing a container never opened");
     const Open top = open_.back();
     open_.pop_back();
     if (top.frame != Frame::Tuple) {

@@ -2,8 +2,8 @@
 // Picking and pointer events. Each frame the pointer's position is tested against the
 // displayed nodes, top of the stack first (`UiGlobalTransform`, clipping, `Pickable`);
 // the hits form the `HoverMap`. A text span that carries a `Pickable` is hit on its own glyph
-// runs, above its text node, so that it gets the pointer events first. Pointer events are triggered on the topmost hit as
-// `Pointer<E>` entity events that bubble to ancestors until an observer calls
+// runs, above its text node, so that it gets the pointer events first. Pointer events are triggered
+// on the topmost hit as `Pointer<E>` entity events that bubble to ancestors until an observer calls
 // `trigger.propagate(false)`. All of it runs in PreUpdate (`UiSystems::Input`), before
 // Update.
 

@@ -337,7 +337,8 @@ void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res
     state.set_if_neq(std::move(next));
 }
 
-void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
+void enable_ime_for_text_input(Res<InputFocus> focus,
+                               Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled) {
     const bool wanted = fields.contains(focus->entity);
     if (wanted == *was_enabled) {

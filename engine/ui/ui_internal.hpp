@@ -170,7 +170,8 @@ void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res
                                 const UiGlobalTransform&, const TextFont&>
                               fields,
                           ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
-void enable_ime_for_text_input(Res<InputFocus> focus, Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
+void enable_ime_for_text_input(Res<InputFocus> focus,
+                               Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
                                OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
                               const TextFont&, Changed<TextInputState>>

@@ -71,8 +71,9 @@ class UdpProxy {
 public:
     UdpProxy(std::uint16_t upstream_port, ProxyOptions options)
         : options_(options),
-          directions_{Direction{std::mt19937_64(options.seed * 2 + 1), options.to_server, {}, 0, {}},
-                      Direction{std::mt19937_64(options.seed * 2 + 2), options.to_client, {}, 0, {}}} {
+          directions_{
+              Direction{std::mt19937_64(options.seed * 2 + 1), options.to_server, {}, 0, {}},
+              Direction{std::mt19937_64(options.seed * 2 + 2), options.to_client, {}, 0, {}}} {
         front_ = bound_socket(0);
         back_ = bound_socket(0);
         upstream_.sin_family = AF_INET;

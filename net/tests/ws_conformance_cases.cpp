@@ -393,14 +393,15 @@ void add_utf8(std::vector<WsCase>& cases) {
                           {whole(frame(ws_op::text, "", false) +
                                  frame(ws_op::continuation, "middle frame payload", false) +
                                  frame(ws_op::continuation, ""))}));
-    const std::string hello = "Hello-\xc2\xb5@\xc3\x9f\xc3\xb6\xc3\xa4\xc3\xbc\xc3\xa0\xc3\xa1-UTF-8!!";
+    const std::string hello =
+        "Hello-\xc2\xb5@\xc3\x9f\xc3\xb6\xc3\xa4\xc3\xbc\xc3\xa0\xc3\xa1-UTF-8!!";
     cases.push_back(alive("6.2.1", 6, {whole(frame(ws_op::text, hello))}));
     cases.push_back(alive("6.2.2", 6,
                           {whole(frame(ws_op::text, hello.substr(0, 7), false) +
                                  frame(ws_op::continuation, hello.substr(7)))}));
     cases.push_back(alive("6.2.3", 6, {chopped(frame(ws_op::text, hello))}));
-    cases.push_back(alive("6.2.4", 6,
-                          {chopped(frame(ws_op::text, "\xce\xba\xe1\xbd\xb9\xcf\x83\xce\xbc\xce\xb5"))}));
+    cases.push_back(alive(
+        "6.2.4", 6, {chopped(frame(ws_op::text, "\xce\xba\xe1\xbd\xb9\xcf\x83\xce\xbc\xce\xb5"))}));
     const std::string edited = "\xce\xba\xe1\xbd\xb9\xcf\x83\xce\xbc\xce\xb5\xed\xa0\x80"
                                "\x65\x64\x69\x74\x65\x64";
     cases.push_back(fail("6.3.1", 6, {whole(frame(ws_op::text, edited))}, 1007));
@@ -430,7 +431,8 @@ void add_utf8(std::vector<WsCase>& cases) {
         const std::string one = frame(ws_op::text, kosme + "\xf4\x90\x80\x80" "edited");
         const std::size_t head = one.size() - 10;
         WsCase c = fail("6.4.3", 6,
-                        {whole(one.substr(0, head - kosme.size())), paced(one.substr(head - kosme.size(), kosme.size() + 4), 100),
+                        {whole(one.substr(0, head - kosme.size())),
+                         paced(one.substr(head - kosme.size(), kosme.size() + 4), 100),
                          whole(one.substr(head + 4))},
                         1007);
         c.fail_by_piece = 2;
@@ -478,9 +480,9 @@ void add_close(std::vector<WsCase>& cases) {
     cases.push_back(closing("7.3.4", 7,
                             {whole(frame(ws_op::close, close_payload(1000, "Hello World!")))},
                             1000));
-    cases.push_back(closing("7.3.5", 7,
-                            {whole(frame(ws_op::close, close_payload(1000, std::string(123, '*'))))},
-                            1000));
+    cases.push_back(
+        closing("7.3.5", 7,
+                {whole(frame(ws_op::close, close_payload(1000, std::string(123, '*'))))}, 1000));
     cases.push_back(fail("7.3.6", 7,
                          {whole(frame(ws_op::close, close_payload(1000, std::string(124, '*'))))},
                          1002));

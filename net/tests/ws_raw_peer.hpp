@@ -432,7 +432,8 @@ private:
                                    [&](const auto& m) { return m.second == script.probe; });
             });
             if (echoed && record.close_frame() == nullptr) {
-                connection.write(encode_frame({ws_op::close, close_payload(1000), true, 0, std::nullopt}));
+                connection.write(
+                    encode_frame({ws_op::close, close_payload(1000), true, 0, std::nullopt}));
                 record.peer_sent_close = true;
             }
         }

@@ -48,7 +48,9 @@ namespace {
 /// A plausible tick of a busy 3v3 match: mostly damage, heals, casts and auras.
 ServerMessage make_events(std::size_t count) {
     std::mt19937 rng(42);
-    const auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(rng() % below); };
+    const auto pick = [&](std::uint32_t below) {
+        return static_cast<std::uint32_t>(rng() % below);
+    };
     server::Events events;
     events.tick = 123456;
     for (std::size_t i = 0; i < count; ++i) {

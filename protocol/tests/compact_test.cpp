@@ -155,7 +155,8 @@ TEST(CompactDecoding, PackedTagDigitsAreCheckedOneByOne) {
 
 TEST(CompactDecoding, HeadersOutsideTheirTables) {
     EXPECT_FALSE((decode_compact<std::array<std::uint8_t, 3>>(test::unhex("0B 00")).has_value()));
-    EXPECT_FALSE((decode_compact<std::array<std::uint16_t, 2>>(test::unhex("03 00 00")).has_value()));
+    EXPECT_FALSE(
+        (decode_compact<std::array<std::uint16_t, 2>>(test::unhex("03 00 00")).has_value()));
     EXPECT_FALSE((decode_compact<std::array<std::uint32_t, 1>>(test::unhex("05 00")).has_value()));
     EXPECT_FALSE((decode_compact<std::array<std::uint64_t, 1>>(test::unhex("07 00")).has_value()));
     // Offset form with fewer than six values is never written but reads fine.

@@ -20,7 +20,8 @@
 namespace vornhall::protocol {
 namespace {
 
-/// Random values of every kind of `V`, interleaved so each decode lands on another kind's leftovers.
+/// Random values of every kind of `V`, interleaved so each decode lands on another kind's
+/// leftovers.
 template <class V>
 std::vector<V> mixed_values(std::uint64_t seed, int per_kind) {
     test::Rng rng(seed);
@@ -106,7 +107,8 @@ TEST(DecodeInto, TheSameShapeAgainKeepsTheStorage) {
 
 TEST(DecodeInto, RefusedInputLeavesTheValueAsItWas) {
     const ServerMessage held = server::FullSnapshot{snapshot_of(12, 5)};
-    const auto bytes = encode_server_message(ServerMessage{server::FullSnapshot{snapshot_of(30, 6)}});
+    const auto bytes =
+        encode_server_message(ServerMessage{server::FullSnapshot{snapshot_of(30, 6)}});
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);
     const std::vector<std::uint8_t> too_long(max_server_message_size + 1, 0);

@@ -160,7 +160,8 @@ TEST(ServerMessages, EnterWorldSeats) {
     hero.seat = HeroSeat{4, std::nullopt, {}};
     // tag, map nibble, seat tag, hero unit raw, build flag 0, loadout length 0, tick, value,
     // practice and town flags, world, instance.
-    EXPECT_EQ(hex(encode_server_message(hero)), "01 00 00 04 00 00 00 06 00 04 00 00 00 06 00 06 00");
+    EXPECT_EQ(hex(encode_server_message(hero)),
+              "01 00 00 04 00 00 00 06 00 04 00 00 00 06 00 06 00");
 }
 
 }  // namespace

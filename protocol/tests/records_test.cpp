@@ -26,8 +26,9 @@ TEST(ServerRecords, FriendPresence) {
 
 TEST(ServerRecords, OptionalFieldsWriteOnlyTheirFlags) {
     expect_message(LoginLine{3, 10, 5000, std::nullopt, true}, "1D 04 03 04 0A 04 88 13 00 01");
-    expect_message(ChatLine{ChatChannel::Team, "bob", std::nullopt, std::nullopt, std::nullopt, "hi"},
-                   "03 01 03 62 6F 62 00 00 00 02 68 69");
+    expect_message(
+        ChatLine{ChatChannel::Team, "bob", std::nullopt, std::nullopt, std::nullopt, "hi"},
+        "03 01 03 62 6F 62 00 00 00 02 68 69");
     expect_message(server::Events{0, {}}, "13 06 00 00");
 }
 

@@ -21,7 +21,8 @@ TEST(ProtocolTexts, QuantizeHundredths) {
         {327.67F, 400.0F, 32767, 32767}, {inf, -inf, 0, 0},      {0.004F, -0.005F, 0, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(quantize_hundredths(c.x, c.y), (std::pair<std::int16_t, std::int16_t>{c.qx, c.qy}))
+        EXPECT_EQ(quantize_hundredths(c.x, c.y),
+                  (std::pair<std::int16_t, std::int16_t>{c.qx, c.qy}))
             << c.x << ", " << c.y;
     }
 }
@@ -127,7 +128,8 @@ TEST(ProtocolTexts, ClampCrashReport) {
 TEST(ProtocolTexts, ReasonTexts) {
     EXPECT_EQ(server_refusal_text(refusal::OldProtocol{81}),
               "the server speaks protocol 81; update the client");
-    EXPECT_EQ(server_refusal_text(refusal::BadName{}), "names must be 1 to 24 printable characters");
+    EXPECT_EQ(server_refusal_text(refusal::BadName{}),
+              "names must be 1 to 24 printable characters");
     EXPECT_EQ(server_refusal_text(refusal::ServerText{"Maintenance."}), "Maintenance.");
     EXPECT_EQ(server_refusal_text(refusal::AwayWhileFull{}),
               "you were logged out for being away while the server was full and others were "
@@ -137,7 +139,8 @@ TEST(ProtocolTexts, ReasonTexts) {
     EXPECT_EQ(queue_refusal_text(QueueRefusal::ShuffleNeedsAccount),
               "Solo Shuffle is rated: sign in to queue for it");
     EXPECT_EQ(queue_refusal_text(QueueRefusal::NoSuchClass), "there's no such class");
-    EXPECT_EQ(leave_reason_text(LeaveReason::Declined), "you declined the match, and left the queue");
+    EXPECT_EQ(leave_reason_text(LeaveReason::Declined),
+              "you declined the match, and left the queue");
     EXPECT_EQ(watch_refusal_text(WatchRefusal::Unavailable), "you can't watch right now");
 }
 

@@ -72,7 +72,8 @@ TEST(SampleUnitAtTick, HermiteCurvesThroughChangingSpeed) {
 
 TEST(SampleUnitAtTick, AUnitStandingStillSamplesToExactlyItsPlace) {
     const HistoryUnit still{3, UnitSample{1.83f, -7.32f, 1.25f, 0.6f, -0.8f}};
-    const UnitHistory history = history_of({{10, {still}}, {11, {still}}, {12, {still}}, {13, {still}}});
+    const UnitHistory history =
+        history_of({{10, {still}}, {11, {still}}, {12, {still}}, {13, {still}}});
     const UnitSample first = *sample_unit_at_tick(history, 3, 11.0);
     for (int step = 0; step <= 64; ++step) {
         const double tick = 11.0 + step / 64.0;

@@ -184,8 +184,8 @@ TEST_F(Launcher, WithAServerTheClientGetsWhatWasGivenAndNoWorldStarts) {
     launch({"--transport", "ws", "--server", "https://play.example.org"});
     const std::optional<std::vector<std::string>> args = client_args();
     ASSERT_TRUE(args) << "the client never started:\n" << printed();
-    EXPECT_EQ(*args,
-              (std::vector<std::string>{"--transport", "ws", "--server", "https://play.example.org"}));
+    EXPECT_EQ(*args, (std::vector<std::string>{"--transport", "ws", "--server",
+                                               "https://play.example.org"}));
     EXPECT_EQ(printed(), "") << "no world, nothing said";
     test::write_file(client_dir() / "release", "");
     EXPECT_EQ(launched_->wait_for(10s), 7);

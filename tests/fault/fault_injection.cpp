@@ -178,7 +178,8 @@ void* allocate_aligned(std::size_t size, std::align_val_t alignment, bool may_th
         return nullptr;
     }
     const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-    void* memory = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
+    void* memory =
+        std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) / align * align);
     if (memory == nullptr && may_throw) {
         throw std::bad_alloc();
     }

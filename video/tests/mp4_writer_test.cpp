@@ -24,7 +24,8 @@ constexpr int high_profile = 100;
 
 VideoSettings mp4_settings(std::uint32_t width, std::uint32_t height, std::uint32_t fps,
                            bool has_sound = true) {
-    VideoSettings settings{.format = VideoFormat::Mp4, .width = width, .height = height, .fps = fps};
+    VideoSettings settings{
+        .format = VideoFormat::Mp4, .width = width, .height = height, .fps = fps};
     if (has_sound) {
         settings.sound = SoundSettings{.sample_rate = 48000, .channels = 2};
     }
@@ -117,7 +118,8 @@ TEST(Mp4Writer, WritesOneHighProfileStreamAndOneAacStream) {
         SCOPED_TRACE(testing::Message() << c.side << " at " << c.fps << " fps");
         vornhall::test::TempDir dir;
         const std::uint32_t frames = 5 * c.fps + 7;
-        const auto saved = write_video(mp4_settings(c.side, c.side, c.fps), dir / "clip.mp4", frames);
+        const auto saved =
+            write_video(mp4_settings(c.side, c.side, c.fps), dir / "clip.mp4", frames);
         ASSERT_TRUE(saved.has_value()) << saved.error().message();
         EXPECT_EQ(saved->path, (dir / "clip.mp4").string());
         EXPECT_EQ(saved->bytes, std::filesystem::file_size(dir / "clip.mp4"));

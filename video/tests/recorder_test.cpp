@@ -353,7 +353,8 @@ TEST(VideoRecorder, FramesInFlightCountsUntilTheEncoderTakesThem) {
         std::shared_ptr<Gate> gate_;
     };
     detail::WorkerHooks hooks;
-    hooks.open_sink = [gate](const VideoSettings&, const std::filesystem::path&) -> detail::SinkResult {
+    hooks.open_sink = [gate](const VideoSettings&,
+                             const std::filesystem::path&) -> detail::SinkResult {
         return std::make_unique<GatedSink>(gate);
     };
     const VideoSettings settings = small_mp4();

@@ -34,8 +34,10 @@ struct CheckCase {
 TEST(CheckSettings, AcceptsAndRefusesWithWordedReasons) {
     const CheckCase cases[] = {
         {"largest gif", gif(65535, 65535), ""},
-        {"gif too wide", gif(65536, 10), "65536\u00d710 is too large for gif (at most 65535 a side)"},
-        {"gif too tall", gif(10, 65536), "10\u00d765536 is too large for gif (at most 65535 a side)"},
+        {"gif too wide", gif(65536, 10),
+         "65536\u00d710 is too large for gif (at most 65535 a side)"},
+        {"gif too tall", gif(10, 65536),
+         "10\u00d765536 is too large for gif (at most 65535 a side)"},
         {"empty gif", gif(0, 10), "0\u00d710 is too small for gif"},
         {"one-pixel gif", gif(1, 1), ""},
         {"odd mp4 rounds into range", mp4(8193, 100), ""},

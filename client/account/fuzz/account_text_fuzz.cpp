@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to every account answer reader and to the session and kept-hero file
-// readers. A session or kept hero that reads must write to a text that reads back the same; a refusal
-// that reads must give a player text without failing. A token taken from a sign-in answer
+// readers. A session or kept hero that reads must write to a text that reads back the same; a
+// refusal that reads must give a player text without failing. A token taken from a sign-in answer
 // or a session file must be a bearer token that the HTTP client sends unchanged, and the
 // bearer-token check must never pass a byte that could break a header line.
 

@@ -172,8 +172,9 @@ boost::asio::awaitable<bool> send_report(std::string report, std::string address
 
 TEST(AccountService, TakesTheCrashReportTheClientWrites) {
     Server s;
-    const std::string report = client::crash_report_json(
-        PanicInfo{"client/shell/app.cpp", 12, 5, "a test panic"}, std::string("frame 0"), 1700000000);
+    const std::string report =
+        client::crash_report_json(PanicInfo{"client/shell/app.cpp", 12, 5, "a test panic"},
+                                  std::string("frame 0"), 1700000000);
     net::NetRuntime runtime("test crash");
     testing::LogCapture log;
     EXPECT_TRUE(runtime.spawn(send_report(report, s.address)).get());

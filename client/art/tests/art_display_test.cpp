@@ -250,7 +250,8 @@ TEST_F(PlaceholderArtDisplay, TheDruidStandsBesideTheBodiesOfItsForms) {
     scene.place_ground("placeholder/terrainart/grass.dds", 6.0f);
     scene.look({0.0f, 2.2f, 7.5f}, {0.0f, 0.9f, 0.0f});
     const std::string& own = content->classes[*druid].model;
-    scene.place_model(own, {-3.0f, 0.0f, 0.0f}, content::visuals::class_model_scale(*looks, *druid));
+    scene.place_model(own, {-3.0f, 0.0f, 0.0f},
+                      content::visuals::class_model_scale(*looks, *druid));
     float x = -1.0f;
     for (std::string_view name : {"druid.bear_form", "druid.cat_form", "druid.moonkin_form"}) {
         SCOPED_TRACE(name);

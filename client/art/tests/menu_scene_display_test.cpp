@@ -100,7 +100,8 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     // The camera stands low, so the grass shows as a band beyond the paving.
     int grass = 0;
     for (int x = 0; x < screen.x; x += 4) {
-        const std::array<int, 3> p = pixel(*image, static_cast<std::uint32_t>(x), screen.y * 9 / 20);
+        const std::array<int, 3> p =
+            pixel(*image, static_cast<std::uint32_t>(x), screen.y * 9 / 20);
         grass += p[1] > p[0] + 30 && p[1] > p[2] + 30;
     }
     EXPECT_GT(grass, 10) << "no grass beyond the courtyard";

@@ -155,8 +155,10 @@ TEST(PathRules, InterfaceArtIsDrawnToBeCutTheWayTheInterfaceCutsIt) {
         EXPECT_EQ(describe(place(path)), texture(kind)) << path;
     }
     // A panel's background is darker than a button's, so text stays readable on it.
-    const auto panel = place("war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds");
-    const auto button = place("war3.w3mod/ui/widgets/escmenu/orc/orc-options-button-background.dds");
+    const auto panel =
+        place("war3.w3mod/ui/widgets/escmenu/human/human-options-menu-background.dds");
+    const auto button =
+        place("war3.w3mod/ui/widgets/escmenu/orc/orc-options-button-background.dds");
     ASSERT_TRUE(panel.has_value() && button.has_value());
     EXPECT_LT(std::get<TexturePlaceholder>(*panel).recipe.tint[0],
               std::get<TexturePlaceholder>(*button).recipe.tint[0]);

@@ -384,8 +384,9 @@ TEST(StreamedAssets, AFileIsReadUpToItsManifestSizeAndNoFurther) {
                 sent += piece.size();
             }
         });
-        auto reader = new_remote_reader(std::nullopt, std::make_shared<const std::string>(server.url()),
-                                        std::make_shared<FetchLimiter>(16));
+        auto reader =
+            new_remote_reader(std::nullopt, std::make_shared<const std::string>(server.url()),
+                              std::make_shared<FetchLimiter>(16));
         ASSERT_EQ(read_all(*reader, "manifest.bin").size(), manifest_bytes.size()) << c.name;
         const bool has_peak = reset_peak_resident();
         const std::uint64_t before = resident_bytes("VmRSS:");

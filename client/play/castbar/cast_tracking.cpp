@@ -141,8 +141,8 @@ void track_casts(NonSend<online::NetState> net, OptRes<Content> content, OptRes<
             const protocol::Cast& cast = *unit->cast;
             const double ticks = now - static_cast<double>(cast.start);
             const std::uint32_t length = cast.end >= cast.start ? cast.end - cast.start : 0;
-            const double progress =
-                std::clamp(ticks / static_cast<double>(std::max<std::uint32_t>(length, 1)), 0.0, 1.0);
+            const double progress = std::clamp(
+                ticks / static_cast<double>(std::max<std::uint32_t>(length, 1)), 0.0, 1.0);
             Casting casting;
             casting.spell = cast.spell;
             casting.channel = spell->cast.kind == content::SpellCast::Kind::Channel;

@@ -188,8 +188,8 @@ void stack_texts(std::vector<Stacked>& texts, float delta) noexcept {
             const Stacked& below = texts[k];
             if (below.size.x + moved.size.x + motion::margin >
                 2.0f * std::abs(moved.at.x - below.at.x)) {
-                wanted = std::max(wanted,
-                                  below.lane - below.at.y + moved.at.y + moved.size.y + motion::gap);
+                wanted = std::max(
+                    wanted, below.lane - below.at.y + moved.at.y + moved.size.y + motion::gap);
             }
         }
         if (wanted > moved.lane) {

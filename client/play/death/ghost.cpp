@@ -188,7 +188,8 @@ void animate_ghost_model(Res<asset::Assets<wc3::ModelAsset>> models,
         }
         if (!ghost.get().is_resolved) {
             ghost->is_resolved = true;
-            ghost->stand = wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Stand, false);
+            ghost->stand =
+                wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Stand, false);
             ghost->walk = wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Walk, false);
         }
         const GhostModel& state = ghost.get();

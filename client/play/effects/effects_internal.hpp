@@ -314,10 +314,10 @@ void keep_stand_ins(ecs::NonSend<online::NetState> net, ecs::Res<Content> conten
 
 /// Keeps each unit's `SkinBlend` in step with the first skin of its auras, fading it over
 /// 0.6 s; a change of skin keeps the weight where it was.
-void blend_aura_skins(ecs::NonSend<online::NetState> net, ecs::Res<content::visuals::Visuals> visuals,
-                      ecs::Res<UnitEntities> units, ecs::Res<ecs::Time> time,
-                      ecs::Query<wc3::SkinBlend&> skins, ecs::Query<ecs::Entity> alive,
-                      ecs::Commands cmds);
+void blend_aura_skins(ecs::NonSend<online::NetState> net,
+                      ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
+                      ecs::Res<ecs::Time> time, ecs::Query<wc3::SkinBlend&> skins,
+                      ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
 /// Keeps each unit's `WeaponGlow` in step with the first weapon glow of its auras.
 void request_weapon_glows(ecs::NonSend<online::NetState> net,
                           ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,

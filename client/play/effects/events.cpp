@@ -118,7 +118,8 @@ void start_cast(EventContext& c, const protocol::event::CastStart& cast) {
     if (checked_spell(c.scene.pack, cast.spell, c.unknown) == nullptr) {
         return;
     }
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(c.scene.visuals, cast.spell);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(c.scene.visuals, cast.spell);
     if (look == nullptr) {
         return;
     }
@@ -182,8 +183,9 @@ void launch(EventContext& c, const protocol::event::Event8& launched) {
         shot = *found;
     }
     const glm::vec3 color =
-        shot.look->trail ? glm::vec3{(*shot.look->trail)[0], (*shot.look->trail)[1], (*shot.look->trail)[2]}
-                         : school_color(shot.school);
+        shot.look->trail
+            ? glm::vec3{(*shot.look->trail)[0], (*shot.look->trail)[1], (*shot.look->trail)[2]}
+            : school_color(shot.school);
     content::visuals::Missile look = *shot.look;
     if (launched.sixth) {
         look.scale *= 0.75f;
@@ -246,7 +248,8 @@ std::optional<Shot> auto_attack_shot(EventContext& c, std::uint16_t shooter) {
             }
             return std::nullopt;
         }
-        const content::visuals::PetVisuals* looks = content::visuals::pet_visuals(c.scene.visuals, *kind);
+        const content::visuals::PetVisuals* looks =
+            content::visuals::pet_visuals(c.scene.visuals, *kind);
         shot.look = looks != nullptr && looks->shot ? &*looks->shot : nullptr;
         shot.volume = looks != nullptr ? looks->volume : 1.0f;
         attack = pet->auto_attack ? &*pet->auto_attack : nullptr;
@@ -270,7 +273,8 @@ void hit(EventContext& c, const protocol::event::Event9& struck) {
         if (spell == nullptr || look == nullptr) {
             return;
         }
-        const std::vector<Entity> impacts = spawn_effects(c.scene, look->impact, struck.unit, false);
+        const std::vector<Entity> impacts =
+            spawn_effects(c.scene, look->impact, struck.unit, false);
         if (has_wow_sound(c.scene, impact.spell)) {
             silence(c.scene, impacts);
         }
@@ -280,7 +284,8 @@ void hit(EventContext& c, const protocol::event::Event9& struck) {
         }
         return;
     }
-    if (const auto missile = c.effects.missiles.find(struck.first); missile != c.effects.missiles.end()) {
+    if (const auto missile = c.effects.missiles.find(struck.first);
+        missile != c.effects.missiles.end()) {
         const Entity flying = missile->second;
         c.effects.missiles.erase(missile);
         // NOTE: a missile whose life has ended since gets nothing (the insert finds no entity);
@@ -293,7 +298,8 @@ void show_aura_hit(EventContext& c, const protocol::event::Damage& damage) {
     if (!damage.aura || checked_aura(c.scene.pack, *damage.aura, c.unknown) == nullptr) {
         return;
     }
-    const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(c.scene.visuals, *damage.aura);
+    const content::visuals::AuraVisuals* look =
+        content::visuals::aura_visuals(c.scene.visuals, *damage.aura);
     if (look == nullptr) {
         return;
     }
@@ -305,11 +311,13 @@ void spring_trap(EventContext& c, const protocol::event::PairEvent<23>& sprung) 
     if (checked_trap(c.scene.pack, sprung.first, c.unknown) == nullptr) {
         return;
     }
-    const content::visuals::TrapLook* look = content::visuals::trap_visuals(c.scene.visuals, sprung.first);
+    const content::visuals::TrapLook* look =
+        content::visuals::trap_visuals(c.scene.visuals, sprung.first);
     if (look == nullptr) {
         return;
     }
-    const std::vector<Entity> spawned = spawn_effects(c.scene, look->sprung, sprung.other_unit, false);
+    const std::vector<Entity> spawned =
+        spawn_effects(c.scene, look->sprung, sprung.other_unit, false);
     hush_foreign_effects(c.scene, spawned, sprung.unit, 1.0f);
 }
 

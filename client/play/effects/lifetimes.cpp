@@ -189,7 +189,8 @@ Step next_step(const EffectLife& life, const wc3::Wc3Animation& animation,
     const std::span<const wc3::Sequence> sequences = model.sequences;
     const bool has_played =
         animation.sequence >= sequences.size() ||
-        life.time >= static_cast<float>(wc3::sequence_length(sequences[animation.sequence])) / 1000.0f;
+        life.time >=
+            static_cast<float>(wc3::sequence_length(sequences[animation.sequence])) / 1000.0f;
     const std::optional<std::size_t> found_named =
         life.sequence ? find_exact_sequence(sequences, *life.sequence) : std::nullopt;
     const bool has_named = found_named.has_value();

@@ -63,9 +63,13 @@ void request_weapon_glows(NonSend<online::NetState> net, Res<content::visuals::V
     using Color = content::visuals::Color;
     keep_looks<wc3::WeaponGlow, Color>(
         *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
-        [](const content::visuals::AuraVisuals& v) { return v.weapon_glow ? &*v.weapon_glow : nullptr; },
+        [](const content::visuals::AuraVisuals& v) {
+            return v.weapon_glow ? &*v.weapon_glow : nullptr;
+        },
         [](wc3::WeaponGlow& glow) -> float& { return glow.fade; },
-        [](wc3::WeaponGlow& glow, const Color& color) { glow.color = {color[0], color[1], color[2]}; },
+        [](wc3::WeaponGlow& glow, const Color& color) {
+            glow.color = {color[0], color[1], color[2]};
+        },
         [](const Color& color, float level) {
             return wc3::WeaponGlow{{color[0], color[1], color[2]}, level};
         });
@@ -77,7 +81,9 @@ void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Vis
     using Look = content::visuals::BodyGlow;
     keep_looks<wc3::BodyGlow, Look>(
         *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
-        [](const content::visuals::AuraVisuals& v) { return v.body_glow ? &*v.body_glow : nullptr; },
+        [](const content::visuals::AuraVisuals& v) {
+            return v.body_glow ? &*v.body_glow : nullptr;
+        },
         [](wc3::BodyGlow& glow) -> float& { return glow.fade; },
         [](wc3::BodyGlow& glow, const Look& look) {
             wc3::BodyGlow wanted = wc3::body_glow_of(look);
@@ -104,7 +110,8 @@ const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,
         return nullptr;
     }
     for (const protocol::UnitAura& aura : state->auras) {
-        if (const content::visuals::AuraVisuals* look = content::visuals::aura_visuals(visuals, aura.aura)) {
+        if (const content::visuals::AuraVisuals* look =
+                content::visuals::aura_visuals(visuals, aura.aura)) {
             if (const Look* found = pick(*look)) {
                 return found;
             }

@@ -138,10 +138,12 @@ bool fly(FlightContext& c, Entity entity, Missile& flight, EffectLife& life,
         flight.travelled += step;
         const glm::vec3 remaining = flight.aim - flight.course;
         const float u = std::clamp(
-            flight.travelled / std::max(flight.travelled + glm::length(remaining), 0.001f), 0.0f, 1.0f);
-        placed.translation = flight.course +
-                             side_of(remaining) * flight.curve * std::sin(std::numbers::pi_v<float> * u) +
-                             glm::vec3(0.0f, flight.lob * 4.0f * u * (1.0f - u), 0.0f);
+            flight.travelled / std::max(flight.travelled + glm::length(remaining), 0.001f), 0.0f,
+            1.0f);
+        placed.translation =
+            flight.course +
+            side_of(remaining) * flight.curve * std::sin(std::numbers::pi_v<float> * u) +
+            glm::vec3(0.0f, flight.lob * 4.0f * u * (1.0f - u), 0.0f);
         return false;
     }
     if (flight.ends_at_aim) {

@@ -158,7 +158,8 @@ std::optional<PointFound> attachment_point_position(const ModelPoints& points,
         if (node >= model->nodes.size() || node >= instance.nodes.size()) {
             continue;
         }
-        Maybe<const transform::GlobalTransform&> node_world = points.places.get(instance.nodes[node]);
+        Maybe<const transform::GlobalTransform&> node_world =
+            points.places.get(instance.nodes[node]);
         if (!node_world) {
             continue;
         }
@@ -199,7 +200,8 @@ std::vector<Entity> spawn_effects(EffectScene& scene,
             made.insert(wc3::FollowingParticles{});
         }
         if (effect.tint) {
-            made.insert(wc3::Tint{glm::vec3{(*effect.tint)[0], (*effect.tint)[1], (*effect.tint)[2]}});
+            made.insert(
+                wc3::Tint{glm::vec3{(*effect.tint)[0], (*effect.tint)[1], (*effect.tint)[2]}});
         }
         if (effect.opacity < 1.0f) {
             made.insert(wc3::Opacity{effect.opacity});
@@ -272,7 +274,8 @@ void flash_unit(EffectScene& scene, std::uint16_t unit, const content::SpellEntr
 
 void spell_went_off(EffectScene& scene, std::uint16_t caster, content::SpellId spell_id,
                     const content::SpellEntry& spell, std::optional<std::uint16_t> target) {
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(scene.visuals, spell_id);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(scene.visuals, spell_id);
     if (look == nullptr) {
         return;
     }
@@ -290,7 +293,8 @@ void spell_went_off(EffectScene& scene, std::uint16_t caster, content::SpellId s
     }
     const bool physical = spell.school == content::School::Physical;
     if (look->channel) {
-        if (const auto* bolts = std::get_if<content::visuals::channel_look::Bolts>(&*look->channel)) {
+        if (const auto* bolts =
+                std::get_if<content::visuals::channel_look::Bolts>(&*look->channel)) {
             const float arc = bolts->bolt.arc;
             // NOTE: two mirrored bolts when they bend, else one straight bolt.
             const std::array<float, 2> curves{arc > 0.0f ? arc : 0.0f, -arc};
@@ -335,7 +339,8 @@ void spell_went_off(EffectScene& scene, std::uint16_t caster, content::SpellId s
 
 std::optional<Entity> launch_missile(EffectScene& scene, const content::visuals::Missile& look,
                                      glm::vec3 color, const LaunchRequest& request) {
-    const std::optional<UnitPlace> start = find_unit_transform(scene, request.from.value_or(request.source));
+    const std::optional<UnitPlace> start =
+        find_unit_transform(scene, request.from.value_or(request.source));
     if (!start) {
         return std::nullopt;
     }
@@ -348,7 +353,8 @@ std::optional<Entity> launch_missile(EffectScene& scene, const content::visuals:
     const bool leaves_shooter = !request.from || *request.from == request.source;
     if (leaves_shooter && scene.points != nullptr) {
         const std::vector<std::string> names = launch_candidates(scene, look, request);
-        if (std::optional<PointFound> found = attachment_point_position(*scene.points, *start, names)) {
+        if (std::optional<PointFound> found =
+                attachment_point_position(*scene.points, *start, names)) {
             start_point = found->position;
             launch_point = std::move(found->name);
         }
@@ -388,10 +394,10 @@ std::optional<Entity> launch_missile(EffectScene& scene, const content::visuals:
     EffectLife life;
     life.birth_speed = 1.0f;
     life.held = true;
-    EntityCommands missile = scene.cmds.spawn(
-        DespawnOnExit<InWorld>{InWorld{}}, Name{look.model}, wc3::Wc3Model{look.model, 1.0f, 1.0f},
-        wc3::TeamColor{effect_team_color()}, wc3::Wc3Animation{}, std::move(life), std::move(flight),
-        placed);
+    EntityCommands missile =
+        scene.cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{look.model},
+                         wc3::Wc3Model{look.model, 1.0f, 1.0f}, wc3::TeamColor{effect_team_color()},
+                         wc3::Wc3Animation{}, std::move(life), std::move(flight), placed);
     if (request.delay > 0.0f) {
         missile.insert(transform::Visibility{transform::Visibility::Mode::Hidden});
     } else {
@@ -420,7 +426,8 @@ void finish_missile(EffectScene& scene, Entity missile, const Missile& flight, E
     if (spell == nullptr) {
         return;
     }
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(scene.visuals, *flight.spell);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(scene.visuals, *flight.spell);
     if (look == nullptr) {
         return;
     }

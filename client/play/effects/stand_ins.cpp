@@ -80,7 +80,8 @@ void keep_stand_ins(NonSend<online::NetState> net, Res<Content> content, Res<Uni
     }
     // NOTE: the snapshot's units are sorted by id, so `wanted` is too.
     const auto wanted_model = [&](std::uint16_t unit) -> std::optional<std::string_view> {
-        const auto found = std::ranges::lower_bound(wanted, unit, {}, [](const auto& e) { return e.first; });
+        const auto found =
+            std::ranges::lower_bound(wanted, unit, {}, [](const auto& e) { return e.first; });
         if (found == wanted.end() || found->first != unit) {
             return std::nullopt;
         }
@@ -93,16 +94,17 @@ void keep_stand_ins(NonSend<online::NetState> net, Res<Content> content, Res<Uni
     // NOTE: the book-keeping is read until something changes, so a steady frame writes
     // nothing.
     if (std::ranges::any_of(effects.get().stand_ins, is_ended)) {
-        std::erase_if(effects->stand_ins, [&](const std::pair<const std::uint16_t, StandInEntry>& entry) {
-            if (!is_ended(entry)) {
-                return false;
-            }
-            cmds.despawn(entry.second.entity);
-            if (const auto unit = units->units.find(entry.first); unit != units->units.end()) {
-                cmds.entity(unit->second).remove<Transformed>();
-            }
-            return true;
-        });
+        std::erase_if(
+            effects->stand_ins, [&](const std::pair<const std::uint16_t, StandInEntry>& entry) {
+                if (!is_ended(entry)) {
+                    return false;
+                }
+                cmds.despawn(entry.second.entity);
+                if (const auto unit = units->units.find(entry.first); unit != units->units.end()) {
+                    cmds.entity(unit->second).remove<Transformed>();
+                }
+                return true;
+            });
     }
     for (const auto& [unit, model] : wanted) {
         if (effects.get().stand_ins.contains(unit)) {
@@ -142,15 +144,17 @@ void follow_stand_ins(Res<Time> time, Res<UnitEntities> units,
         StandIn& stand_in = *stand_in_ref;
         const glm::vec3 p = at.translation;
         const glm::vec2 sample =
-            stand_in.seen ? glm::vec2(p.x - stand_in.last.x, -(p.z - stand_in.last.z)) / std::max(dt, 0.001f)
-                          : glm::vec2(0.0f);
+            stand_in.seen
+                ? glm::vec2(p.x - stand_in.last.x, -(p.z - stand_in.last.z)) / std::max(dt, 0.001f)
+                : glm::vec2(0.0f);
         stand_in.last = p;
         stand_in.seen = true;
         const float a = std::min(12.0f * dt, 1.0f);
         stand_in.velocity = stand_in.velocity * (1.0f - a) + sample * a;
         const float speed = glm::length(stand_in.velocity);
         const glm::vec3 facing = at.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
-        stand_in.backwards = is_backing(stand_in.backwards, {facing.x, -facing.z}, stand_in.velocity);
+        stand_in.backwards =
+            is_backing(stand_in.backwards, {facing.x, -facing.z}, stand_in.velocity);
         const bool is_walking = speed > walking_speed;
         if (is_walking != stand_in.walking) {
             stand_in.walking = is_walking;
@@ -159,8 +163,10 @@ void follow_stand_ins(Res<Time> time, Res<UnitEntities> units,
         float rate = 1.0f;
         const wc3::ModelAsset* model = instance != nullptr ? assets->get(instance->model) : nullptr;
         if (model != nullptr && is_walking) {
-            if (const std::optional<std::size_t> walk = wc3::find_sequence(model->sequences, "walk")) {
-                const float stride = model->sequences[*walk].move_speed * request.scale * at.scale.x /
+            if (const std::optional<std::size_t> walk =
+                    wc3::find_sequence(model->sequences, "walk")) {
+                const float stride = model->sequences[*walk].move_speed * request.scale *
+                                     at.scale.x /
                                      content::visuals::walk_pace_of(*visuals, request.path);
                 rate = walk_rate(speed, stride);
                 if (stand_in.backwards) {
@@ -183,7 +189,8 @@ void spawn_stand_in(Commands& cmds, std::uint16_t unit, std::string_view model,
     wc3::Wc3Animation animation;
     animation.repeat = true;
     animation.blend = stand_in_blend;
-    made = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{fmt::format("{} for unit {}", model, unit)},
+    made = cmds.spawn(DespawnOnExit<InWorld>{InWorld{}},
+                      Name{fmt::format("{} for unit {}", model, unit)},
                       wc3::Wc3Model{std::string(model), 1.0f, 1.0f}, team, animation,
                       wc3::PlaySequence{"stand"}, StandIn{.unit = unit}, placed)
                .id();

@@ -21,8 +21,8 @@
 
 namespace vornhall::play {
 
-/// Adds `UnderDeck` (links.hpp) and `FloorsSpawned` (kept when present) with their resets on leaving
-/// `InWorld`, makes the block material at start-up, and, while `InWorld` exists, spawns the
+/// Adds `UnderDeck` (links.hpp) and `FloorsSpawned` (kept when present) with their resets on
+/// leaving `InWorld`, makes the block material at start-up, and, while `InWorld` exists, spawns the
 /// blocks after `SceneryParsed` and tracks the local unit under slabs. Needs `MatchMap`,
 /// `Content`, `WorldScenery` and the render world.
 struct FloorsPlugin {

@@ -326,8 +326,9 @@ void update_frame_texts(NonSend<online::NetState> net, Res<Target> target, Res<F
             continue;
         }
         follow_unit(smooth, shown, found.unit->id);
-        write_width(node, static_cast<float>(found.unit->health) * 100.0f /
-                              static_cast<float>(std::max<std::uint16_t>(found.unit->max_health, 1)));
+        write_width(node,
+                    static_cast<float>(found.unit->health) * 100.0f /
+                        static_cast<float>(std::max<std::uint16_t>(found.unit->max_health, 1)));
         write_color(background, health_color(view, health.subject, pack, class_colors,
                                               found.entry, warned));
     }

@@ -71,7 +71,8 @@ void place_player_frame(
 
 /// Takes the teammate and enemy frames without a unit out of their column's layout (run
 /// after the frames are shown or hidden).
-void fold_absent_frames(ecs::Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots);
+void fold_absent_frames(
+    ecs::Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots);
 
 /// Ends each column's space above the first part of the HUD below its top in its band, and
 /// shrinks the column when the space is too short.

@@ -26,8 +26,8 @@ struct SoundCue;
 namespace vornhall::play {
 
 /// Observer: a press on a frame root. Primary: `PressedFrame` := the subject; secondary: the
-/// subject goes to `Inspecting::frame_request`; either plays the click on the interface channel. Middle:
-/// nothing. The press goes no further.
+/// subject goes to `Inspecting::frame_request`; either plays the click on the interface channel.
+/// Middle: nothing. The press goes no further.
 void press_frame(ecs::Trigger<ui::Pointer<ui::Press>> press, ecs::Query<const FrameRoot&> roots,
                  ecs::ResMut<PressedFrame> pressed, ecs::ResMut<Inspecting> inspecting,
                  ecs::OptRes<Sounds> sounds, ecs::MessageWriter<wc3::SoundCue> cues);

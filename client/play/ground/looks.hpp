@@ -56,10 +56,9 @@ struct ShownTexture {
 };
 
 /// The texture of `path` as `decal_texture` finds it, with its render image from `loaded`.
-[[nodiscard]] std::optional<ShownTexture> show_decal_texture(const ManifestsAndAssetServer& assets,
-                                                             std::string_view path,
-                                                             const asset::Assets<render::Image>& images,
-                                                             render::LoadedImages& loaded,
-                                                             render::RenderWorld& world);
+[[nodiscard]] std::optional<ShownTexture> show_decal_texture(
+    const ManifestsAndAssetServer& assets, std::string_view path,
+    const asset::Assets<render::Image>& images, render::LoadedImages& loaded,
+    render::RenderWorld& world);
 
 }  // namespace vornhall::play

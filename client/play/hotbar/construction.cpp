@@ -171,7 +171,8 @@ Entity spawn_box(Commands& cmds, Entity parent, HudPart part) {
     if (part == HudPart::UtilityBar) {
         box_node.margin.left = ui::px(8);
     }
-    return cmds.spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{}, KeepsColumnsClear{})
+    return cmds
+        .spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{}, KeepsColumnsClear{})
         .set_parent(parent)
         .id();
 }
@@ -196,8 +197,9 @@ menu::KeyTarget key_target_of(SlotNumber key) {
         return menu::KeyTarget{BoundAction{BoundKind::HotbarSlot, static_cast<std::uint8_t>(key)}};
     }
     if (key < slot_keys::first_utility) {
-        return menu::KeyTarget{BoundAction{BoundKind::ClassAbility,
-                                     static_cast<std::uint8_t>(key - slot_keys::first_class_ability)}};
+        return menu::KeyTarget{
+            BoundAction{BoundKind::ClassAbility,
+                        static_cast<std::uint8_t>(key - slot_keys::first_class_ability)}};
     }
     if (key < slot_keys::opener) {
         return menu::KeyTarget{BoundAction{BoundKind::Utility,

@@ -130,8 +130,8 @@ struct DragGhost {
 
 /// The spells of `order` in slot order: for each entry below the list's length, the list's
 /// spell at that position; other entries are skipped.
-[[nodiscard]] std::vector<content::SpellId> order_bar_spells(std::span<const std::uint64_t> order,
-                                                             std::span<const content::SpellId> spells);
+[[nodiscard]] std::vector<content::SpellId> order_bar_spells(
+    std::span<const std::uint64_t> order, std::span<const content::SpellId> spells);
 
 /// The global names of `spells` in their order; none when one of them is not in the pack.
 [[nodiscard]] std::optional<std::vector<std::string>> collect_names_by_id(

@@ -139,9 +139,10 @@ void animate_slot_fx(ecs::Res<ecs::Time> time, ecs::Res<SlotStates> states,
                                 const ui::Interaction*> frames,
                      ecs::Query<const SlotLight&, ui::BackgroundColor&> lights);
 /// The blue glow of quick keybind mode, brighter on the slot under the cursor.
-void show_bind_glow(ecs::OptRes<menu::MenuState> menu,
-                    ecs::Query<const SlotFrame&, const ui::RelativeCursorPosition&> frames,
-                    ecs::Query<const BindGlow&, transform::Visibility&, ui::BackgroundColor&> glows);
+void show_bind_glow(
+    ecs::OptRes<menu::MenuState> menu,
+    ecs::Query<const SlotFrame&, const ui::RelativeCursorPosition&> frames,
+    ecs::Query<const BindGlow&, transform::Visibility&, ui::BackgroundColor&> glows);
 /// The cooldown timer text and its colour.
 void show_slot_timer(ecs::Res<SlotStates> states, ecs::Res<Settings> settings,
                      ecs::Query<const SlotTimer&, ui::Text&, ui::TextColor&> timers);

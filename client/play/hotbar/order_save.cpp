@@ -64,7 +64,8 @@ void queue_order_save(const HotbarOrder& order, const PlayingAs* playing,
     // NOTE: an empty list or a spell outside the pack would save a shorter loadout over the
     // hero's whole bar; nothing is queued then.
     std::optional<std::vector<std::string>> names =
-        bar->empty() ? std::nullopt : collect_names_by_id(order_bar_spells(order.order, *bar), *pack);
+        bar->empty() ? std::nullopt
+                     : collect_names_by_id(order_bar_spells(order.order, *bar), *pack);
     if (!names) {
         log::warn(log_target, "the bar's order isn't saved: the hero's spell list is {}",
                   bar->empty() ? "empty" : "not all in the content");

@@ -43,7 +43,8 @@ void animate_slot_fx(Res<Time> time, Res<SlotStates> states, Res<SlotClick> clic
                      Query<const SlotFrame&, SlotFx&, ui::UiTransform&, ui::BorderColor&,
                            const ui::Interaction*> frames,
                      Query<const SlotLight&, ui::BackgroundColor&> lights) {
-    const float pulse = 0.35f * (0.5f + 0.5f * std::sin(5.0f * static_cast<float>(time->elapsed_secs())));
+    const float pulse =
+        0.35f * (0.5f + 0.5f * std::sin(5.0f * static_cast<float>(time->elapsed_secs())));
     const float dt = time->delta_secs();
     const ActionInputs inputs = inputs_of(*input, *wheel);
     // NOTE: by slot key in a fixed array, so a frame allocates nothing for it.
@@ -82,7 +83,8 @@ void animate_slot_fx(Res<Time> time, Res<SlotStates> states, Res<SlotClick> clic
         }
         ui::Color light;
         if (next.ready * 4.0f > 0.0f) {
-            light = ui::srgba(ready_light.r, ready_light.g, ready_light.b, next.ready * 4.0f * 0.6f);
+            light =
+                ui::srgba(ready_light.r, ready_light.g, ready_light.b, next.ready * 4.0f * 0.6f);
         } else {
             const bool is_hovered = interaction != nullptr && *interaction != ui::Interaction::None;
             light = ui::srgba(1.0f, 1.0f, 1.0f,

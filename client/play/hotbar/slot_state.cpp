@@ -236,12 +236,12 @@ bool is_highlighted(const FrameFacts& facts, content::SpellId spell) {
     }
     const content::SpellEntry& entry = facts.kit.spells[spell];
     if (!entry.conditions.empty()) {
-        const bool has_aura = std::ranges::any_of(entry.conditions, [&](const content::Condition& c) {
-            return c.kind == content::ConditionKind::CasterHasAura &&
-                   std::ranges::any_of(me.auras, [&](const protocol::UnitAura& on) {
-                       return on.aura == c.id;
-                   });
-        });
+        const bool has_aura =
+            std::ranges::any_of(entry.conditions, [&](const content::Condition& c) {
+                return c.kind == content::ConditionKind::CasterHasAura &&
+                       std::ranges::any_of(
+                           me.auras, [&](const protocol::UnitAura& on) { return on.aura == c.id; });
+            });
         const bool is_unbound = carries(facts.pack, me, [&](const content::Modifier& m) {
             return names_spell<cm::Unbound>(m, spell);
         });
@@ -298,8 +298,8 @@ std::string charges_text(const FrameFacts& facts, std::optional<content::SpellId
     std::uint32_t left = most;
     if (now < ready && entry.cooldown != 0) {
         const auto gap = static_cast<std::uint32_t>(ready - now);
-        const std::uint32_t missing =
-            std::min<std::uint32_t>(gap / entry.cooldown + (gap % entry.cooldown != 0 ? 1 : 0), 255);
+        const std::uint32_t missing = std::min<std::uint32_t>(
+            gap / entry.cooldown + (gap % entry.cooldown != 0 ? 1 : 0), 255);
         left = missing > most ? 0 : most - missing;
     }
     return std::to_string(left);
@@ -317,7 +317,8 @@ SlotState cooldown_state(const FrameFacts& facts, content::SpellId spell,
                             [&](const protocol::SpellCooldown& c) { return c.spell == spell; });
     if (is_listed) {
         const double spare = static_cast<double>(std::max<std::uint8_t>(entry.charges, 1) - 1);
-        const double first = std::max(static_cast<double>(ready_tick(facts, spell)) - spare * cooldown, 0.0);
+        const double first =
+            std::max(static_cast<double>(ready_tick(facts, spell)) - spare * cooldown, 0.0);
         cd = std::max((first - facts.now) / content::ticks_per_second, 0.0);
     }
     const std::optional<content::ClassId> hero_class =

@@ -114,8 +114,8 @@ std::optional<CountdownLook> countdown_look(double seconds_left) {
     }
     ui::Color color = look::fight;
     color.a = static_cast<float>(std::clamp(2.0 * (1.6 + seconds_left), 0.0, 1.0));
-    return CountdownLook{"Fight!", static_cast<float>(std::clamp(1.0 + 4.0 * seconds_left, 0.0, 1.0)),
-                         color};
+    return CountdownLook{"Fight!",
+                         static_cast<float>(std::clamp(1.0 + 4.0 * seconds_left, 0.0, 1.0)), color};
 }
 
 std::string round_text(const scoreboard::ShuffleStanding& standing,
@@ -208,9 +208,9 @@ void update_countdown(NonSend<online::NetState> net,
     }
     for (auto [text, transform, color, font, laid_out] : countdowns) {
         const float width = laid_out.size.x * laid_out.inverse_scale_factor;
-        const float size =
-            width > 0.0f ? countdown_fit::full_size * std::min(width / countdown_fit::full_width, 1.0f)
-                         : countdown_fit::full_size;
+        const float size = width > 0.0f ? countdown_fit::full_size *
+                                              std::min(width / countdown_fit::full_width, 1.0f)
+                                        : countdown_fit::full_size;
         if (std::abs(font.get().font_size - size) > 0.5f) {
             font->font_size = size;
         }

@@ -137,9 +137,10 @@ void update_latency_text(Res<RealTime> time, Res<Settings> settings, NonSend<onl
     }
 }
 
-void update_status_texts(NonSend<online::NetState> net, Res<CastFeedback> feedback,
-                         Query<const ErrorText&, ui::Text&, ui::TextColor&, ui::UiTransform&> errors,
-                         Query<ui::Text&, With<StatusText>, Without<ErrorText>> statuses) {
+void update_status_texts(
+    NonSend<online::NetState> net, Res<CastFeedback> feedback,
+    Query<const ErrorText&, ui::Text&, ui::TextColor&, ui::UiTransform&> errors,
+    Query<ui::Text&, With<StatusText>, Without<ErrorText>> statuses) {
     const net::Clock::time_point now = clock_now(*net);
     const std::array<ErrorLook, 3> looks = error_looks(feedback.get(), now);
     for (auto [error, text, color, transform] : errors) {

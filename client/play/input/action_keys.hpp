@@ -102,9 +102,9 @@ struct ActionOrders : ecs::ParamGroup {
 
 /// Turns the frame's action-bar click, else its first pressed spell action, into one cast
 /// attempt at the target (the focus for an action aimed at it); takes the bar's click every
-/// frame and empties its pressed slot while the primary button is up. Nothing is cast without a session that knows the local hero, while the game menu
-/// (or another screen) holds the keyboard, a binding is being captured or quick keybind mode
-/// is on (runs in `InputSystems::ActionKeys`).
+/// frame and empties its pressed slot while the primary button is up. Nothing is cast without a
+/// session that knows the local hero, while the game menu (or another screen) holds the keyboard, a
+/// binding is being captured or quick keybind mode is on (runs in `InputSystems::ActionKeys`).
 void press_action_keys(ActionKeys keys, ActionBar bar, ecs::NonSend<online::NetState> net,
                        ecs::Res<Content> content, ecs::Res<Target> target, ecs::Res<Focus> focus,
                        ActionOrders orders);

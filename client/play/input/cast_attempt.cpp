@@ -333,8 +333,8 @@ bool toggle_aura_present(const content::SpellEntry& spell, const protocol::UnitS
 /// those), else the pack's.
 const content::AuraEntry* own_aura_def(const Check& c, const protocol::UnitState& unit,
                                        const protocol::UnitAura& on) {
-    if (on.source == c.me.unit.id && unit.id == c.me.unit.id && on.aura < c.scene.kit.auras.size() &&
-        c.scene.kit.auras[on.aura]) {
+    if (on.source == c.me.unit.id && unit.id == c.me.unit.id &&
+        on.aura < c.scene.kit.auras.size() && c.scene.kit.auras[on.aura]) {
         return c.scene.kit.auras[on.aura].get();
     }
     return detail::aura_def(c.scene.pack, on.aura);
@@ -415,7 +415,8 @@ bool is_instant(const Check& c, content::SpellId id, const content::SpellEntry& 
             if (names_spell<cm::Quicken>(modifier, id)) {
                 return true;
             }
-            if (const auto* hurry = std::get_if<cm::HurryAll>(&modifier); hurry && hurry->spell == id) {
+            if (const auto* hurry = std::get_if<cm::HurryAll>(&modifier);
+                hurry && hurry->spell == id) {
                 is_hurried = true;
                 left *= 1.0 - std::min(static_cast<double>(hurry->share) * on.stacks,
                                        static_cast<double>(hurry->most));
@@ -510,7 +511,8 @@ bool school_locked(const Check& c, const content::SpellEntry& spell) {
     if (form && spell.forms.kind == content::CheckedForms::Kind::Unshifted) {
         skips_form = true;
     } else if (form) {
-        const bool is_listed = std::ranges::find(spell.forms.forms, *form) != spell.forms.forms.end();
+        const bool is_listed =
+            std::ranges::find(spell.forms.forms, *form) != spell.forms.forms.end();
         const bool shares = spell.forms.caster && counts_as_caster(c, *form);
         skips_form = !is_listed && !shares && (spell.forms.caster || spell.forms.forms.empty());
     }
@@ -797,9 +799,9 @@ std::optional<LocalRefusal> combo_check(const Check& c, const content::SpellEntr
     if (spell.target == content::Targeting::Caster) {
         return std::nullopt;
     }
-    const bool carries_points = detail::carries(c.scene.pack, c.me.unit, [](const content::Modifier& m) {
-        return std::holds_alternative<cm::CarriesPoints>(m);
-    });
+    const bool carries_points = detail::carries(
+        c.scene.pack, c.me.unit,
+        [](const content::Modifier& m) { return std::holds_alternative<cm::CarriesPoints>(m); });
     if (carries_points || (target && points->first == *target)) {
         return std::nullopt;
     }

@@ -293,7 +293,8 @@ std::vector<std::uint16_t> tab_candidates(const session::GameSession& session,
         if (!is_kind_kept || !is_alive_in(*latest, entry.unit)) {
             continue;
         }
-        const std::optional<sim::Vec3> at = session::unit_position_at_render(session, entry.unit, now);
+        const std::optional<sim::Vec3> at =
+            session::unit_position_at_render(session, entry.unit, now);
         if (!at) {
             continue;
         }

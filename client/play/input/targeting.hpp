@@ -156,10 +156,9 @@ struct PickScene {
 /// The next press of the round: the first candidate not chosen in it yet, a new round
 /// (excluding the current target) once all were chosen or after 2 s or a target changed
 /// otherwise; none, with `picked_at` emptied, without candidates.
-[[nodiscard]] std::optional<std::uint16_t> next_tab_target(TabRound& round,
-                                                           std::span<const std::uint16_t> candidates,
-                                                           std::optional<std::uint16_t> current,
-                                                           net::Clock::time_point now);
+[[nodiscard]] std::optional<std::uint16_t> next_tab_target(
+    TabRound& round, std::span<const std::uint16_t> candidates,
+    std::optional<std::uint16_t> current, net::Clock::time_point now);
 
 /// The camera's viewing direction laid flat in the arena plane (x east, y north); none when
 /// it looks straight down or up.

@@ -35,7 +35,8 @@ void spawn_card_buttons(ChildSpawner& card);
 /// The spell's icon, noting in `found` when it is not there.
 std::optional<render::Handle<render::Image>> icon_of(content::SpellId spell,
                                                      const CardSources& sources, CardIcons& found);
-EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size, ui::Color colour);
+EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size,
+                               ui::Color colour);
 Entity spawn_row(ChildSpawner& parent, float gap);
 bool contains(const std::vector<content::SpellId>& spells, content::SpellId spell);
 
@@ -107,8 +108,8 @@ void spawn_spell_slot(ChildSpawner parent, content::SpellId spell,
     box.flex_shrink = 0.0f;
     box.border = ui::UiRect::all(ui::px(2));
     const Entity slot = parent.cmds
-                            .spawn(box, ui::BorderColor::all(frame), Tip{tip::InspectedSpell{spell}},
-                                   ui::RelativeCursorPosition{})
+                            .spawn(box, ui::BorderColor::all(frame),
+                                   Tip{tip::InspectedSpell{spell}}, ui::RelativeCursorPosition{})
                             .set_parent(parent.entity)
                             .id();
     ui::Node fill;
@@ -145,9 +146,9 @@ void spawn_identity(ChildSpawner& card, const content::ClassEntry& entry, const 
     }
     const auto& linked = std::get<build_subject::Linked>(shown.subject);
     spawn_card_text(card, heading, 24.0f, class_colour);
-    spawn_card_text(card,
-                    linked.by ? fmt::format("Linked by {}", *linked.by) : std::string("Linked by you"),
-                    15.0f, card_look::beige);
+    spawn_card_text(
+        card, linked.by ? fmt::format("Linked by {}", *linked.by) : std::string("Linked by you"),
+        15.0f, card_look::beige);
 }
 
 void spawn_talents_panel(ChildSpawner row, const content::ClassEntry& entry,
@@ -274,7 +275,8 @@ std::optional<render::Handle<render::Image>> icon_of(content::SpellId spell,
     return std::nullopt;
 }
 
-EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size, ui::Color colour) {
+EntityCommands spawn_card_text(ChildSpawner& parent, std::string text, float size,
+                               ui::Color colour) {
     return spawn_label(parent.cmds, parent.entity, text, size, colour);
 }
 

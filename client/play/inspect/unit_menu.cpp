@@ -201,9 +201,8 @@ std::optional<UnitMenu> menu_for_friend(const session::GameSession& session,
         return std::nullopt;
     }
     const auto& friends = session.player_roster->friends;
-    const auto listed = std::find_if(friends.begin(), friends.end(), [&](const protocol::Friend& f) {
-        return f.id == friend_id;
-    });
+    const auto listed = std::find_if(friends.begin(), friends.end(),
+                                     [&](const protocol::Friend& f) { return f.id == friend_id; });
     if (listed == friends.end()) {
         return std::nullopt;
     }

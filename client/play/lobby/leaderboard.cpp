@@ -119,8 +119,8 @@ bool take_finished_fetch(account::LeaderboardCall& call, std::vector<FinishedFet
         if (*polled.outcome) {
             finished.push_back({call.key, std::move(**polled.outcome)});
         } else {
-            finished.push_back(
-                {call.key, std::unexpected(account::connection_error_text(polled.outcome->error()))});
+            finished.push_back({call.key, std::unexpected(account::connection_error_text(
+                                              polled.outcome->error()))});
         }
         return false;
     case account::CallState::Gone:
@@ -467,8 +467,8 @@ bool spawn_row(Commands& cmds, Entity rows, const content::Pack& pack,
 
 void press_class_tab(std::optional<std::string> class_name, Commands& cmds) {
     cmds.queue([class_name = std::move(class_name)](World& world) mutable {
-        if (auto picked =
-                account::pick_leaderboard_tab(world, account::class_tab_filter(std::move(class_name)));
+        if (auto picked = account::pick_leaderboard_tab(
+                world, account::class_tab_filter(std::move(class_name)));
             !picked) {
             log::warn("lobby", "couldn't choose the leaderboard's class: {}", picked.error());
         }

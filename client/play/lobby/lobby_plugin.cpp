@@ -54,8 +54,9 @@ void leave_match(ResMut<LeaveRequested> leave, NonSendMut<online::NetState> net,
                  ResMut<NextState<AppState>> next);
 void autoplay_enter(OptRes<client::LaunchOptions> options, NonSendMut<online::NetState> net,
                     ResMut<Joining> joining, ResMut<PlayingAs> playing_as);
-void mark_chosen_bracket(Res<ChosenBracket> chosen,
-                         Query<const BracketButton&, ui::BorderColor&, ui::BackgroundColor&> buttons);
+void mark_chosen_bracket(
+    Res<ChosenBracket> chosen,
+    Query<const BracketButton&, ui::BorderColor&, ui::BackgroundColor&> buttons);
 void show_top_parts(Query<const TownNpc&> npcs, Res<QueueState> queue,
                     Query<const TopPart&, ui::Node&> parts);
 void queue_again(NonSend<online::NetState> net, Res<QueueState> queue, Res<Joining> joining,
@@ -278,8 +279,9 @@ void autoplay_enter(OptRes<client::LaunchOptions> options, NonSendMut<online::Ne
 }
 
 /// Draws the chosen bracket's button gold and the others grey.
-void mark_chosen_bracket(Res<ChosenBracket> chosen,
-                         Query<const BracketButton&, ui::BorderColor&, ui::BackgroundColor&> buttons) {
+void mark_chosen_bracket(
+    Res<ChosenBracket> chosen,
+    Query<const BracketButton&, ui::BorderColor&, ui::BackgroundColor&> buttons) {
     for (auto [button, border, fill] : buttons) {
         const bool is_chosen = button.bracket == chosen.get().bracket;
         border.set_if_neq(ui::BorderColor::all(is_chosen ? ui::srgba(0.62f, 0.5f, 0.25f, 1.0f)

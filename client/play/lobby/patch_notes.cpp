@@ -283,7 +283,8 @@ void fill_patch(Entity page, const PatchNotesView& view, Commands& cmds) {
     const Entity header = cmds.spawn(header_node).set_parent(page).id();
     spawn_turn_button(cmds, header, "\u2039 Older", 1,
                       p + 1 >= n ? std::optional(first_patch_refusal) : std::nullopt);
-    cmds.spawn(ui::Node{}, ui::Text{p == 0 ? std::string("Newest") : fmt::format("{} of {}", p + 1, n)},
+    cmds.spawn(ui::Node{},
+               ui::Text{p == 0 ? std::string("Newest") : fmt::format("{} of {}", p + 1, n)},
                ui::TextFont{{}, 11.0f, ui::FontWeight::Normal}, ui::TextColor{look::dim},
                text_shadow())
         .set_parent(header);

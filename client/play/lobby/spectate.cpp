@@ -201,9 +201,10 @@ std::string clock_text(const LiveMatch& match, std::optional<net::Clock::time_po
         since = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(now - *received_at).count());
     }
-    const std::uint64_t elapsed = *match.elapsed_ms > std::numeric_limits<std::uint64_t>::max() - since
-                                      ? std::numeric_limits<std::uint64_t>::max()
-                                      : *match.elapsed_ms + since;
+    const std::uint64_t elapsed =
+        *match.elapsed_ms > std::numeric_limits<std::uint64_t>::max() - since
+            ? std::numeric_limits<std::uint64_t>::max()
+            : *match.elapsed_ms + since;
     return fmt::format("{}:{:02}", elapsed / 60000, (elapsed / 1000) % 60);
 }
 
@@ -273,7 +274,8 @@ void spawn_team_column(Commands& cmds, Entity parent, const std::vector<LivePlay
         // NOTE: a class id the pack doesn't have (a bad list) shows the raw id in grey.
         const ui::Color name_color = entry != nullptr ? class_color(entry->id) : class_color("");
         spawn_label(cmds, names, player.name, 13.0f, name_color);
-        std::string class_line = entry != nullptr ? entry->name : fmt::format("{}", player.class_id);
+        std::string class_line =
+            entry != nullptr ? entry->name : fmt::format("{}", player.class_id);
         if (entry != nullptr && player.spec && *player.spec < entry->specs.size()) {
             class_line = fmt::format("{} {}", entry->specs[*player.spec].name, entry->name);
         }
@@ -307,8 +309,9 @@ void take_live_events(MessageReader<online::ServerEvent> events, NonSend<online:
             }
             if (!list.get().chosen) {
                 const bool has_shown = std::ranges::any_of(
-                    sent->matches,
-                    [tab = list.get().tab](const LiveMatch& match) { return match.bracket == tab; });
+                    sent->matches, [tab = list.get().tab](const LiveMatch& match) {
+                        return match.bracket == tab;
+                    });
                 if (!has_shown) {
                     if (const std::optional<Bracket> busiest = busiest_bracket(sent->matches)) {
                         list->tab = *busiest;
@@ -356,10 +359,12 @@ void release_search_focus(ResMut<ui::InputFocus> focus, ResMut<input::InputState
     const auto is_box = [&](Entity entity) {
         return frames.contains(entity) || fields.contains(entity);
     };
-    bool is_released = was_mouse_pressed(pressed) && !is_over_frame(as_pointer(hover), parents, is_box);
-    for (const auto& [code, named] : {std::pair{input::KeyCode::Escape, input::NamedKey::Escape},
-                                      std::pair{input::KeyCode::Enter, input::NamedKey::Enter},
-                                      std::pair{input::KeyCode::NumpadEnter, input::NamedKey::Enter}}) {
+    bool is_released =
+        was_mouse_pressed(pressed) && !is_over_frame(as_pointer(hover), parents, is_box);
+    for (const auto& [code, named] :
+         {std::pair{input::KeyCode::Escape, input::NamedKey::Escape},
+          std::pair{input::KeyCode::Enter, input::NamedKey::Enter},
+          std::pair{input::KeyCode::NumpadEnter, input::NamedKey::Enter}}) {
         if (pressed.keys.just_pressed(code)) {
             consume_key_press(pressed, code, named);
             is_released = true;
@@ -422,7 +427,8 @@ void update_live_tabs(Res<LiveList> list, Query<const live::Tab&, Carved&> tabs,
     for (auto [count, text] : counts) {
         std::string shown;
         if (passed) {
-            shown = fmt::format("{}", std::ranges::count(*passed, count.bracket, &LiveMatch::bracket));
+            shown =
+                fmt::format("{}", std::ranges::count(*passed, count.bracket, &LiveMatch::bracket));
         }
         if (text.get().value != shown) {
             text->value = std::move(shown);
@@ -443,7 +449,8 @@ void update_live_list(Res<LiveList> list, Res<Content> content, NonSend<online::
         if (!list_changed && !marker.is_added()) {
             continue;
         }
-        std::vector<LiveMatch> passed = filter_live_matches(shown).value_or(std::vector<LiveMatch>{});
+        std::vector<LiveMatch> passed =
+            filter_live_matches(shown).value_or(std::vector<LiveMatch>{});
         const std::vector<const LiveMatch*> cards = spectate_order(passed, shown.tab);
         const std::optional<std::string> message = list_message(shown, !cards.empty());
         SpectateView view = view_of(shown, message, cards);

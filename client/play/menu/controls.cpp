@@ -31,7 +31,9 @@ std::optional<wc3::SoundChannel> preview_channel(SliderKind kind);
 float snap_to_twentieths(SliderKind kind, float value);
 void play_preview(SliderKind kind, const Sounds* sounds, MessageWriter<wc3::SoundCue>& cues);
 /// The menu texts' shadow: black at 0.9, one pixel right and down.
-ui::TextShadow menu_text_shadow() { return ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}}; }
+ui::TextShadow menu_text_shadow() {
+    return ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {1.0f, 1.0f}};
+}
 /// The name of a value button (its label changes).
 std::string value_name(const MenuValue& value) {
     if (const auto* binding = std::get_if<menu_value::BindingText>(&value.value)) {
@@ -227,7 +229,8 @@ void spawn_slider_row(ChildSpawner parent, SliderKind kind, std::optional<std::s
     if (tip) {
         spawn_text(cmds, labels, std::string(*tip), style::tip);
     }
-    const Entity right = cmds.spawn(right_group_node(), ui::Pickable::ignore()).set_parent(row).id();
+    const Entity right =
+        cmds.spawn(right_group_node(), ui::Pickable::ignore()).set_parent(row).id();
 
     ui::Node track;
     track.width = ui::px(220);
@@ -338,8 +341,8 @@ void drag_sliders(Res<input::InputState> input, ResMut<Sliding> sliding,
     const bool left_held = input->mouse_buttons.pressed(input::mouse_buttons::left);
     const std::optional<SliderKind> dragged = sliding.get().dragged;
     hold.set_if_neq(HoldUiScale{dragged == SliderKind::InterfaceScale && left_held});
-    const bool fine =
-        input->keys.pressed(input::KeyCode::ShiftLeft) || input->keys.pressed(input::KeyCode::ShiftRight);
+    const bool fine = input->keys.pressed(input::KeyCode::ShiftLeft) ||
+                      input->keys.pressed(input::KeyCode::ShiftRight);
     const Sounds* record = as_pointer(sounds);
 
     const bool left = input->keys.just_pressed(input::KeyCode::ArrowLeft);

@@ -227,10 +227,10 @@ struct MenuButton {
     bool operator==(const MenuButton&) const = default;
 };
 
-/// On the label of a menu button: the size, colour and shadow it was given. A label too wide for its
-/// button is drawn smaller (never below `min_button_label`), and the label of a lit button
-/// (the page shown, a chosen value) is drawn dark without a shadow, so that it stands out from
-/// the lit highlight.
+/// On the label of a menu button: the size, colour and shadow it was given. A label too wide for
+/// its button is drawn smaller (never below `min_button_label`), and the label of a lit button (the
+/// page shown, a chosen value) is drawn dark without a shadow, so that it stands out from the lit
+/// highlight.
 struct ButtonLabel {
     float size = 14.0f;
     ui::Color color = ui::white;

@@ -175,7 +175,8 @@ void spawn_binding_column(ChildSpawner parent, std::span<const BindingGroup> gro
         spawn_section_header(ChildSpawner{column, cmds}, group.title);
         for (const BoundAction& action : group.actions) {
             ui::Node row = settings_row_node();
-            const Entity row_entity = cmds.spawn(row, ui::Pickable::ignore()).set_parent(column).id();
+            const Entity row_entity =
+                cmds.spawn(row, ui::Pickable::ignore()).set_parent(column).id();
             ui::Node labels;
             labels.flex_direction = ui::FlexDirection::Column;
             const Entity label_column =
@@ -203,7 +204,8 @@ void spawn_controls_page(ChildSpawner page) {
 
 void spawn_key_bindings_page(ChildSpawner page, bool in_world) {
     Commands& cmds = page.cmds;
-    spawn_note(page, "Click a binding, then press a key; hold Shift, Ctrl or Alt for a combination.",
+    spawn_note(page,
+               "Click a binding, then press a key; hold Shift, Ctrl or Alt for a combination.",
                4.0f);
     ui::Node box;
     box.padding = ui::UiRect::all(ui::px(8));

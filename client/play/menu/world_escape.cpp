@@ -46,7 +46,8 @@ std::uint16_t recent_cast(const session::GameSession& session, const CastFeedbac
                           net::Clock::time_point now) {
     // NOTE: the last attempt the client sent is when it last started the global cooldown.
     if (const std::optional<net::Clock::time_point> attempt = feedback.global_cooldown_at) {
-        if (*attempt >= now || std::chrono::floor<std::chrono::seconds>(now - *attempt).count() == 0) {
+        if (*attempt >= now ||
+            std::chrono::floor<std::chrono::seconds>(now - *attempt).count() == 0) {
             return 1;
         }
     }
@@ -111,7 +112,8 @@ namespace {
 bool is_escape_held(const MenuState& menu, const OptRes<Aiming>& aiming,
                     const OptRes<CalloutWheel>& wheel) {
     return menu.chat_typing || menu.panel_typing || menu.moderating ||
-           (aiming && (aiming.get().active || aiming.get().ended)) || (wheel && !wheel.get().is_idle());
+           (aiming && (aiming.get().active || aiming.get().ended)) ||
+           (wheel && !wheel.get().is_idle());
 }
 
 bool close_cast_or_target(CastAndTarget reach) {

@@ -2,9 +2,10 @@
 // The damage and healing meter: how much the player and the player's own pets dealt, one row
 // per spell, aura or auto attack ("Attack"), a pet's under "{pet}: {ability}". In the town the
 // meter empties itself after 10 seconds without a counted event; a tick that goes backwards (a
-// new fight, a replay), or a replay played again from an earlier point, empties it everywhere. A small movable panel shows it: Damage and
-// Healing tabs, the time counted, the total and rate, and the largest rows with icon, bar,
-// amount, critical share and share; Reset empties it, "×" turns the `damage_meter` option off.
+// new fight, a replay), or a replay played again from an earlier point, empties it everywhere. A
+// small movable panel shows it: Damage and Healing tabs, the time counted, the total and rate, and
+// the largest rows with icon, bar, amount, critical share and share; Reset empties it, "×" turns
+// the `damage_meter` option off.
 //
 // Index: Plugin · Resources · Components · Counting
 

@@ -316,9 +316,10 @@ void rebuild_meter_rows(Res<Meter> meter, Res<Shown> shown, Res<Content> content
 
 // --- Observers ---
 
-void drag_meter(Trigger<ui::Pointer<ui::Drag>> drag, Query<const HudMovable&, With<MeterPanel>> panels,
-                ResMut<Dragged> dragged, ResMut<Picked> picked, ResMut<Settings> settings,
-                Res<ui::UiScale> scale, OptRes<ui::UiSurface> window, MovableParts parts) {
+void drag_meter(Trigger<ui::Pointer<ui::Drag>> drag,
+                Query<const HudMovable&, With<MeterPanel>> panels, ResMut<Dragged> dragged,
+                ResMut<Picked> picked, ResMut<Settings> settings, Res<ui::UiScale> scale,
+                OptRes<ui::UiSurface> window, MovableParts parts) {
     drag.propagate(false);
     if (drag->event.button != ui::PointerButton::Primary || panels.is_empty()) {
         return;

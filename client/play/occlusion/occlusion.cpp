@@ -109,7 +109,8 @@ void add_unit_silhouettes(
             continue;
         }
         const Entity copy = spawn_silhouette_copy(cmds, mesh, *source, materials->foe);
-        cmds.entity(copy).insert(DespawnOnExit<InWorld>{InWorld{}}, Visibility{Visibility::Mode::Hidden},
+        cmds.entity(copy).insert(DespawnOnExit<InWorld>{InWorld{}},
+                                 Visibility{Visibility::Mode::Hidden},
                                  Silhouette{mesh, units.get(*owner)->unit});
         cmds.entity(mesh).insert(HasSilhouette{});
     }
@@ -186,7 +187,8 @@ Entity spawn_silhouette_copy(Commands& cmds, Entity mesh, const Meshes::Item& so
                    render::NotShadowCaster{}, render::NotShadowReceiver{});
     copy.set_parent(parent.entity);
     if (skin != nullptr) {
-        cmds.queue([mesh, made = copy.id()](World& world) { render::copy_skin(world, mesh, made); });
+        cmds.queue(
+            [mesh, made = copy.id()](World& world) { render::copy_skin(world, mesh, made); });
     }
     return copy.id();
 }

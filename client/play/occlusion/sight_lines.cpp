@@ -41,7 +41,9 @@ void add_all_once(std::vector<std::size_t>& list, const std::vector<std::size_t>
 struct SightView {
     SightBlockers blockers;
     glm::vec3 camera{0.0f};
-    [[nodiscard]] SightTrace trace(glm::vec3 to) const { return sight_blockers(blockers, camera, to); }
+    [[nodiscard]] SightTrace trace(glm::vec3 to) const {
+        return sight_blockers(blockers, camera, to);
+    }
 };
 
 void trace_unit(const SightView& view, const ZizorUnit& unit, glm::vec3 feet, bool is_target,
@@ -191,8 +193,9 @@ bool is_in_wall_run(const content::scenery::WallRun& run, glm::vec3 p) noexcept 
         const glm::vec2 ab = b - a;
         const float length = ab.x * ab.x + ab.y * ab.y;
         const float t =
-            length > 0.0f ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0f, 1.0f)
-                          : 0.0f;
+            length > 0.0f
+                ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / length, 0.0f, 1.0f)
+                : 0.0f;
         const glm::vec2 nearest = a + ab * t;
         const glm::vec2 d(p.x - nearest.x, p.y - nearest.y);
         if (d.x * d.x + d.y * d.y <= reach * reach) {

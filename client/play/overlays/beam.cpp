@@ -81,8 +81,9 @@ std::optional<Entity> spawn_beam(BeamMaking& making, Commands& cmds, std::option
     const float aspect = static_cast<float>(texel_size.width) /
                          static_cast<float>(std::max<std::uint32_t>(texel_size.height, 1));
     asset::Handle<render::Image> image = making.asset_server.load<render::Image>(file->path);
-    const glm::vec4 tint =
-        look.tint ? glm::vec4((*look.tint)[0], (*look.tint)[1], (*look.tint)[2], 1.0f) : glm::vec4(1.0f);
+    const glm::vec4 tint = look.tint
+                               ? glm::vec4((*look.tint)[0], (*look.tint)[1], (*look.tint)[2], 1.0f)
+                               : glm::vec4(1.0f);
 
     render::Handle<render::Mesh> mesh;
     render::Handle<render::StandardMaterial> material;
@@ -229,14 +230,16 @@ void start_channel(StartContext& c, const protocol::event::CastStart& cast) {
     if (!cast.target) {
         return;
     }
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(c.visuals, cast.spell);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(c.visuals, cast.spell);
     if (look == nullptr || !look->channel) {
         return;
     }
     const auto* channel = std::get_if<content::visuals::channel_look::Beam>(&*look->channel);
     const content::SpellEntry* spell = content::find_spell(c.pack, cast.spell);
     // NOTE: a spell the pack lacks counts as not channelled.
-    if (channel == nullptr || spell == nullptr || spell->cast.kind != content::SpellCast::Kind::Channel) {
+    if (channel == nullptr || spell == nullptr ||
+        spell->cast.kind != content::SpellCast::Kind::Channel) {
         return;
     }
     end_beam(c, cast.caster);
@@ -251,18 +254,21 @@ void go_off(StartContext& c, const protocol::event::CasterEvent<2>& went_off) {
     if (!went_off.target) {
         return;
     }
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(c.visuals, went_off.second);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(c.visuals, went_off.second);
     if (look == nullptr || !look->strike) {
         return;
     }
-    (void)spawn_beam(c.making, c.cmds, strike_seconds, *look->strike, went_off.caster, *went_off.target);
+    (void)spawn_beam(c.making, c.cmds, strike_seconds, *look->strike, went_off.caster,
+                     *went_off.target);
 }
 
 void strike_launch(StartContext& c, const protocol::event::Event8& launched) {
     if (!launched.fourth) {
         return;
     }
-    const content::visuals::SpellLook* look = content::visuals::spell_visuals(c.visuals, *launched.fourth);
+    const content::visuals::SpellLook* look =
+        content::visuals::spell_visuals(c.visuals, *launched.fourth);
     if (look == nullptr || !look->strike) {
         return;
     }

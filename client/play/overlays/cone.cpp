@@ -63,7 +63,8 @@ render::Mesh make_cone_mesh(float cosine) {
     }
     for (std::uint32_t j = 0; j < fan_slices; ++j) {
         mesh.positions.emplace_back(0.0f, 0.0f, 0.0f);
-        mesh.uv0.emplace_back(0.0f, (static_cast<float>(j) + 0.5f) / static_cast<float>(fan_slices));
+        mesh.uv0.emplace_back(0.0f,
+                              (static_cast<float>(j) + 0.5f) / static_cast<float>(fan_slices));
     }
     mesh.normals.assign(mesh.positions.size(), glm::vec3(0.0f, 1.0f, 0.0f));
     std::vector<std::uint32_t> indices;
@@ -116,44 +117,50 @@ void spawn_cones(MessageReader<online::ServerEvent> events, Res<Content> content
     if (!art) {
         return;
     }
-    overlay::each_went_off(events, *content->pack, *visuals, *units, casters, [&](const overlay::WentOff& went_off) {
-        if (!went_off.look.cone) {
-            return;
-        }
-        const content::visuals::SpellCone& shape = *went_off.look.cone;
-        const glm::vec4 color(fx::school_color(went_off.spell.school), 1.0f);
-        render::Handle<render::Mesh> mesh;
-        render::Handle<render::StandardMaterial> material;
-        if (stores) {
-            render::RenderWorld& store = stores.bypass_change_detection();
-            const std::int32_t key = cone_key(shape.cos_half_angle);
-            const auto cached = art->meshes.find(key);
-            mesh = cached != art->meshes.end()
-                       ? cached->second
-                       : art->meshes.emplace(key, store.meshes.add(make_cone_mesh(shape.cos_half_angle)))
-                             .first->second;
-            material = store.materials.add(overlay::additive_material(
-                art->texture, glm::vec4(glm::vec3(overlay::linear_of(color)), 0.0f)));
-        }
-        const glm::vec3 apex = went_off.placed.translation() - glm::vec3(0.0f, went_off.lift - cone_lift, 0.0f);
-        const glm::quat turn = rotation_of(went_off.placed.matrix);
-        if (went_off.look.rider) {
-            const Entity rider = spawn_effect_model(cmds, *went_off.look.rider, apex,
-                                                    render::srgb_color(0.25f, 0.25f, 0.28f, 1.0f), 5.0f);
-            cmds.entity(rider).insert(Rider{.age = 0.0f,
-                                            .origin = apex,
-                                            .direction = turn * glm::vec3(1.0f, 0.0f, 0.0f),
-                                            .reach = shape.radius});
-        }
-        transform::Transform at;
-        at.translation = apex;
-        at.rotation = turn;
-        at.scale = glm::vec3(0.0f);
-        cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"cone"}, render::Mesh3d{mesh},
-                   render::MeshMaterial3d{material}, at, render::NotShadowCaster{},
-                   Cone{.material = material, .age = 0.0f, .radius = shape.radius, .color = color},
-                   overlay::OwnedAssets{.material = material, .mesh = std::nullopt});
-    });
+    overlay::each_went_off(
+        events, *content->pack, *visuals, *units, casters, [&](const overlay::WentOff& went_off) {
+            if (!went_off.look.cone) {
+                return;
+            }
+            const content::visuals::SpellCone& shape = *went_off.look.cone;
+            const glm::vec4 color(fx::school_color(went_off.spell.school), 1.0f);
+            render::Handle<render::Mesh> mesh;
+            render::Handle<render::StandardMaterial> material;
+            if (stores) {
+                render::RenderWorld& store = stores.bypass_change_detection();
+                const std::int32_t key = cone_key(shape.cos_half_angle);
+                const auto cached = art->meshes.find(key);
+                mesh =
+                    cached != art->meshes.end()
+                        ? cached->second
+                        : art->meshes
+                              .emplace(key, store.meshes.add(make_cone_mesh(shape.cos_half_angle)))
+                              .first->second;
+                material = store.materials.add(overlay::additive_material(
+                    art->texture, glm::vec4(glm::vec3(overlay::linear_of(color)), 0.0f)));
+            }
+            const glm::vec3 apex =
+                went_off.placed.translation() - glm::vec3(0.0f, went_off.lift - cone_lift, 0.0f);
+            const glm::quat turn = rotation_of(went_off.placed.matrix);
+            if (went_off.look.rider) {
+                const Entity rider =
+                    spawn_effect_model(cmds, *went_off.look.rider, apex,
+                                       render::srgb_color(0.25f, 0.25f, 0.28f, 1.0f), 5.0f);
+                cmds.entity(rider).insert(Rider{.age = 0.0f,
+                                                .origin = apex,
+                                                .direction = turn * glm::vec3(1.0f, 0.0f, 0.0f),
+                                                .reach = shape.radius});
+            }
+            transform::Transform at;
+            at.translation = apex;
+            at.rotation = turn;
+            at.scale = glm::vec3(0.0f);
+            cmds.spawn(
+                DespawnOnExit<InWorld>{InWorld{}}, Name{"cone"}, render::Mesh3d{mesh},
+                render::MeshMaterial3d{material}, at, render::NotShadowCaster{},
+                Cone{.material = material, .age = 0.0f, .radius = shape.radius, .color = color},
+                overlay::OwnedAssets{.material = material, .mesh = std::nullopt});
+        });
 }
 
 void grow_cones(Res<Time> time, Query<Entity, Cone&, transform::Transform&> cones,
@@ -176,12 +183,14 @@ void grow_cones(Res<Time> time, Query<Entity, Cone&, transform::Transform&> cone
     }
 }
 
-void ride_cones(Res<Time> time, Query<Entity, Rider&, transform::Transform&> riders, Commands cmds) {
+void ride_cones(Res<Time> time, Query<Entity, Rider&, transform::Transform&> riders,
+                Commands cmds) {
     const float dt = time->delta_secs();
     for (auto [entity, rider, placed] : riders) {
         rider->age += dt;
         if (rider->age < ride_seconds) {
-            placed->translation = rider->origin + rider->direction * rider->reach * (rider->age / ride_seconds);
+            placed->translation =
+                rider->origin + rider->direction * rider->reach * (rider->age / ride_seconds);
             continue;
         }
         placed->translation = rider->origin + rider->direction * rider->reach;

@@ -63,24 +63,30 @@ void spawn_novas(MessageReader<online::ServerEvent> events, Res<Content> content
     if (!art) {
         return;
     }
-    overlay::each_went_off(events, *content->pack, *visuals, *units, casters, [&](const overlay::WentOff& went_off) {
-        if (!went_off.look.nova) {
-            return;
-        }
-        const glm::vec4 color(fx::school_color(went_off.spell.school), 1.0f);
-        render::Handle<render::StandardMaterial> material;
-        if (stores) {
-            material = stores.bypass_change_detection().materials.add(overlay::additive_material(
-                art->texture, glm::vec4(glm::vec3(overlay::linear_of(color)), 0.0f)));
-        }
-        transform::Transform at;
-        at.translation = went_off.placed.translation() - glm::vec3(0.0f, went_off.lift - nova_lift, 0.0f);
-        at.scale = glm::vec3(0.0f);
-        cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"nova"}, render::Mesh3d{art->mesh},
-                   render::MeshMaterial3d{material}, at, render::NotShadowCaster{},
-                   Nova{.material = material, .age = 0.0f, .radius = *went_off.look.nova, .color = color},
-                   overlay::OwnedAssets{.material = material, .mesh = std::nullopt});
-    });
+    overlay::each_went_off(
+        events, *content->pack, *visuals, *units, casters, [&](const overlay::WentOff& went_off) {
+            if (!went_off.look.nova) {
+                return;
+            }
+            const glm::vec4 color(fx::school_color(went_off.spell.school), 1.0f);
+            render::Handle<render::StandardMaterial> material;
+            if (stores) {
+                material =
+                    stores.bypass_change_detection().materials.add(overlay::additive_material(
+                        art->texture, glm::vec4(glm::vec3(overlay::linear_of(color)), 0.0f)));
+            }
+            transform::Transform at;
+            at.translation =
+                went_off.placed.translation() - glm::vec3(0.0f, went_off.lift - nova_lift, 0.0f);
+            at.scale = glm::vec3(0.0f);
+            cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"nova"}, render::Mesh3d{art->mesh},
+                       render::MeshMaterial3d{material}, at, render::NotShadowCaster{},
+                       Nova{.material = material,
+                            .age = 0.0f,
+                            .radius = *went_off.look.nova,
+                            .color = color},
+                       overlay::OwnedAssets{.material = material, .mesh = std::nullopt});
+        });
 }
 
 void grow_novas(Res<Time> time, Query<Entity, Nova&, transform::Transform&> novas,

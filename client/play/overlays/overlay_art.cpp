@@ -33,7 +33,8 @@ render::Image alpha_image(std::uint32_t width, std::uint32_t height,
     image.width = width;
     image.height = height;
     image.format = render::PixelFormat::Rgba8UnormSrgb;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4, std::uint8_t{255});
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 4,
+                                    std::uint8_t{255});
     for (std::size_t i = 0; i < alpha.size() && i * 4 + 3 < bytes.size(); ++i) {
         bytes[i * 4 + 3] = alpha[i];
     }
@@ -106,7 +107,8 @@ void each_went_off(MessageReader<online::ServerEvent>& events, const content::Pa
         if (went_off == nullptr) {
             return;
         }
-        const content::visuals::SpellLook* look = content::visuals::spell_visuals(visuals, went_off->second);
+        const content::visuals::SpellLook* look =
+            content::visuals::spell_visuals(visuals, went_off->second);
         const content::SpellEntry* spell = content::find_spell(pack, went_off->second);
         const auto entity = units.units.find(went_off->caster);
         if (look == nullptr || spell == nullptr || entity == units.units.end()) {

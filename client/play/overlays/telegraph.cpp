@@ -62,7 +62,8 @@ std::vector<std::uint8_t> telegraph_ring_alpha() {
             const float spoke =
                 std::clamp(1.0f - std::max(std::abs(f - 0.5f) - 0.06f, 0.0f) / 0.04f, 0.0f, 1.0f) *
                 band(d, 0.72f, 0.07f, 0.03f);
-            alpha.push_back(overlay::alpha_byte(std::max({outer, wide, 0.8f * inner, 0.9f * spoke})));
+            alpha.push_back(
+                overlay::alpha_byte(std::max({outer, wide, 0.8f * inner, 0.9f * spoke})));
         }
     }
     return alpha;
@@ -127,8 +128,9 @@ void make_telegraph_art(OptResMut<render::RenderWorld> stores, Commands cmds) {
 }
 
 void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> content,
-                     OptRes<TelegraphArt> art, Res<UnitEntities> units, ResMut<Telegraphs> telegraphs,
-                     OptResMut<render::RenderWorld> stores, Commands cmds) {
+                     OptRes<TelegraphArt> art, Res<UnitEntities> units,
+                     ResMut<Telegraphs> telegraphs, OptResMut<render::RenderWorld> stores,
+                     Commands cmds) {
     if (!art) {
         return;
     }
@@ -142,8 +144,10 @@ void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> con
     };
     const auto spawn = [&](std::uint16_t caster, glm::vec4 color, TelegraphPhase phase) {
         if (!making) {
-            making.emplace(TelegraphMaking{
-                .art = *art, .units = *units, .stores = stores ? &stores.bypass_change_detection() : nullptr});
+            making.emplace(
+                TelegraphMaking{.art = *art,
+                                .units = *units,
+                                .stores = stores ? &stores.bypass_change_detection() : nullptr});
         }
         return spawn_telegraph(*making, cmds, caster, color, phase);
     };
@@ -155,7 +159,8 @@ void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> con
                 return;
             }
             end_unit(*telegraphs, cmds, cast->caster, TelegraphPhase::Cancelled);
-            if (const std::optional<Entity> made = spawn(cast->caster, *color, TelegraphPhase::Casting)) {
+            if (const std::optional<Entity> made =
+                    spawn(cast->caster, *color, TelegraphPhase::Casting)) {
                 telegraphs->by_unit[cast->caster] = *made;
             }
         } else if (const auto* went_off = std::get_if<protocol::event::CasterEvent<2>>(&event)) {
@@ -163,7 +168,8 @@ void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> con
                 end_unit(*telegraphs, cmds, went_off->caster, TelegraphPhase::Completed);
                 return;
             }
-            const content::SpellEntry* spell = content::find_spell(*content->pack, went_off->second);
+            const content::SpellEntry* spell =
+                content::find_spell(*content->pack, went_off->second);
             if (spell != nullptr && spell->school != content::School::Physical) {
                 (void)spawn(went_off->caster, glm::vec4(fx::school_color(spell->school), 1.0f),
                             TelegraphPhase::Completed);
@@ -209,7 +215,8 @@ void animate_telegraphs(Res<Time> time, Query<Entity, Telegraph&, transform::Tra
         placed->rotation =
             glm::angleAxis(0.6f * spin * dt, glm::vec3(0.0f, 1.0f, 0.0f)) * placed->rotation;
         if (stores) {
-            if (render::StandardMaterial* material = stores->materials.get_mut(telegraph->material)) {
+            if (render::StandardMaterial* material =
+                    stores->materials.get_mut(telegraph->material)) {
                 material->base_color =
                     glm::vec4(glm::vec3(overlay::linear_of(telegraph->color)), 0.4f * strength);
             }

@@ -19,7 +19,9 @@ namespace {
 constexpr std::uint32_t dot_side = 64;
 
 /// The byte of a channel in 0..1.
-std::uint8_t channel_byte(float value) noexcept { return overlay::alpha_byte(std::clamp(value, 0.0f, 1.0f)); }
+std::uint8_t channel_byte(float value) noexcept {
+    return overlay::alpha_byte(std::clamp(value, 0.0f, 1.0f));
+}
 
 }  // namespace
 
@@ -81,7 +83,8 @@ void make_trail_art(OptResMut<render::RenderWorld> stores, Commands cmds) {
 
 void emit_puffs(Res<Time> time, OptResMut<TrailArt> art,
                 Query<Trail&, const transform::Transform&, const PuffStyle*> trails,
-                OptResMut<render::RenderWorld> stores, Local<std::uint32_t> bubbles, Commands cmds) {
+                OptResMut<render::RenderWorld> stores, Local<std::uint32_t> bubbles,
+                Commands cmds) {
     if (!art) {
         return;
     }

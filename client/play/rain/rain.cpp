@@ -85,7 +85,8 @@ float scheduled_rain(double seconds) noexcept {
         return static_cast<std::int64_t>(up ? k + by : k - by);
     };
     const double a = slot_rains(wrapped(1, false)) ? 1.0 : std::min(s / fade_seconds, 1.0);
-    const double b = slot_rains(wrapped(1, true)) ? a : std::min((slot_seconds - s) / fade_seconds, a);
+    const double b =
+        slot_rains(wrapped(1, true)) ? a : std::min((slot_seconds - s) / fade_seconds, a);
     const double x = std::clamp(b, 0.0, 1.0);
     return static_cast<float>(x * x * (3.0 - 2.0 * x));
 }

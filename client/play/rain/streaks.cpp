@@ -210,7 +210,8 @@ void step_rain(Weather& weather, const RainFrame& frame) {
             const float u2 = xorshift_unit(weather.rng);
             const float u3 = xorshift_unit(weather.rng);
             const float u4 = xorshift_unit(weather.rng);
-            const float floor0 = sim::sim_floor_height(frame.floors, sim::Vec2{cx, -cz}, frame.camera.y);
+            const float floor0 =
+                sim::sim_floor_height(frame.floors, sim::Vec2{cx, -cz}, frame.camera.y);
             drops.push_back(Drop{.x = cx + (2.0f * u1 - 1.0f) * box_half,
                                  .y = floor0 + u3 * (top - floor0),
                                  .z = cz + (2.0f * u2 - 1.0f) * box_half,

@@ -197,7 +197,8 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving, Re
         }
         in.up = held.pressed(input::KeyCode::KeyE);
         in.down = held.pressed(input::KeyCode::KeyQ);
-        in.fast = held.pressed(input::KeyCode::ShiftLeft) || held.pressed(input::KeyCode::ShiftRight);
+        in.fast =
+            held.pressed(input::KeyCode::ShiftLeft) || held.pressed(input::KeyCode::ShiftRight);
         in.dragging = buttons.pressed(input::mouse_buttons::left) ||
                       buttons.pressed(input::mouse_buttons::right);
         in.motion = frame_input.mouse_motion;

@@ -44,8 +44,8 @@ std::string speed_text(float speed) {
         return "\u00bd\u00d7";
     }
     std::array<char, 64> digits{};
-    const auto [end, error] =
-        std::to_chars(digits.data(), digits.data() + digits.size(), speed, std::chars_format::fixed);
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), speed,
+                                            std::chars_format::fixed);
     std::string text = error == std::errc{} ? std::string(digits.data(), end) : std::string("?");
     return text + "\u00d7";
 }

@@ -2,12 +2,12 @@
 // Saving a watched replay, or a clip of it, as an MP4. The export window's Save runs
 // `start_export`: the file is named in the videos folder, the world camera and every interface
 // root draw into an off-screen image at the video's size, the window keeps only the progress
-// panel (drawn at most ten times a second while frames are taken), the replay jumps to the span's start and game time stands still. Then once a frame
-// `drive_export` starts the video writer, asks for the image to be read back, mixes the
-// frame's sound, advances game time by exactly one video frame, hands the read-back frames to
-// the writer in frame order and keeps the progress panel up to date. Every ending, saved,
-// failed or stopped, goes through `end_export`, which puts the cameras, time, sound, interface
-// and replay back as they were.
+// panel (drawn at most ten times a second while frames are taken), the replay jumps to the span's
+// start and game time stands still. Then once a frame `drive_export` starts the video writer, asks
+// for the image to be read back, mixes the frame's sound, advances game time by exactly one video
+// frame, hands the read-back frames to the writer in frame order and keeps the progress panel up to
+// date. Every ending, saved, failed or stopped, goes through `end_export`, which puts the cameras,
+// time, sound, interface and replay back as they were.
 //
 // Index: Plugin · Window · Start · Capture and ending · Driver · View rules
 

@@ -337,10 +337,10 @@ void start_export(ResMut<ExportChoice> choice, ResMut<Watching> watching,
 
     const PreviewSize preview =
         preview_size(logical_window_size(screen.surface ? &screen.surface.get() : nullptr), frame);
-    spawn_progress(cmds, ProgressPanel{display_name,
-                                       export_summary(chosen.under_10_mb, frame, rate, total, speed),
-                                       videos_hint(path->parent_path()), image, preview.size,
-                                       preview.content_width});
+    spawn_progress(
+        cmds, ProgressPanel{
+                  display_name, export_summary(chosen.under_10_mb, frame, rate, total, speed),
+                  videos_hint(path->parent_path()), image, preview.size, preview.content_width});
 
     Exporting exporting;
     video::VideoSettings settings;

@@ -236,9 +236,10 @@ void spawn_window(Commands& cmds) {
     panel_node.min_width = ui::px(440);
     panel_node.padding = ui::UiRect::all(ui::px(6));
     panel_node.row_gap = ui::px(8);
-    const Entity panel = cmds.spawn(panel_node, ReplayUi{}, Backdrop{backdrop}, Name{"export panel"})
-                             .set_parent(root)
-                             .id();
+    const Entity panel =
+        cmds.spawn(panel_node, ReplayUi{}, Backdrop{backdrop}, Name{"export panel"})
+            .set_parent(root)
+            .id();
     spawn_text(cmds, panel, "Save Video", 18.0f, look::gold);
     spawn_pick_row(cmds, panel, "File", file_options);
     spawn_pick_row(cmds, panel, "Size", size_options);

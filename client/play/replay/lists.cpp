@@ -160,8 +160,8 @@ void build_list_panel(Res<OpenList> open, Query<const ListButton&> buttons,
     }
 }
 
-void put_away_tips(Res<OpenList> open, Query<Entity, const ListButton&, Tip&, const PutAway*> buttons,
-                   Commands cmds) {
+void put_away_tips(Res<OpenList> open,
+                   Query<Entity, const ListButton&, Tip&, const PutAway*> buttons, Commands cmds) {
     if (!open.is_changed()) {
         return;
     }
@@ -179,9 +179,9 @@ void put_away_tips(Res<OpenList> open, Query<Entity, const ListButton&, Tip&, co
     }
 }
 
-void place_list_panel(Query<const ListPanel&, ui::Node&> panels,
-                      Query<const ListButton&, const ui::ComputedNode&, const ui::UiGlobalTransform&>
-                          buttons) {
+void place_list_panel(
+    Query<const ListPanel&, ui::Node&> panels,
+    Query<const ListButton&, const ui::ComputedNode&, const ui::UiGlobalTransform&> buttons) {
     for (auto [panel, node] : panels) {
         for (auto [button, computed, global] : buttons) {
             if (button.list != panel.list) {

@@ -149,8 +149,9 @@ void animate_units(NonSend<online::NetState> net, Res<asset::Assets<wc3::ModelAs
     if (const auto local = session::local_unit_state(*frame.session, frame.now)) {
         frame.local = local->second;
     }
-    if (const auto* over = frame.latest->phase ? std::get_if<protocol::phase::Over>(&*frame.latest->phase)
-                                               : nullptr;
+    if (const auto* over = frame.latest->phase
+                               ? std::get_if<protocol::phase::Over>(&*frame.latest->phase)
+                               : nullptr;
         over != nullptr && over->winner && frame.session->match.roster) {
         for (const protocol::RosterEntry& entry : frame.session->match.roster->units) {
             if (entry.team == *over->winner) {
@@ -225,7 +226,8 @@ Reach unit_in_reach(const session::GameSession& session, const content::Pack& pa
     }
     glm::vec3 at{record->position.x / 100.0f, record->position.y / 100.0f, record->height / 100.0f};
     glm::vec2 facing{record->facing.x / 127.0f, record->facing.y / 127.0f};
-    if (const auto local = session::local_unit_state(session, now); local && local->second == unit) {
+    if (const auto local = session::local_unit_state(session, now);
+        local && local->second == unit) {
         at = {local->first.position.x, local->first.position.y, local->first.height};
         facing = {local->first.facing.x, local->first.facing.y};
     }
@@ -273,12 +275,13 @@ Reach unit_in_reach(const session::GameSession& session, const content::Pack& pa
 namespace {
 
 Watched watched(const ZizorUnit& u) {
-    return Watched{u.shown_sequence,  u.swing_variant,     u.clip_variant_start, u.clip_variant,
-                   u.next_fidget_at,  u.fidget_sequence,   u.fidget_until,       u.clip,
-                   u.server_cast,     u.server_cast_start, u.cast_issued_at,     u.cast_issued_spell,
-                   u.cast_seen_at,    u.cast_serial,       u.cast_pending,       u.swing_start,
-                   u.swing_blow_at,   u.swing_open,        u.swing_played,       u.shown_pose,
-                   u.started_sequence, u.started_pose,     u.shown_kind};
+    return Watched{
+        u.shown_sequence,   u.swing_variant,     u.clip_variant_start, u.clip_variant,
+        u.next_fidget_at,   u.fidget_sequence,   u.fidget_until,       u.clip,
+        u.server_cast,      u.server_cast_start, u.cast_issued_at,     u.cast_issued_spell,
+        u.cast_seen_at,     u.cast_serial,       u.cast_pending,       u.swing_start,
+        u.swing_blow_at,    u.swing_open,        u.swing_played,       u.shown_pose,
+        u.started_sequence, u.started_pose,      u.shown_kind};
 }
 
 bool knows_aura(const Frame& frame, std::uint16_t aura, const content::AuraEntry*& entry) {
@@ -564,9 +567,10 @@ Choice choose(const Frame& frame, ZizorUnit& unit, const Conditions& is, const C
 
     const bool cast_key = choice.key.tag == 0;
     const AnimKind k = choice.kind;
-    choice.loop = cast_key ? !(k == AnimKind::Attack || k == AnimKind::Death ||
-                               (k == AnimKind::Spell && choice.channel_fallback))
-                           : !(k == AnimKind::Attack || k == AnimKind::Spell || k == AnimKind::Death);
+    choice.loop = cast_key
+                      ? !(k == AnimKind::Attack || k == AnimKind::Death ||
+                          (k == AnimKind::Spell && choice.channel_fallback))
+                      : !(k == AnimKind::Attack || k == AnimKind::Spell || k == AnimKind::Death);
     if (k == AnimKind::Spell && !choice.channel_fallback && cast.casting) {
         time_cast(frame, choice, cast, record);
     }

@@ -164,7 +164,8 @@ std::optional<Whereabouts> whereabouts(const Frame& frame, std::uint16_t unit) {
     if (!sample) {
         return std::nullopt;
     }
-    return Whereabouts{{sample->x, sample->y}, sample->height, {sample->facing_x, sample->facing_y}};
+    return Whereabouts{
+        {sample->x, sample->y}, sample->height, {sample->facing_x, sample->facing_y}};
 }
 
 void smooth_velocity(Motion& motion, const Frame& frame, glm::vec2 position) {

@@ -58,7 +58,8 @@ void reset_animation_memory(ZizorUnit& unit);
 
 Entity spawn_model_entity(Commands& cmds, std::string_view path, glm::vec3 position, float scale,
                           std::optional<glm::vec3> tint) {
-    transform::Transform placed = transform::Transform::from_xyz(position.x, position.y, position.z);
+    transform::Transform placed =
+        transform::Transform::from_xyz(position.x, position.y, position.z);
     placed.scale = glm::vec3(scale);
     EntityCommands made =
         cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{std::string(path)},
@@ -88,7 +89,8 @@ void change_unit_forms(NonSend<online::NetState> net, Res<Content> content, Form
     const Instant now = clock_now(*net);
     for (auto [entity, unit_ref, instance, placed, outgoing] : units) {
         const std::optional<FormTarget> base = base_model(pack, *files.visuals, unit_ref.get());
-        const protocol::UnitState* record = protocol::find_snapshot_unit(latest, unit_ref.get().unit);
+        const protocol::UnitState* record =
+            protocol::find_snapshot_unit(latest, unit_ref.get().unit);
         if (!base || record == nullptr) {
             continue;
         }

@@ -115,7 +115,8 @@ void draw_shape(render::GizmoLines& lines, const content::ConvexShape& shape, bo
     };
     if (const auto* circle = std::get_if<content::convex::Circle>(&shape)) {
         for (int quarter = 0; quarter < 4; ++quarter) {
-            upright(on_circle(*circle, std::numbers::pi_v<float> / 2.0f * static_cast<float>(quarter)));
+            upright(
+                on_circle(*circle, std::numbers::pi_v<float> / 2.0f * static_cast<float>(quarter)));
         }
         return;
     }
@@ -132,7 +133,8 @@ void draw_zizor_shapes(render::GizmoLines& lines, const content::ZizorGeometry& 
         draw_shape(lines, room.shape, false, c.room);
     }
     for (const content::CheckedObstacle& obstacle : map.obstacles) {
-        draw_shape(lines, obstacle.shape, true, obstacle.blocks_sight ? c.sight_blocker : c.see_through);
+        draw_shape(lines, obstacle.shape, true,
+                   obstacle.blocks_sight ? c.sight_blocker : c.see_through);
     }
     if (!gates_open) {
         for (const content::CheckedObstacle& gate : map.gates) {

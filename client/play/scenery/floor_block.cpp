@@ -46,8 +46,8 @@ float floor_top_at(const content::CheckedFloor& floor, content::Vec2 p) noexcept
     const auto& ramp = std::get<content::height::Ramp>(floor.height);
     const content::Vec2 run = ramp.to - ramp.from;
     const content::Vec2 along = p - ramp.from;
-    const float t = std::clamp((along.x * run.x + along.y * run.y) / (run.x * run.x + run.y * run.y),
-                               0.0f, 1.0f);
+    const float t = std::clamp(
+        (along.x * run.x + along.y * run.y) / (run.x * run.x + run.y * run.y), 0.0f, 1.0f);
     return ramp.low + (ramp.high - ramp.low) * t;
 }
 
@@ -90,7 +90,8 @@ FloorBlock build_floor_block(const content::CheckedFloor& floor, const FloorTili
         const std::uint32_t segments =
             saturating_u32(std::max(1.0f, std::ceil(length / ground_cell_size)));
         for (std::uint32_t s = 0; s < segments; ++s) {
-            const content::Vec2 o = lerp(a, b, static_cast<float>(s) / static_cast<float>(segments));
+            const content::Vec2 o =
+                lerp(a, b, static_cast<float>(s) / static_cast<float>(segments));
             const content::Vec2 p =
                 lerp(a, b, static_cast<float>(s + 1) / static_cast<float>(segments));
             const float face = std::max(top(o) - bottom(o), top(p) - bottom(p));

@@ -151,8 +151,9 @@ void show_near_grass(Res<Settings> settings,
         }
         const bool is_shown =
             is_shown_at_all && grass_distance(patch, camera->x, camera->z) < grass_reach;
-        visibility.set_if_neq(transform::Visibility{is_shown ? transform::Visibility::Mode::Inherited
-                                                             : transform::Visibility::Mode::Hidden});
+        visibility.set_if_neq(transform::Visibility{is_shown
+                                                        ? transform::Visibility::Mode::Inherited
+                                                        : transform::Visibility::Mode::Hidden});
     }
 }
 
@@ -230,7 +231,8 @@ void add_tuft(SplitMix64& generator, glm::vec3 root, glm::vec3 color, float heig
         const glm::vec3 lean_axis(std::cos(lean_direction), 0.0f, std::sin(lean_direction));
         const glm::vec3 base = root + 0.06f * offset * lean_axis;
         const float width = 0.1f * h + 0.012f;
-        const glm::vec3 half_width = (width / 2.0f) * glm::vec3(std::cos(facing), 0.0f, std::sin(facing));
+        const glm::vec3 half_width =
+            (width / 2.0f) * glm::vec3(std::cos(facing), 0.0f, std::sin(facing));
         const glm::vec3 tip = base + glm::vec3(h * lean * lean_axis.x, h, h * lean * lean_axis.z);
         const glm::vec3 foot_color = glm::min(0.55f * shade * color, glm::vec3(1.0f));
         const glm::vec3 tip_color = glm::min(1.2f * shade * color, glm::vec3(1.0f));

@@ -63,7 +63,8 @@ void spawn_grass(const content::scenery::CheckedScenery& scenery, PieceContext& 
 /// `mark` at shader time `time` seen from `camera` (the same sums as the shader patch, on the
 /// CPU): unchanged below 1.5, else a blade vertex `mark` − 2 metres up, bent by the wind and
 /// sunk by 1.2 times its height beyond 24 m.
-[[nodiscard]] glm::vec3 lean_grass(glm::vec3 world, float mark, float time, glm::vec3 camera) noexcept;
+[[nodiscard]] glm::vec3 lean_grass(glm::vec3 world, float mark, float time,
+                                   glm::vec3 camera) noexcept;
 
 // --- Systems ---
 

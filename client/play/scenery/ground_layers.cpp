@@ -352,7 +352,8 @@ std::optional<SurfaceLayout> surface_layout(const std::array<CellCorner, 4>& cor
         return std::nullopt;
     }
     SurfaceLayout layout{};
-    const glm::vec2 middle(corners[0].position.x + side / 2.0f, -corners[0].position.z + side / 2.0f);
+    const glm::vec2 middle(corners[0].position.x + side / 2.0f,
+                           -corners[0].position.z + side / 2.0f);
     const float steepness = glm::dot(first, first);
     const float stretch = std::sqrt(1.0f + steepness);
     for (std::size_t i = 0; i < 3; ++i) {

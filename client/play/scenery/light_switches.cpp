@@ -27,7 +27,8 @@ ShadowReach shadow_reach(ShadowQuality quality) noexcept {
     return {.map_size = 4096, .distance = 60.0f};
 }
 
-void apply_shadow_quality(Res<Settings> settings, Query<render::DirectionalLight&, With<Sun>> suns) {
+void apply_shadow_quality(Res<Settings> settings,
+                          Query<render::DirectionalLight&, With<Sun>> suns) {
     const ShadowReach wanted = shadow_reach(settings->graphics.shadows);
     for (Mut<render::DirectionalLight> light : suns) {
         const render::DirectionalLight& now = light.get();

@@ -181,7 +181,8 @@ void add_lit_wall_strip(LitMesh& lit, glm::vec3 a, glm::vec3 b, float lightmap_u
     }
     const std::uint32_t columns =
         saturating_u32(std::max(1.0f, std::round(glm::length(b - a) / ground_cell_size)));
-    const std::uint32_t rows = saturating_u32(std::max(1.0f, std::round(height / ground_cell_size)));
+    const std::uint32_t rows =
+        saturating_u32(std::max(1.0f, std::round(height / ground_cell_size)));
     if (columns == 0 || rows == 0) {
         return;
     }
@@ -199,11 +200,14 @@ void add_lit_wall_strip(LitMesh& lit, glm::vec3 a, glm::vec3 b, float lightmap_u
             const float v_high = 1.0f - high / height;
             add_lit_quad(
                 lit,
-                {LitVertex{{tile->min_u, tile->max_v}, foot_start + glm::vec3(0, low, 0), {u0, v_low}},
-                 LitVertex{{tile->max_u, tile->max_v}, foot_end + glm::vec3(0, low, 0), {u1, v_low}},
-                 LitVertex{{tile->max_u, tile->min_v}, foot_end + glm::vec3(0, high, 0), {u1, v_high}},
-                 LitVertex{{tile->min_u, tile->min_v}, foot_start + glm::vec3(0, high, 0),
-                           {u0, v_high}}},
+                {LitVertex{
+                     {tile->min_u, tile->max_v}, foot_start + glm::vec3(0, low, 0), {u0, v_low}},
+                 LitVertex{
+                     {tile->max_u, tile->max_v}, foot_end + glm::vec3(0, low, 0), {u1, v_low}},
+                 LitVertex{
+                     {tile->max_u, tile->min_v}, foot_end + glm::vec3(0, high, 0), {u1, v_high}},
+                 LitVertex{
+                     {tile->min_u, tile->min_v}, foot_start + glm::vec3(0, high, 0), {u0, v_high}}},
                 normal);
         }
     }

@@ -173,9 +173,10 @@ void spawn_floor_looks(const content::ZizorGeometry& map, const CheckedScenery& 
                 render::Mesh& mesh = face == SurfaceFace::Top ? block.top : block.sides;
                 const render::Handle<render::Mesh> handle = add_mesh(context, std::move(mesh));
                 const Entity piece =
-                    cmds.spawn(Name{fmt::format("floor {} {}", floor.name, word)},
-                               render::Mesh3d{handle},
-                               render::MeshMaterial3d{surface_material(context, look.surface, face)})
+                    cmds.spawn(
+                            Name{fmt::format("floor {} {}", floor.name, word)},
+                            render::Mesh3d{handle},
+                            render::MeshMaterial3d{surface_material(context, look.surface, face)})
                         .id();
                 mark_piece(context.purpose, piece, cmds);
             }

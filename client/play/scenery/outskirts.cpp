@@ -47,7 +47,8 @@ void spawn_outskirts_ground(const CheckedScenery& scenery, PieceContext& context
     const float chance = atlas.columns >= 8 ? scenery.variations : 0.0f;
     const float extent = scenery.outskirts->shape.extent;
     const float c = scenery.ground.cell_size;
-    const float painted_half = content::scenery::half_side(content::scenery::painted_square(scenery));
+    const float painted_half =
+        content::scenery::half_side(content::scenery::painted_square(scenery));
     const OutskirtsGrid grid = outskirts_grid(extent, c);
 
     LitMesh lit;

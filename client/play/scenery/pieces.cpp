@@ -100,10 +100,10 @@ void add_bar(FacetMesh& facets, Vec2 p, Vec2 q, float a, float low, float high, 
     for (std::size_t i = 0; i < 4; ++i) {
         const Vec2 c0 = corners[i];
         const Vec2 c1 = corners[(i + 1) % 4];
-        add_planar_facet(facets, {world_point(c0, low), world_point(c1, low), world_point(c1, high)},
-                         centre);
-        add_planar_facet(facets, {world_point(c0, low), world_point(c1, high), world_point(c0, high)},
-                         centre);
+        add_planar_facet(
+            facets, {world_point(c0, low), world_point(c1, low), world_point(c1, high)}, centre);
+        add_planar_facet(
+            facets, {world_point(c0, low), world_point(c1, high), world_point(c0, high)}, centre);
     }
     const auto cap = [&](float h) {
         add_planar_facet(facets, {world_point(corners[0], h), world_point(corners[1], h),
@@ -124,11 +124,12 @@ void add_post(FacetMesh& facets, Vec2 at, float foot, float top) {
     add_bar(facets, at, at, post_half, foot, top, false);
     const glm::vec3 apex = world_point(at, top + cap_rise);
     const glm::vec3 inside = world_point(at, top + 0.04f);
-    const std::array<Vec2, 4> base{at + Vec2{post_half, post_half}, at + Vec2{-post_half, post_half},
-                                   at + Vec2{-post_half, -post_half}, at + Vec2{post_half, -post_half}};
+    const std::array<Vec2, 4> base{
+        at + Vec2{post_half, post_half}, at + Vec2{-post_half, post_half},
+        at + Vec2{-post_half, -post_half}, at + Vec2{post_half, -post_half}};
     for (std::size_t i = 0; i < 4; ++i) {
-        add_planar_facet(facets, {world_point(base[i], top), world_point(base[(i + 1) % 4], top), apex},
-                         inside);
+        add_planar_facet(
+            facets, {world_point(base[i], top), world_point(base[(i + 1) % 4], top), apex}, inside);
     }
 }
 
@@ -254,11 +255,13 @@ std::optional<render::Mesh> rim_mesh(const content::scenery::Tube& tube,
                                             glm::vec2(outer * 0.5f, v1), glm::vec2(r * 0.5f, v1)};
         add_quad(facets, face, face_uv, frame->axis(mouth - 1.0f));
         const std::array<glm::vec3, 4> skin{frame->at(back, a0, outer), frame->at(mouth, a0, outer),
-                                            frame->at(mouth, a1, outer), frame->at(back, a1, outer)};
+                                            frame->at(mouth, a1, outer),
+                                            frame->at(back, a1, outer)};
         const std::array<glm::vec2, 4> skin_uv =
-            tile ? whole_tile(*tile)
-                 : std::array<glm::vec2, 4>{glm::vec2(back * 0.5f, v0), glm::vec2(mouth * 0.5f, v0),
-                                            glm::vec2(mouth * 0.5f, v1), glm::vec2(back * 0.5f, v1)};
+            tile
+                ? whole_tile(*tile)
+                : std::array<glm::vec2, 4>{glm::vec2(back * 0.5f, v0), glm::vec2(mouth * 0.5f, v0),
+                                           glm::vec2(mouth * 0.5f, v1), glm::vec2(back * 0.5f, v1)};
         add_quad(facets, skin, skin_uv, frame->axis((back + mouth) * 0.5f));
     }
     return finish_facets(std::move(facets));

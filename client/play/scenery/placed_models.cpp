@@ -85,10 +85,11 @@ Entity spawn_placement(Commands& cmds, const Placement& placed, glm::vec4 team_c
     const float texture_scale =
         content::scenery::keeps_texture_size(placed.model) ? placed.scale : 1.0f;
     const Entity model =
-        cmds.spawn(Name{placed.model},
-                   wc3::Wc3Model{.path = placed.model, .scale = 1.0f, .texture_scale = texture_scale},
-                   wc3::ShadowIfLarger{1.0f}, wc3::TeamColor{team_color},
-                   repeating_animation(repeats), wc3::PlaySequence{"stand"}, placed_at)
+        cmds.spawn(
+                Name{placed.model},
+                wc3::Wc3Model{.path = placed.model, .scale = 1.0f, .texture_scale = texture_scale},
+                wc3::ShadowIfLarger{1.0f}, wc3::TeamColor{team_color}, repeating_animation(repeats),
+                wc3::PlaySequence{"stand"}, placed_at)
             .id();
     mark_piece(purpose, model, cmds);
     return model;
@@ -125,8 +126,10 @@ void spawn_town_npc(Commands& cmds, Entity model, const Placement& placed, Piece
     motion.facing = facing;
     motion.turns = turns;
     cmds.entity(model)
-        .insert(TownNpc{.npc = npc, .point = home, .elevation = placed.elevation, .scale = placed.scale},
-                std::move(motion))
+        .insert(
+            TownNpc{
+                .npc = npc, .point = home, .elevation = placed.elevation, .scale = placed.scale},
+            std::move(motion))
         .remove<wc3::PlaySequence>();
 }
 

@@ -9,7 +9,8 @@ namespace vornhall::play::scenery {
 namespace {
 
 /// Radius fraction and alpha of the disc's three rings.
-constexpr std::array<std::array<float, 2>, 3> disc_rings{{{0.35f, 0.75f}, {0.7f, 0.3f}, {1.0f, 0.0f}}};
+constexpr std::array<std::array<float, 2>, 3> disc_rings{
+    {{0.35f, 0.75f}, {0.7f, 0.3f}, {1.0f, 0.0f}}};
 constexpr std::uint32_t disc_segments = 32;
 
 }  // namespace

@@ -110,9 +110,9 @@ void spawn_sun(const Lighting& lighting, const SceneryOptions& options, Commands
     light.shadow_normal_bias = 1.8f;
     light.shadow_distance = sun_shadow_distance;
     light.shadow_map_size = sun_shadow_map_size;
-    const Entity entity =
-        cmds.spawn(Name{"sun"}, Sun{}, light, sun_transform(sun.azimuth_degrees, sun.elevation_degrees))
-            .id();
+    const Entity entity = cmds.spawn(Name{"sun"}, Sun{}, light,
+                                     sun_transform(sun.azimuth_degrees, sun.elevation_degrees))
+                              .id();
     mark_piece(options.purpose, entity, cmds);
 }
 

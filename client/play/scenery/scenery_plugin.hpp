@@ -81,7 +81,8 @@ struct WorldScenery {
         return is_parsed && arena == index;
     }
     /// The valid record of `index`, or null.
-    [[nodiscard]] const content::scenery::CheckedScenery* valid_for(std::uint8_t index) const noexcept {
+    [[nodiscard]] const content::scenery::CheckedScenery* valid_for(
+        std::uint8_t index) const noexcept {
         return holds(index) && scenery ? &*scenery : nullptr;
     }
 };

@@ -73,8 +73,9 @@ render::Mesh spike_mesh(const content::scenery::Spike& spike) {
                                       static_cast<float>(i) + 1.0f}) {
             const float alpha = parameter / static_cast<float>(spike_sides) * tau;
             const bool is_tip = parameter != std::floor(parameter);
-            mesh.positions.push_back(is_tip ? glm::vec3(0.0f, length, 0.0f)
-                                            : glm::vec3(r * std::cos(alpha), rim, r * std::sin(alpha)));
+            mesh.positions.push_back(
+                is_tip ? glm::vec3(0.0f, length, 0.0f)
+                       : glm::vec3(r * std::cos(alpha), rim, r * std::sin(alpha)));
             mesh.normals.push_back(glm::normalize(
                 glm::vec3(std::cos(alpha) * spike.point, r, std::sin(alpha) * spike.point)));
             mesh.uv0.emplace_back(is_tip ? 1.0f : rim / length,
@@ -200,10 +201,11 @@ void spawn_spikes(const CheckedScenery& scenery, PieceContext& context, Commands
             transform::Transform::from_xyz(spike.position.x, spike.elevation, -spike.position.y);
         placed.rotation = spike_lean(spike.lean_degrees, spike.facing_degrees);
         const Entity entity =
-            cmds.spawn(Name{fmt::format("spike {}", m)},
-                       render::Mesh3d{add_mesh(context, spike_mesh(spike))},
-                       render::MeshMaterial3d{surface_material(context, surface, SurfaceFace::Side)},
-                       placed)
+            cmds.spawn(
+                    Name{fmt::format("spike {}", m)},
+                    render::Mesh3d{add_mesh(context, spike_mesh(spike))},
+                    render::MeshMaterial3d{surface_material(context, surface, SurfaceFace::Side)},
+                    placed)
                 .id();
         mark_piece(context.purpose, entity, cmds);
     }
@@ -233,7 +235,8 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
         const GlowShape glow = glow_shape(shaft);
         const Entity ground_glow =
             cmds.spawn(Name{fmt::format("shaft {} glow", k)},
-                       render::Mesh3d{add_mesh(context, soft_disc_mesh(glow.a, glow.b, glow.u, glow.v))},
+                       render::Mesh3d{
+                           add_mesh(context, soft_disc_mesh(glow.a, glow.b, glow.u, glow.v))},
                        render::MeshMaterial3d{look.parts[1].material},
                        at_point(frame.start + glm::vec3(0.0f, 0.04f, 0.0f)),
                        render::NotShadowCaster{}, render::NotShadowReceiver{})
@@ -257,7 +260,8 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
         if (shaft.light) {
             const content::scenery::Light& light = *shaft.light;
             render::PointLight point;
-            point.color = glm::vec3(render::srgb_color(light.color.r, light.color.g, light.color.b));
+            point.color =
+                glm::vec3(render::srgb_color(light.color.r, light.color.g, light.color.b));
             point.intensity = light.intensity;
             point.range = light.range;
             const Entity lamp =
@@ -270,8 +274,9 @@ void spawn_shafts(const CheckedScenery& scenery, PieceContext& context, Commands
     }
 }
 
-void glow_shafts(Res<Time> time, Res<ShaftGlow> glow, Query<const ShaftLamp&, render::PointLight&> lamps,
-                 Query<const ShaftLook&> looks, ResMut<render::RenderWorld> world) {
+void glow_shafts(Res<Time> time, Res<ShaftGlow> glow,
+                 Query<const ShaftLamp&, render::PointLight&> lamps, Query<const ShaftLook&> looks,
+                 ResMut<render::RenderWorld> world) {
     const float g = glow->glow;
     for (auto [lamp, light] : lamps) {
         const float intensity = lamp.intensity * g;
@@ -296,7 +301,8 @@ void glow_shafts(Res<Time> time, Res<ShaftGlow> glow, Query<const ShaftLamp&, re
     }
 }
 
-void drift_motes(Res<Time> time, Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
+void drift_motes(Res<Time> time,
+                 Query<const transform::GlobalTransform&, With<WorldCamera>> cameras,
                  Query<const Mote&, transform::Transform&> motes) {
     const transform::GlobalTransform* camera = nullptr;
     for (const transform::GlobalTransform& placed : cameras) {
@@ -308,8 +314,8 @@ void drift_motes(Res<Time> time, Query<const transform::GlobalTransform&, With<W
     }
     // NOTE: a quarter turn about x stands the horizontal disc up to face the camera.
     const glm::mat3 axes(camera->matrix);
-    const glm::quat turned =
-        glm::quat_cast(glm::mat3(glm::normalize(axes[0]), glm::normalize(axes[1]), glm::normalize(axes[2])));
+    const glm::quat turned = glm::quat_cast(
+        glm::mat3(glm::normalize(axes[0]), glm::normalize(axes[1]), glm::normalize(axes[2])));
     const glm::quat facing = turned *
                              glm::angleAxis(std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
     const float seconds = static_cast<float>(time->elapsed_secs());

@@ -92,7 +92,8 @@ void spawn_sky(const std::optional<content::scenery::Sky>& sky, PieceContext& co
         return;
     }
     // NOTE: the entry's kind is not looked at: whatever file the sky names is loaded.
-    const wc3::ManifestFile* file = wc3::find_by_name_key(context.assets->manifest.files, sky->texture);
+    const wc3::ManifestFile* file =
+        wc3::find_by_name_key(context.assets->manifest.files, sky->texture);
     if (file == nullptr) {
         log::warn(log_module, "the sky's texture {} isn't in the assets", sky->texture);
         return;

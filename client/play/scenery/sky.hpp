@@ -60,7 +60,8 @@ void spawn_sky(const std::optional<content::scenery::Sky>& sky, PieceContext& co
 /// camera, or more than one, they stay where they are.
 void follow_camera_outskirts(
     ecs::Query<const transform::GlobalTransform&, ecs::With<WorldCamera>> cameras,
-    ecs::Query<transform::Transform&, ecs::Or<ecs::With<SkyDome>, ecs::With<HorizonHaze>>> outskirts);
+    ecs::Query<transform::Transform&, ecs::Or<ecs::With<SkyDome>, ecs::With<HorizonHaze>>>
+        outskirts);
 
 /// Gives the dome's material the sRGB colour tint × daylight_tint (alpha 1) and the haze's the
 /// clear colour, each only when it differs.

@@ -54,7 +54,8 @@ bool is_segment_open(std::size_t segment,
     const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(edge_wall_segments);
     const float a0 = step * static_cast<float>(segment);
     const float a1 = step * static_cast<float>(segment + 1);
-    const auto middle = static_cast<float>((static_cast<double>(a0) + static_cast<double>(a1)) / 2.0);
+    const auto middle =
+        static_cast<float>((static_cast<double>(a0) + static_cast<double>(a1)) / 2.0);
     const float degrees = middle * 57.29578f;
     for (const content::scenery::Opening& opening : openings) {
         float d = std::fmod(degrees - opening.angle_degrees, 360.0f);
@@ -86,7 +87,8 @@ EdgeWallMeshes edge_wall_meshes(const content::scenery::Wall& wall,
         }
         const float a0 = step * static_cast<float>(i);
         const float a1 = step * static_cast<float>(i + 1);
-        const auto m = static_cast<float>((static_cast<double>(a0) + static_cast<double>(a1)) / 2.0);
+        const auto m =
+            static_cast<float>((static_cast<double>(a0) + static_cast<double>(a1)) / 2.0);
         const float c = static_cast<float>(i) / static_cast<float>(edge_wall_segments);
         const float c1 = static_cast<float>(i + 1) / static_cast<float>(edge_wall_segments);
         const glm::vec3 outward(std::cos(m), 0.0f, -std::sin(m));

@@ -433,7 +433,8 @@ bool spawn_row(Commands& cmds, Entity area, const MatchRecord& match, std::size_
     if (!theirs.empty()) {
         spawn_text(cmds, heroes, "vs", 11.0f, look::quiet);
         for (const HeroRecord* hero : theirs) {
-            waits |= spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, sharp, colors);
+            waits |=
+                spawn_hero_chip(cmds, heroes, *hero, pack, visuals, icons, source, sharp, colors);
         }
     }
     // NOTE: on the heroes' line, at its end, so the header keeps its one line.

@@ -47,7 +47,9 @@ inline constexpr SlotNumber count = 14;
 }  // namespace slot_keys
 
 /// Whether `key` names one of the eight bar slots (the only ones that reorder).
-[[nodiscard]] constexpr bool is_bar_slot(SlotNumber key) noexcept { return key < slot_keys::bar_slots; }
+[[nodiscard]] constexpr bool is_bar_slot(SlotNumber key) noexcept {
+    return key < slot_keys::bar_slots;
+}
 
 // --- Resources ---
 
@@ -139,6 +141,7 @@ struct SlotSources {
 /// entry at the slot's `HotbarOrder` position, swapped for its stealth replacement while
 /// stealthed; a class ability, utility or the opener from the kit. None for an empty slot, an
 /// index past its list, another key, or a bar spell the pack does not hold.
-[[nodiscard]] std::optional<content::SpellId> slot_spell(const SlotSources& sources, SlotNumber key);
+[[nodiscard]] std::optional<content::SpellId> slot_spell(const SlotSources& sources,
+                                                         SlotNumber key);
 
 }  // namespace vornhall::play

@@ -21,7 +21,8 @@ void clip_pass(const std::vector<content::Vec2>& in, std::vector<content::Vec2>&
         }
         if (current_above != (threshold <= m)) {
             const float t = (threshold - c) / (m - c);
-            out.push_back({next.x * t + current.x * (1.0f - t), next.y * t + current.y * (1.0f - t)});
+            out.push_back(
+                {next.x * t + current.x * (1.0f - t), next.y * t + current.y * (1.0f - t)});
         }
     }
 }

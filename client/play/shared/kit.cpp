@@ -126,7 +126,8 @@ void refresh_kit(ecs::NonSend<online::NetState> net, ecs::Res<Content> content,
         return;
     }
     // NOTE: remembered so that the same build is neither retried nor logged every frame.
-    log::warn("kit", "couldn't apply the hero build: {}", content::fmt_build_error(applied.error()));
+    log::warn("kit", "couldn't apply the hero build: {}",
+              content::fmt_build_error(applied.error()));
     memory->rejected = reported;
     if (carried) {
         kit->loadout = memory->fallback;

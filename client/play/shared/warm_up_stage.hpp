@@ -8,7 +8,8 @@
 //     const ecs::Entity copy = rehearse_model(cmds, warm_up, {.path = hero_model});
 //
 // The warm-up's systems (showing the pieces to the stage camera a few a frame, hiding each
-// again after its frames, and deciding when the work is done) read and change these; until they run, the stage only stands.
+// again after its frames, and deciding when the work is done) read and change these; until they
+// run, the stage only stands.
 
 #include <cstdint>
 #include <optional>

@@ -113,7 +113,7 @@ void apply_camera_options(
         // the player chose that size, and nothing has to keep up with the screen there.
         const render::ResolutionScale wanted =
             std::holds_alternative<render::WindowTarget>(camera.target) ? resolution
-                                                                         : render::ResolutionScale{};
+                                                                        : render::ResolutionScale{};
         if (scale == nullptr || *scale != wanted) {
             on.insert(wanted);
         }

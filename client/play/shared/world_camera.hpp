@@ -2,8 +2,8 @@
 // The one 3D camera of the town and the match, marked `WorldCamera`: spawned on every entry
 // into `InWorld` and despawned when it ends. `apply_camera_options` keeps the post-processing
 // of every 3D camera (the world camera and any other alive) in line with the graphics
-// settings: vignette, multisampling, FXAA, SMAA, bloom and the rendering resolution. Moving and turning the camera
-// belong to other features, which find it by its marker.
+// settings: vignette, multisampling, FXAA, SMAA, bloom and the rendering resolution. Moving and
+// turning the camera belong to other features, which find it by its marker.
 
 #include "engine/app/app.hpp"
 #include "engine/render/camera.hpp"

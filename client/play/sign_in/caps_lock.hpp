@@ -20,8 +20,8 @@ namespace vornhall::sign_in {
 
 /// Each of the frame's key presses (repeats too) in order: the Caps Lock key flips a known
 /// state; a press that typed one cased letter sets the state from its case and whether a
-/// Shift key was held at that press; a press that typed text, or a Backspace or Delete, in the field that
-/// `error_field` names clears `error_field`. Writes only on a real change; releases do
+/// Shift key was held at that press; a press that typed text, or a Backspace or Delete, in the
+/// field that `error_field` names clears `error_field`. Writes only on a real change; releases do
 /// nothing.
 void watch_caps_lock(ecs::Res<input::InputState> input, ecs::OptRes<ui::InputFocus> focus,
                      ecs::Query<const Field&> fields, ecs::ResMut<CapsLock> caps_lock,

@@ -110,7 +110,8 @@ void update_tab_order(Res<SignInScreen> screen,
     }
 }
 
-void color_field_borders(Res<SignInScreen> screen, Query<Entity, const Field&, const FieldBox&> fields,
+void color_field_borders(Res<SignInScreen> screen,
+                         Query<Entity, const Field&, const FieldBox&> fields,
                          Query<ui::BorderColor*> boxes, OptRes<ui::InputFocus> focus,
                          Commands cmds) {
     if (!focus) {

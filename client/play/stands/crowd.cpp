@@ -76,7 +76,8 @@ void CrowdPlugin::build(App& app) const {
         .init_resource<UnknownCrowdClasses>()
         .add_systems(OnEnter{AppState::Match}, spawn_watch_panel)
         .add_systems(OnExit{AppState::Match}, clear_crowd)
-        .configure_sets(Update, sets(CrowdSet{}).in_set(PlaySet::Present).run_if(in_state(AppState::Match)))
+        .configure_sets(Update,
+                        sets(CrowdSet{}).in_set(PlaySet::Present).run_if(in_state(AppState::Match)))
         .add_systems(Update, chain(sync_crowd, move_crowd, animate_crowd, write_crowd_names,
                                    place_crowd_names, count_watchers)
                                  .in_set(CrowdSet{}));
@@ -291,7 +292,8 @@ void animate_crowd(Res<asset::Assets<wc3::ModelAsset>> models,
         }
         if (!body.get().is_resolved) {
             body->is_resolved = true;
-            body->stand = wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Stand, false);
+            body->stand =
+                wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Stand, false);
             body->walk = wc3::find_sequence_for(model->sequences, wc3::AnimationKind::Walk, false);
         }
         const CrowdBody& state = body.get();
@@ -483,9 +485,10 @@ void spawn_body(Commands& cmds, std::uint16_t id, std::uint8_t class_id,
     body.class_id = class_id;
     const Entity made =
         cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{fmt::format("crowd member {}", id)},
-                   wc3::Wc3Model{entry.model, scale, 1.0f}, wc3::TeamColor{crowd::body_team_color()},
-                   wc3::Wc3Animation{}, wc3::Silent{}, wc3::PlantedFeet{},
-                   Visibility{Visibility::Mode::Hidden}, transform::Transform{}, body)
+                   wc3::Wc3Model{entry.model, scale, 1.0f},
+                   wc3::TeamColor{crowd::body_team_color()}, wc3::Wc3Animation{}, wc3::Silent{},
+                   wc3::PlantedFeet{}, Visibility{Visibility::Mode::Hidden}, transform::Transform{},
+                   body)
             .id();
     crowd.figures.emplace(id, made);
 }

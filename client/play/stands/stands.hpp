@@ -146,10 +146,11 @@ void spawn_bar(ecs::Commands cmds);
 
 /// Writes the bar's first line and its queue line (hidden while not queued, keeping its
 /// text); writes changes only.
-void update_stands_lines(ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
-                         ecs::OptRes<QueueState> queue, ecs::OptRes<Social> social,
-                         ecs::Query<ui::Text&, ecs::With<WatchingLine>> lines,
-                         ecs::Query<ui::Text&, transform::Visibility&, ecs::With<QueueText>> queued);
+void update_stands_lines(
+    ecs::NonSend<online::NetState> net, ecs::Res<Spectating> spectating,
+    ecs::OptRes<QueueState> queue, ecs::OptRes<Social> social,
+    ecs::Query<ui::Text&, ecs::With<WatchingLine>> lines,
+    ecs::Query<ui::Text&, transform::Visibility&, ecs::With<QueueText>> queued);
 
 /// The Leave button's action: asks the lobby to leave the match.
 void leave_stands(ecs::ResMut<LeaveRequested> leave);

@@ -114,7 +114,8 @@ bool draws(ecs::World& world, ecs::Entity entity) {
 
 /// The text a node or its first texted descendant shows, to tell unnamed elements apart.
 std::string first_text(ecs::World& world, ecs::Entity entity) {
-    if (const ui::Text* text = world.get<ui::Text>(entity); text != nullptr && !text->value.empty()) {
+    if (const ui::Text* text = world.get<ui::Text>(entity);
+        text != nullptr && !text->value.empty()) {
         return text->value;
     }
     if (const ecs::Children* children = world.get<ecs::Children>(entity)) {
@@ -136,7 +137,8 @@ bool is_world_layer(ecs::World& world, ecs::Entity entity) {
 }
 
 /// Where a text's glyphs lie, physical pixels; none before its glyphs are placed.
-std::optional<ui::Rect> glyph_extent(ecs::World& world, ecs::Entity entity, const ui::ComputedNode& node) {
+std::optional<ui::Rect> glyph_extent(ecs::World& world, ecs::Entity entity,
+                                     const ui::ComputedNode& node) {
     const ui::TextLayoutInfo* info = world.get<ui::TextLayoutInfo>(entity);
     if (info == nullptr || info->glyphs.empty()) {
         return std::nullopt;
@@ -220,7 +222,8 @@ std::vector<Element> interface_elements(ecs::World& world) {
             roots.push_back(entity);
         }
     }
-    std::ranges::sort(roots, {}, [&](ecs::Entity e) { return world.get<ui::ComputedNode>(e)->stack_index; });
+    std::ranges::sort(roots, {},
+                      [&](ecs::Entity e) { return world.get<ui::ComputedNode>(e)->stack_index; });
     for (const ecs::Entity root : roots) {
         walk(world, root, 0, std::nullopt, out);
     }
@@ -307,11 +310,12 @@ struct WindowSize {
 /// The client on a window of `size` with the interface laid out each frame.
 std::unique_ptr<online::test::ScriptedClient> client_on(
     std::shared_ptr<const scripted::Scenario> scenario, glm::vec2 size) {
-    return std::make_unique<online::test::ScriptedClient>(std::move(scenario), [size](ecs::App& app) {
-        app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
-        app.world().insert_resource(ui::UiSurface{size, 1.0f});
-        app.world().init_resource<render::RenderWorld>();
-    });
+    return std::make_unique<online::test::ScriptedClient>(
+        std::move(scenario), [size](ecs::App& app) {
+            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            app.world().insert_resource(ui::UiSurface{size, 1.0f});
+            app.world().init_resource<render::RenderWorld>();
+        });
 }
 
 std::shared_ptr<const scripted::Scenario> built(scripted::ScenarioBuilder builder) {
@@ -409,8 +413,9 @@ bool reach_fight(online::test::ScriptedClient& c) {
 
 bool reach_score(online::test::ScriptedClient& c) {
     return c.enter_match() &&
-           c.play_until([&] { return c.world().resource<scoreboard::FinalScore>().outcome.has_value(); },
-                        60 * 60) &&
+           c.play_until(
+               [&] { return c.world().resource<scoreboard::FinalScore>().outcome.has_value(); },
+               60 * 60) &&
            // NOTE: the stock arena leaves the world half a second after its result; the
            // scoreboard is looked at once it has come up, before that.
            !c.play_until([] { return false; }, 12);
@@ -441,8 +446,10 @@ bool reach_replay(online::test::ScriptedClient& c) {
 
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
-        {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); }, reach_town},
-        {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); }, reach_town},
+        {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_town},
+        {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
+         reach_town},
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
         {"arena 2v2", [] { return arena_of(2); }, reach_fight},
         {"arena 3v3", [] { return arena_of(3); }, reach_fight},
@@ -458,7 +465,8 @@ const std::vector<Screen>& screens() {
                     }) &&
                     !c.play_until([] { return false; }, 60);
          }},
-        {"stands", [] { return built(scripted::watching_scenario(scripted::builtin_pack())); }, reach_fight},
+        {"stands", [] { return built(scripted::watching_scenario(scripted::builtin_pack())); },
+         reach_fight},
         {"replay", recorded_arena, reach_replay},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
     };

@@ -48,8 +48,9 @@ struct OutlineModels : ParamGroup {
 
 void make_outline_materials(OptResMut<render::RenderWorld> stores, Commands cmds);
 void outline_rehearsed_meshes(Query<Entity, Added<render::Mesh3d>, Without<OutlineCopy>> added,
-                              Query<const Parent&> parents, Query<Has<warm_up::RehearsedUnit>> rehearsed,
-                              Sources sources, OptRes<render::RenderWorld> stores,
+                              Query<const Parent&> parents,
+                              Query<Has<warm_up::RehearsedUnit>> rehearsed, Sources sources,
+                              OptRes<render::RenderWorld> stores,
                               OptRes<OutlineMaterials> materials, Commands cmds);
 void update_outlines(OutlineLooks looks, Res<Target> target, Res<UnitEntities> units,
                      NonSend<online::NetState> net, ResMut<Outlined> outlined, OutlineModels models,
@@ -142,8 +143,9 @@ void make_outline_materials(OptResMut<render::RenderWorld> stores, Commands cmds
 }
 
 void outline_rehearsed_meshes(Query<Entity, Added<render::Mesh3d>, Without<OutlineCopy>> added,
-                              Query<const Parent&> parents, Query<Has<warm_up::RehearsedUnit>> rehearsed,
-                              Sources sources, OptRes<render::RenderWorld> stores,
+                              Query<const Parent&> parents,
+                              Query<Has<warm_up::RehearsedUnit>> rehearsed, Sources sources,
+                              OptRes<render::RenderWorld> stores,
                               OptRes<OutlineMaterials> materials, Commands cmds) {
     if (!stores || !materials) {
         return;

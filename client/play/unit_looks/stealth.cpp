@@ -64,7 +64,9 @@ float flicker_factor(float seconds) noexcept {
     return 1.0f - veil_flicker_depth * (1.0f - w) * wave * wave;
 }
 
-float cloak_of(float veil) noexcept { return std::clamp((1.0f - veil) / veil_cloak_span, 0.0f, 1.0f); }
+float cloak_of(float veil) noexcept {
+    return std::clamp((1.0f - veil) / veil_cloak_span, 0.0f, 1.0f);
+}
 
 namespace {
 

@@ -114,7 +114,8 @@ std::vector<std::uint8_t> trail_gradient() {
     std::vector<std::uint8_t> alpha(32);
     for (std::size_t i = 0; i < alpha.size(); ++i) {
         const float x = (static_cast<float>(i) + 0.5f) / 32.0f;
-        const float a = x * x * (3.0f - 2.0f * x) * (0.6f + 0.4f * std::min((1.0f - x) / 0.12f, 1.0f));
+        const float a =
+            x * x * (3.0f - 2.0f * x) * (0.6f + 0.4f * std::min((1.0f - x) / 0.12f, 1.0f));
         alpha[i] = static_cast<std::uint8_t>(std::clamp(std::round(255.0f * a), 0.0f, 255.0f));
     }
     return alpha;
@@ -126,8 +127,9 @@ render::Mesh ribbon_mesh(const std::vector<RibbonSample>& samples, glm::vec4 col
     std::vector<RibbonSample> points;
     points.reserve(4 * (n - 1) + 1);
     const auto spline = [](glm::vec3 p0, glm::vec3 p1, glm::vec3 p2, glm::vec3 p3, float s) {
-        return 0.5f * (2.0f * p1 + (p2 - p0) * s + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * s * s +
-                       (3.0f * p1 - p0 - 3.0f * p2 + p3) * s * s * s);
+        return 0.5f *
+               (2.0f * p1 + (p2 - p0) * s + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * s * s +
+                (3.0f * p1 - p0 - 3.0f * p2 + p3) * s * s * s);
     };
     for (std::size_t j = 0; j + 1 < n; ++j) {
         const RibbonSample& p0 = samples[j == 0 ? 0 : j - 1];
@@ -159,8 +161,9 @@ render::Mesh ribbon_mesh(const std::vector<RibbonSample>& samples, glm::vec4 col
     indices.reserve(6 * (count - 1));
     for (std::size_t q = 0; q + 1 < count; ++q) {
         const auto a = static_cast<std::uint16_t>(2 * q);
-        indices.insert(indices.end(), {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3),
-                                       a, static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 2)});
+        indices.insert(indices.end(),
+                       {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 3), a,
+                        static_cast<std::uint16_t>(a + 3), static_cast<std::uint16_t>(a + 2)});
     }
     mesh.indices = std::move(indices);
     mesh.keep_cpu_copy = false;
@@ -252,14 +255,16 @@ void refresh_wielders(NonSend<online::NetState> net, WielderLooks looks, Res<Uni
         if (model == nullptr) {
             continue;
         }
-        const std::vector<wc3::TrailedWeapon> weapons = wc3::find_weapon_nodes(*model, trail->weapons);
+        const std::vector<wc3::TrailedWeapon> weapons =
+            wc3::find_weapon_nodes(*model, trail->weapons);
         if (weapons.empty()) {
             std::vector<std::string> quoted;
             for (const std::string& name : trail->weapons) {
                 quoted.push_back(fmt::format("\"{}\"", name));
             }
             log::warn(log_module, "no weapon to trail on {} (weapons {})",
-                      fmt::format("\"{}\"", model->name), fmt::format("[{}]", fmt::join(quoted, ", ")));
+                      fmt::format("\"{}\"", model->name),
+                      fmt::format("[{}]", fmt::join(quoted, ", ")));
         }
         Wielder& wielder = wielders->units[unit];
         wielder.model = (*instance).model.id();
@@ -277,7 +282,8 @@ void sample_weapon_trails(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> as
         const auto fresh = std::ranges::find_if(
             samples, [now](const RibbonSample& s) { return now - s.time <= sample_life; });
         if (fresh != samples.begin()) {
-            ribbon->samples.erase(ribbon->samples.begin(), ribbon->samples.begin() + (fresh - samples.begin()));
+            ribbon->samples.erase(ribbon->samples.begin(),
+                                  ribbon->samples.begin() + (fresh - samples.begin()));
         }
         auto found = wielders.get(ribbon.get().wielder);
         if (!found) {
@@ -352,7 +358,8 @@ void add_ribbons(Commands& cmds, render::RenderWorld& world, Entity unit,
                  const content::visuals::WeaponTrail& trail,
                  const std::vector<wc3::TrailedWeapon>& weapons,
                  render::Handle<render::StandardMaterial> material, Wielder& wielder) {
-    const glm::vec4 color = render::srgb_color(trail.color[0], trail.color[1], trail.color[2], 1.0f);
+    const glm::vec4 color =
+        render::srgb_color(trail.color[0], trail.color[1], trail.color[2], 1.0f);
     for (const wc3::TrailedWeapon& weapon : weapons) {
         render::Mesh empty;
         empty.keep_cpu_copy = false;
@@ -362,10 +369,14 @@ void add_ribbons(Commands& cmds, render::RenderWorld& world, Entity unit,
         // with the default it would be drawn once, before it has any vertices.
         const Entity ribbon =
             cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, Name{"weapon trail"},
-                       Ribbon{.samples = {}, .mesh = mesh, .wielder = unit, .weapon = weapon, .color = color},
-                       render::Mesh3d{mesh}, render::MeshMaterial3d{material}, transform::Transform{},
-                       Visibility{Visibility::Mode::Hidden}, InheritedVisibility{false},
-                       render::NoFrustumCulling{},
+                       Ribbon{.samples = {},
+                              .mesh = mesh,
+                              .wielder = unit,
+                              .weapon = weapon,
+                              .color = color},
+                       render::Mesh3d{mesh}, render::MeshMaterial3d{material},
+                       transform::Transform{}, Visibility{Visibility::Mode::Hidden},
+                       InheritedVisibility{false}, render::NoFrustumCulling{},
                        render::NotShadowCaster{}, render::NotShadowReceiver{})
                 .id();
         wielder.ribbons.push_back(ribbon);

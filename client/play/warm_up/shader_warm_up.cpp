@@ -66,7 +66,8 @@ constexpr std::string_view log_module = "warm_up";
         if (material == nullptr || probe.world == nullptr) {
             continue;
         }
-        if (const render::StandardMaterial* found = probe.world->materials.get(material->material)) {
+        if (const render::StandardMaterial* found =
+                probe.world->materials.get(material->material)) {
             keep_image(found->base_color_texture);
             keep_image(found->lightmap);
         }
@@ -94,7 +95,8 @@ void warm_up_shaders(ResMut<WarmUp> warm_up, Res<Settling> settling, Res<RealTim
             if (piece.get().frames_shown < piece_frames) {
                 ++piece->frames_shown;
                 if (piece.get().frames_shown == piece_frames) {
-                    visibility.set_if_neq(transform::Visibility{transform::Visibility::Mode::Hidden});
+                    visibility.set_if_neq(
+                        transform::Visibility{transform::Visibility::Mode::Hidden});
                 } else {
                     is_busy = true;
                 }
@@ -124,7 +126,8 @@ void warm_up_shaders(ResMut<WarmUp> warm_up, Res<Settling> settling, Res<RealTim
     }
     const auto [camera, began] = *warm_up.get().stage;
     cmds.entity(camera).despawn();
-    log::info(log_module, "warmed up the match's shaders in {:.1f} s ({} pieces, {} models and textures kept)",
+    log::info(log_module,
+              "warmed up the match's shaders in {:.1f} s ({} pieces, {} models and textures kept)",
               static_cast<float>(time->elapsed_secs()) - began, count, kept.size());
     *warm_up = WarmUp{.kept = std::move(kept), .rehearsed = {}, .stage = std::nullopt,
                       .rehearsals = 0, .warmed = true};

@@ -6,8 +6,9 @@
 // curtain (beside the town's loading), else once the town has loaded and the renderer is
 // quiet, a hidden stage on render layer 7 (built by the scenery's
 // `spawn_warm_up_scene`) is shown to its stage camera a few pieces a frame, each for a few
-// frames and then hidden again, so the match's shaders compile and its models and textures load before the first match; the finished
-// warm-up keeps those assets for the run and is never repeated.
+// frames and then hidden again, so the match's shaders compile and its models and textures load
+// before the first match; the finished warm-up keeps those assets for the run and is never
+// repeated.
 //
 // Sections: Plugin · Settling · Warm-up · Curtain
 

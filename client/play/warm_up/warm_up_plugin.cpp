@@ -64,7 +64,8 @@ Settling settle(Settling settling, render::PipelineStats counts, float dt) noexc
         settling.smooth_frames = saturating_next(settling.smooth_frames);
     } else {
         settling.quiet_frames = 0;
-        settling.smooth_frames = dt > smooth_frame_seconds ? 0 : saturating_next(settling.smooth_frames);
+        settling.smooth_frames =
+            dt > smooth_frame_seconds ? 0 : saturating_next(settling.smooth_frames);
     }
     settling.pipelines = counts.total;
     return settling;
@@ -72,7 +73,8 @@ Settling settle(Settling settling, render::PipelineStats counts, float dt) noexc
 
 void track_settling(OptRes<render::RenderPipelines> pipelines, Res<RealTime> time,
                     ResMut<Settling> settling) {
-    const render::PipelineStats counts = pipelines ? pipelines.get().counts : render::PipelineStats{};
+    const render::PipelineStats counts =
+        pipelines ? pipelines.get().counts : render::PipelineStats{};
     // NOTE: a frame counter like the clocks: written every frame without a change mark, so a
     // steady app still counts no writes.
     settling.bypass_change_detection() = settle(settling.get(), counts, time->delta_secs());
@@ -97,9 +99,10 @@ TipTurn first_tip_turn(WallTime now) noexcept {
 namespace detail {
 
 bool can_start_warm_up(Res<WarmUp> warm_up, Res<Settling> settling,
-                       OptRes<asset::Assets<render::Image>> images, OptRes<asset::AssetServer> server,
-                       OptRes<render::RenderWorld> world, OptRes<render::LoadedImages> loaded,
-                       ProbedEntities entities, Query<Entity, With<Curtain>> curtains) {
+                       OptRes<asset::Assets<render::Image>> images,
+                       OptRes<asset::AssetServer> server, OptRes<render::RenderWorld> world,
+                       OptRes<render::LoadedImages> loaded, ProbedEntities entities,
+                       Query<Entity, With<Curtain>> curtains) {
     if (warm_up->warmed || warm_up->stage) {
         return false;
     }

@@ -89,10 +89,11 @@ void spawn_flat_looks(Commands& cmds, PieceContext& context) {
     const render::Handle<render::Mesh> flat = add_mesh(context, render::make_plane(4.0f));
     const auto spawn_look = [&](std::string name, render::StandardMaterial material,
                                 render::Handle<render::Mesh> mesh, glm::vec3 at) {
-        const Entity look = cmds.spawn(Name{std::move(name)}, render::Mesh3d{mesh},
-                                       render::MeshMaterial3d{add_material(context, std::move(material))},
-                                       transform::Transform::from_xyz(at.x, at.y, at.z))
-                                .id();
+        const Entity look =
+            cmds.spawn(Name{std::move(name)}, render::Mesh3d{mesh},
+                       render::MeshMaterial3d{add_material(context, std::move(material))},
+                       transform::Transform::from_xyz(at.x, at.y, at.z))
+                .id();
         mark_piece(PiecePurpose::WarmUp, look, cmds);
     };
     render::StandardMaterial circle;
@@ -101,7 +102,8 @@ void spawn_flat_looks(Commands& cmds, PieceContext& context) {
     circle.fog_enabled = false;
     circle.depth_bias = 10.0f;
     spawn_look("flat look: target circle", circle, flat, {10.0f, 0.1f, 0.0f});
-    spawn_look("flat look: target circle x-ray", occlusion::xray_material(circle), flat, {10.0f, 0.2f, 0.0f});
+    spawn_look("flat look: target circle x-ray", occlusion::xray_material(circle), flat,
+               {10.0f, 0.2f, 0.0f});
     const std::pair<render::AlphaModeKind, std::string_view> modes[] = {
         {render::AlphaModeKind::Blend, "Blend"},
         {render::AlphaModeKind::Add, "Add"},
@@ -136,7 +138,8 @@ void rehearse_everything(Commands& cmds, WarmUp& warm_up, const WarmUpInputs& in
     const content::Pack& pack = inputs.pack;
     const content::visuals::Visuals& visuals = inputs.visuals;
     const auto unit = [&](const std::string& path, float scale = 1.0f) {
-        const Entity rehearsal = warm_up::rehearse_model(cmds, warm_up, {.path = path, .scale = scale});
+        const Entity rehearsal =
+            warm_up::rehearse_model(cmds, warm_up, {.path = path, .scale = scale});
         cmds.entity(rehearsal).insert(warm_up::RehearsedUnit{});
         return rehearsal;
     };

@@ -258,7 +258,8 @@ std::optional<BarFrame> read_bar_frame(const online::NetState& net,
         return std::nullopt;
     }
     const std::uint16_t watched = *spectating->watched;
-    const auto found = std::ranges::find(view.newest->watched, watched, &protocol::WatchedUnit::unit);
+    const auto found =
+        std::ranges::find(view.newest->watched, watched, &protocol::WatchedUnit::unit);
     if (found == view.newest->watched.end()) {
         return std::nullopt;
     }

@@ -46,8 +46,8 @@ TEST(KeyBindings, StoredAndDisplayTexts) {
 }
 
 TEST(KeyBindings, RefusesTextsThatNameNoInput) {
-    for (std::string_view text : {"", "ctrl-KeyA", "Ctrl+KeyA", "W", "F4", "MouseLeft", "MouseRight",
-                                  "Ctrl-", "KeyW ", "Escape", "F13", "NumpadAdd"}) {
+    for (std::string_view text : {"", "ctrl-KeyA", "Ctrl+KeyA", "W", "F4", "MouseLeft",
+                                  "MouseRight", "Ctrl-", "KeyW ", "Escape", "F13", "NumpadAdd"}) {
         EXPECT_FALSE(parse_binding(text)) << text;
     }
 }

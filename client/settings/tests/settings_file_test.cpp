@@ -43,7 +43,8 @@ TEST(SettingsFile, WritesFloatsAndTheHudMap) {
     const std::string text = write_settings(settings);
     EXPECT_NE(text.find("\r\n    ui_scale: 1.25,\r\n"), std::string::npos);
     EXPECT_NE(text.find("        music: -NaN,\r\n"), std::string::npos);
-    EXPECT_NE(text.find("    hud: {\r\n        Player: (10.0, 0.0),\r\n        Chat: (1.5, -2.0),\r\n    },\r\n)"),
+    EXPECT_NE(text.find("    hud: {\r\n        Player: (10.0, 0.0),\r\n        Chat: (1.5, "
+                        "-2.0),\r\n    },\r\n)"),
               std::string::npos)
         << text;
     settings.ui_scale = 2.0f;
@@ -81,19 +82,49 @@ TEST(SettingsFile, ReadingRules) {
         {"()", defaults},
         {"  // a comment\n Settings ( /* x */ ) // end", defaults},
         {"(volume: (music: 0.5))",
-         [] { Settings s; s.volume.music = 0.5f; return s; }},
+         [] {
+             Settings s;
+             s.volume.music = 0.5f;
+             return s;
+         }},
         {"Settings(ui_scale: 1.2, colour: Some([1, {\"a\": (b: 2)}]),)",
-         [] { Settings s; s.ui_scale = 1.2f; return s; }},
+         [] {
+             Settings s;
+             s.ui_scale = 1.2f;
+             return s;
+         }},
         {"(volume: Volumes(master: 7.5, extra: 3))",
-         [] { Settings s; s.volume.master = 7.5f; return s; }},
+         [] {
+             Settings s;
+             s.volume.master = 7.5f;
+             return s;
+         }},
         {"(graphics: (town_rain: false))",
-         [] { Settings s; s.graphics.weather = false; return s; }},
+         [] {
+             Settings s;
+             s.graphics.weather = false;
+             return s;
+         }},
         {"(graphics: (resolution: 30, screen: Borderless))",
-         [] { Settings s; s.graphics.resolution = 30; s.graphics.screen = Screen::Borderless; return s; }},
+         [] {
+             Settings s;
+             s.graphics.resolution = 30;
+             s.graphics.screen = Screen::Borderless;
+             return s;
+         }},
         {"(keys: (jump: \"KeyQ\"))",
-         [] { Settings s; s.keys.jump = *parse_binding("KeyQ"); return s; }},
+         [] {
+             Settings s;
+             s.keys.jump = *parse_binding("KeyQ");
+             return s;
+         }},
         {"(hud: {Chat: (0.3, 0.3), Player: (10, 0), Player: (20, 0)})",
-         [] { Settings s; s.hud[HudPart::Chat] = {0.3f, 0.3f}; s.hud[HudPart::Player] = {20.0f, 0.0f}; return s; }},
+         [] {
+             Settings s;
+             s.hud[HudPart::Chat] = {0.3f, 0.3f};
+             s.hud[HudPart::Player] = {20.0f, 0.0f};
+             return s;
+         }},
         {"", nullptr},
         {"(ui_scale: 1.0, ui_scale: 1.1)", nullptr},
         {"(graphics: (town_rain: false, weather: true))", nullptr},
@@ -105,8 +136,12 @@ TEST(SettingsFile, ReadingRules) {
         {"Options()", nullptr},
         {"{}", nullptr},
         {"() x", nullptr},
-        {"(keys: (hotbar: (\"Digit1\", \"Digit2\", \"Digit3\", \"Digit4\", \"Digit5\", \"Digit6\", \"Digit7\")))", nullptr},
-        {"(keys: (hotbar: (\"Digit1\", \"Digit2\", \"Digit3\", \"Digit4\", \"Digit5\", \"Digit6\", \"Digit7\", \"Digit8\", \"Digit9\")))", nullptr},
+        {"(keys: (hotbar: (\"Digit1\", \"Digit2\", \"Digit3\", \"Digit4\", \"Digit5\", \"Digit6\", "
+         "\"Digit7\")))",
+         nullptr},
+        {"(keys: (hotbar: (\"Digit1\", \"Digit2\", \"Digit3\", \"Digit4\", \"Digit5\", \"Digit6\", "
+         "\"Digit7\", \"Digit8\", \"Digit9\")))",
+         nullptr},
         {"(keys: (jump: \"W\"))", nullptr},
         {"(hud: {Minimap: (1, 2)})", nullptr},
         {"(hud: {Chat: (1)})", nullptr},
@@ -186,14 +221,16 @@ TEST_F(LoadSettings, AnUnreadableFileWarnsAndGivesTheDefaults) {
     ASSERT_TRUE(client::write_config_file("settings", "(ui_scale: 1.0, ui_scale: 2.0)"));
     ecs::LogCapture logs;
     EXPECT_EQ(load_settings(), default_settings());
-    EXPECT_EQ(logs.count("warning settings: the saved settings are unreadable (1:17: duplicate field "
-                         "`ui_scale` in `Settings`); using defaults\n"),
-              1)
+    EXPECT_EQ(
+        logs.count("warning settings: the saved settings are unreadable (1:17: duplicate field "
+                   "`ui_scale` in `Settings`); using defaults\n"),
+        1)
         << logs.text();
 }
 
 TEST_F(LoadSettings, ReadsTheFileAndRepairsTheWheelKey) {
-    ASSERT_TRUE(client::write_config_file("settings", "(keys: (callouts: \"KeyW\"), ui_scale: 1.1)"));
+    ASSERT_TRUE(
+        client::write_config_file("settings", "(keys: (callouts: \"KeyW\"), ui_scale: 1.1)"));
     Settings loaded = load_settings();
     EXPECT_EQ(loaded.ui_scale, 1.1f);
     EXPECT_EQ(loaded.keys.callouts, *parse_binding("KeyB"));  // V is taken by utility 2

@@ -230,7 +230,8 @@ TEST_F(SettingsApp, TheInterfaceScaleIsTheRecordsTimesTheFitOfTheWindowsLogicalS
                                     {{{1920.0f, 1080.0f}, 2.0f}, 1.2f * 0.75f}}) {
         world().insert_resource(c.surface);
         frame();
-        EXPECT_FLOAT_EQ(ui_scale(), c.scale) << c.surface.size.x << " at " << c.surface.scale_factor;
+        EXPECT_FLOAT_EQ(ui_scale(), c.scale)
+            << c.surface.size.x << " at " << c.surface.scale_factor;
     }
     EXPECT_EQ(settings().ui_scale, 1.2f) << "the record keeps the player's own scale";
 }

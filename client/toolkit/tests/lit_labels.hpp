@@ -35,9 +35,11 @@ namespace vornhall::play::test {
 /// no other pack is installed); a path it cannot place is left out, so it shows its plain look.
 inline std::vector<StandInArt> development_carved_art() {
     std::vector<StandInArt> out;
-    for (std::string_view path : {carved_art::background, carved_art::highlight, carved_art::border}) {
+    for (std::string_view path :
+         {carved_art::background, carved_art::highlight, carved_art::border}) {
         const std::optional<art::Placeholder> placed = art::place(path);
-        if (const auto* texture = placed ? std::get_if<art::TexturePlaceholder>(&*placed) : nullptr) {
+        if (const auto* texture =
+                placed ? std::get_if<art::TexturePlaceholder>(&*placed) : nullptr) {
             out.push_back({path, art::draw_texture(texture->recipe)});
         }
     }
@@ -83,7 +85,8 @@ inline float band_luminance(const render::Image& picture, ui::Rect rect, float i
     const ui::Rect inner{outer.min + width, outer.max - width};
     const auto x0 = static_cast<std::uint32_t>(std::clamp(outer.min.x, 0.0f, float(picture.width)));
     const auto x1 = static_cast<std::uint32_t>(std::clamp(outer.max.x, 0.0f, float(picture.width)));
-    const auto y0 = static_cast<std::uint32_t>(std::clamp(outer.min.y, 0.0f, float(picture.height)));
+    const auto y0 =
+        static_cast<std::uint32_t>(std::clamp(outer.min.y, 0.0f, float(picture.height)));
     const auto y1 =
         static_cast<std::uint32_t>(std::clamp(outer.max.y, 0.0f, float(picture.height)));
     double sum = 0.0;

@@ -83,8 +83,8 @@ TEST(SkinArts, AKeptPathOutlivesItsCallersTextAndIsKeptOnce) {
         path.assign(path.size(), 'x');
     }
     EXPECT_EQ(kept, "war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds");
-    const std::string_view again =
-        keep_art(arts, std::string("war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds"));
+    const std::string_view again = keep_art(
+        arts, std::string("war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds"));
     EXPECT_EQ(again.data(), kept.data()) << "the same path gives the same text";
     EXPECT_EQ(keep_art(arts, "a.blp"), "a.blp");
     EXPECT_EQ(arts.paths.size(), 2u);

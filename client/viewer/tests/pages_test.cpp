@@ -87,7 +87,8 @@ TEST(ViewerOverlay, StartsAsALoadingNoteInTheTopLeftCorner) {
     app.add_systems(ecs::Startup, spawn_overlay);
     app.update();
     int overlays = 0;
-    for (auto [text, node] : app.world().query<const ui::Text&, const ui::Node&, ecs::With<Overlay>>()) {
+    for (auto [text, node] :
+         app.world().query<const ui::Text&, const ui::Node&, ecs::With<Overlay>>()) {
         ++overlays;
         EXPECT_EQ(text.value, "Loading models\u2026");
         EXPECT_EQ(node.position_type, ui::PositionType::Absolute);

@@ -52,7 +52,8 @@ TEST(ViewerPlugin, KeepsAPageChosenBeforeIt) {
     EXPECT_EQ(app.world().resource<FormLook>().shown, 1u);
     EXPECT_EQ(app.world().resource<Framing>(), Framing{}) << "the framing always starts anew";
     app.update();
-    EXPECT_TRUE(app.world().query<const Displayed&>().is_empty()) << "the first page is Thunder Clap";
+    EXPECT_TRUE(app.world().query<const Displayed&>().is_empty())
+        << "the first page is Thunder Clap";
 }
 
 TEST(ViewerPlugin, BuildsTheLitStageFromCode) {

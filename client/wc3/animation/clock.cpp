@@ -170,7 +170,8 @@ void advance_fade(Wc3Animation& animation, const ModelAsset& model, float dt, fl
 void advance_overlay(Wc3Animation& animation, const ModelAsset& model, float dt, float step) {
     Overlay& overlay = animation.overlay;
     const Sequence* sequence = sequence_at(model, overlay.sequence);
-    const float length = sequence != nullptr ? static_cast<float>(sequence_length(*sequence)) : 0.0f;
+    const float length =
+        sequence != nullptr ? static_cast<float>(sequence_length(*sequence)) : 0.0f;
     if (overlay.mode == OverlayMode::Loop) {
         overlay.time = sequence != nullptr ? wrap(overlay.time + step, sequence_length(*sequence))
                                            : 0.0f;

@@ -70,8 +70,8 @@ void plant_feet(Query<Entity, const ModelInstance&, const Wc3Animation&, FootClo
             continue;
         }
         const auto sequence = static_cast<std::size_t>(animation.sequence);
-        auto [found, is_new] =
-            plants.bypass_change_detection().by_sequence.try_emplace({instance.model.id(), sequence});
+        auto [found, is_new] = plants.bypass_change_detection().by_sequence.try_emplace(
+            {instance.model.id(), sequence});
         if (is_new) {
             found->second =
                 std::make_shared<const std::vector<Plant>>(find_plants(*model, sequence));
@@ -198,8 +198,8 @@ std::vector<Candidate> foot_candidates(const ModelAsset& model, std::size_t sequ
     std::vector<std::vector<glm::mat4>> poses;
     poses.reserve(pose_count);
     for (std::size_t k = 0; k < pose_count; ++k) {
-        poses.push_back(pose_nodes(model, sequence,
-                                   static_cast<float>(k) * duration / static_cast<float>(pose_count)));
+        poses.push_back(pose_nodes(
+            model, sequence, static_cast<float>(k) * duration / static_cast<float>(pose_count)));
     }
     std::vector<Candidate> candidates;
     for (std::size_t n = 0; n < model.nodes.size(); ++n) {

@@ -87,9 +87,9 @@ glm::mat3 layer_uv_transform(const TextureAnimation* animation, const SampleTime
                              float texture_scale) noexcept {
     glm::mat3 transform(1.0f);
     if (animation != nullptr) {
-        const Vec3 moved = animation->translation
-                               ? sample_vec3_track(*animation->translation, time, {0.0f, 0.0f, 0.0f})
-                               : Vec3{0.0f, 0.0f, 0.0f};
+        const Vec3 moved = animation->translation ? sample_vec3_track(*animation->translation, time,
+                                                                      {0.0f, 0.0f, 0.0f})
+                                                  : Vec3{0.0f, 0.0f, 0.0f};
         const Quat turned =
             animation->rotation ? sample_quat_track(*animation->rotation, time) : identity_quat;
         const Vec3 scaled = animation->scaling

@@ -81,11 +81,13 @@ struct GlowWorld {
     }
     /// Runs one frame of 60 Hz.
     void frame() {
-        clock->advance(std::chrono::duration_cast<ecs::Duration>(std::chrono::duration<double>(1.0 / 60.0)));
+        clock->advance(
+            std::chrono::duration_cast<ecs::Duration>(std::chrono::duration<double>(1.0 / 60.0)));
         app.update();
     }
     /// The sum of the revisions of `materials`.
-    std::uint64_t revisions(const std::vector<render::Handle<render::StandardMaterial>>& materials) {
+    std::uint64_t revisions(
+        const std::vector<render::Handle<render::StandardMaterial>>& materials) {
         std::uint64_t sum = 0;
         for (const auto handle : materials) {
             sum += app.world().resource<render::RenderWorld>().materials.revision(handle);

@@ -89,7 +89,8 @@ struct ParticleWorld {
             .add_systems(ecs::PostUpdate, update_model_effects);
         ecs::World& world = app.world();
         render::Camera camera;
-        camera.transform = render::look_at(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, 80.0f));
+        camera.transform =
+            render::look_at(glm::vec3(0.0f, 2.0f, 0.0f), glm::vec3(0.0f, 2.0f, 80.0f));
         camera.viewport = render::Viewport{glm::ivec2(0), glm::ivec2(1280, 720)};
         world.spawn(camera);
         const ModelAsset model = effect_model();
@@ -121,7 +122,8 @@ struct ParticleWorld {
         }
     }
     void frame() {
-        clock->advance(std::chrono::duration_cast<ecs::Duration>(std::chrono::duration<double>(1.0 / 60.0)));
+        clock->advance(
+            std::chrono::duration_cast<ecs::Duration>(std::chrono::duration<double>(1.0 / 60.0)));
         app.update();
     }
 
@@ -206,7 +208,8 @@ void stress_particles_drawn_at_1280x720(benchmark::State& state) {
     for (int i = 0; i < 180; ++i) {
         w.frame();
     }
-    const render::AssetStore<render::Mesh>& built = w.app.world().resource<render::RenderWorld>().meshes;
+    const render::AssetStore<render::Mesh>& built =
+        w.app.world().resource<render::RenderWorld>().meshes;
     render::RenderWorld world;
     render::build_demo_scene(world);
     world.cameras[0].transform =

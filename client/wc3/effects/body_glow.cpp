@@ -87,10 +87,10 @@ std::uint32_t smoke_hash(std::uint32_t a, std::uint32_t b, std::uint32_t n) noex
 
 // --- Systems ---
 
-void build_body_glows(Query<Entity, const BodyGlow&, const ModelInstance&, const BodyGlowParts*> glows,
-                      GeosetLayers geosets, Res<asset::Assets<ModelAsset>> assets,
-                      Res<GlowNoise> noise, ResMut<render::RenderWorld> world,
-                      Local<GlowTextures> textures, Commands cmds) {
+void build_body_glows(
+    Query<Entity, const BodyGlow&, const ModelInstance&, const BodyGlowParts*> glows,
+    GeosetLayers geosets, Res<asset::Assets<ModelAsset>> assets, Res<GlowNoise> noise,
+    ResMut<render::RenderWorld> world, Local<GlowTextures> textures, Commands cmds) {
     for (auto [entity, glow, instance, built] : glows) {
         // NOTE: a glow at 0 would be taken down again in the same frame.
         if ((built != nullptr && is_same_build(*built, glow, instance.model_space)) ||
@@ -183,7 +183,8 @@ float stars_value(std::uint32_t x, std::uint32_t y) noexcept {
         const float d = std::sqrt(dx * dx + dy * dy);
         const float near = d / dot.r;
         const float far = d / (3.0f * dot.r);
-        value = std::max(value, dot.intensity * (std::exp(-near * near) + 0.25f * std::exp(-far * far)));
+        value = std::max(value,
+                         dot.intensity * (std::exp(-near * near) + 0.25f * std::exp(-far * far)));
     }
     return std::clamp(value, 0.0f, 1.0f);
 }
@@ -340,14 +341,15 @@ void add_shells(BuildSite& site, const LayerPart& part, const render::Mesh& mesh
                 .set_parent(site.instance.model_space)
                 .id();
         site.cmds.queue([source, entity](World& w) { render::copy_skin(w, source, entity); });
-        parts.shells.push_back(GlowShell{.source = source,
-                                         .entity = entity,
-                                         .material = material,
-                                         .mesh = shell_mesh,
-                                         .brightness = is_outer ? outer.brightness : inner_brightness,
-                                         .scrolls = is_outer,
-                                         .scroll_speed = is_outer ? outer.scroll : glm::vec2(0.0f),
-                                         .twinkles = is_outer && outer.twinkles});
+        parts.shells.push_back(
+            GlowShell{.source = source,
+                      .entity = entity,
+                      .material = material,
+                      .mesh = shell_mesh,
+                      .brightness = is_outer ? outer.brightness : inner_brightness,
+                      .scrolls = is_outer,
+                      .scroll_speed = is_outer ? outer.scroll : glm::vec2(0.0f),
+                      .twinkles = is_outer && outer.twinkles});
     }
 }
 
@@ -383,20 +385,22 @@ void add_horns(BuildSite& site, std::span<const std::size_t> geosets, BodyGlowPa
         glow.double_sided = false;
         glow.cull_mode = render::CullMode::Back;
         glow.depth_bias = 0.0f;
-        const render::Handle<render::StandardMaterial> glow_material = site.world.materials.add(glow);
+        const render::Handle<render::StandardMaterial> glow_material =
+            site.world.materials.add(glow);
         const render::Handle<render::Mesh> horn_shape =
             site.world.meshes.add(horn_mesh(horn.buffers, horn.buffers.positions));
-        const render::Handle<render::StandardMaterial> horn_material = site.world.materials.add(solid);
+        const render::Handle<render::StandardMaterial> horn_material =
+            site.world.materials.add(solid);
         const render::Handle<render::Mesh> glow_shape = site.world.meshes.add(std::move(glow_mesh));
 
         Transform placed = Transform::from_xyz(horn.root.x, horn.root.y, horn.root.z);
         placed.scale = glm::vec3(0.001f);
-        const Entity horn_entity =
-            site.cmds
-                .spawn(Name{"horn"}, render::Mesh3d{horn_shape}, render::MeshMaterial3d{horn_material},
-                       placed, Visibility{}, render::NotShadowCaster{})
-                .set_parent(head)
-                .id();
+        const Entity horn_entity = site.cmds
+                                       .spawn(Name{"horn"}, render::Mesh3d{horn_shape},
+                                              render::MeshMaterial3d{horn_material}, placed,
+                                              Visibility{}, render::NotShadowCaster{})
+                                       .set_parent(head)
+                                       .id();
         const Entity glow_entity = site.cmds
                                        .spawn(Name{"horn glow"}, render::Mesh3d{glow_shape},
                                               render::MeshMaterial3d{glow_material}, Transform{},
@@ -435,8 +439,10 @@ render::Handle<render::Image> pattern_texture(BuildSite& site) {
 }
 
 bool is_same_build(const BodyGlowParts& parts, const BodyGlow& glow, Entity root) noexcept {
-    return parts.root == root && std::bit_cast<std::uint32_t>(parts.trunk) == std::bit_cast<std::uint32_t>(glow.trunk) &&
-           parts.textured == glow.textured && parts.horns == glow.horns && parts.pattern == glow.pattern;
+    return parts.root == root &&
+           std::bit_cast<std::uint32_t>(parts.trunk) == std::bit_cast<std::uint32_t>(glow.trunk) &&
+           parts.textured == glow.textured && parts.horns == glow.horns &&
+           parts.pattern == glow.pattern;
 }
 
 void remove_parts(Commands& cmds, render::RenderWorld& world, const BodyGlowParts& parts) {

@@ -40,7 +40,8 @@ glm::vec3 bezier(const std::array<glm::vec3, 4>& p, float t) noexcept {
 
 glm::vec3 bezier_tangent(const std::array<glm::vec3, 4>& p, float t) noexcept {
     const float u = 1.0f - t;
-    return 3.0f * u * u * (p[1] - p[0]) + 6.0f * u * t * (p[2] - p[1]) + 3.0f * t * t * (p[3] - p[2]);
+    return 3.0f * u * u * (p[1] - p[0]) + 6.0f * u * t * (p[2] - p[1]) +
+           3.0f * t * t * (p[3] - p[2]);
 }
 
 glm::vec3 unit_or(glm::vec3 v, glm::vec3 fallback) noexcept {
@@ -132,9 +133,10 @@ void sweep_horn_tube(HornBuffers& buffers, const std::array<glm::vec3, 4>& point
     for (std::size_t j = 0; j + 1 < rings; ++j) {
         for (std::size_t k = 0; k < ring_vertices - 1; ++k) {
             const std::size_t a = first + j * ring_vertices + k;
-            for (const std::size_t index : {a, a + 1, a + ring_vertices, a + 1, a + ring_vertices + 1,
-                                            a + ring_vertices}) {
-                buffers.indices.push_back(static_cast<std::uint16_t>(std::min<std::size_t>(index, 65535)));
+            for (const std::size_t index :
+                 {a, a + 1, a + ring_vertices, a + 1, a + ring_vertices + 1, a + ring_vertices}) {
+                buffers.indices.push_back(
+                    static_cast<std::uint16_t>(std::min<std::size_t>(index, 65535)));
             }
         }
     }
@@ -242,11 +244,13 @@ std::array<SweptHorn, 2> sweep_horns(HornKind kind, const HeadBox& box) {
                 glm::vec3(tine.direction.x, -s * tine.direction.y, tine.direction.z));
             const float lt = 2.0f * h * tine.length;
             const std::array<glm::vec3, 4> points{
-                b, b + 0.35f * lt * d, b + lt * glm::vec3(0.68f * d.x, 0.68f * d.y, 0.68f * d.z + 0.1f),
+                b, b + 0.35f * lt * d,
+                b + lt * glm::vec3(0.68f * d.x, 0.68f * d.y, 0.68f * d.z + 0.1f),
                 b + lt * glm::vec3(0.85f * d.x, 0.85f * d.y, 0.85f * d.z + 0.22f)};
             TubeStyle style{.v_mode = 0, .v_scale = 1.0f, .shade_base = 0.1f, .shade_tip = 1.0f,
                             .tip = 0.38f, .flare = 0.35f, .v_offset = 0.45f + 0.4f * tine.t};
-            sweep_horn_tube(horn.buffers, points, 0.58f * beam_radius * (1.0f - 0.62f * tine.t), style);
+            sweep_horn_tube(horn.buffers, points, 0.58f * beam_radius * (1.0f - 0.62f * tine.t),
+                            style);
         }
         horn.root = p0;
     }
@@ -267,17 +271,20 @@ render::Image make_horn_image(HornKind kind) {
                 const float p = std::pow(v, 0.55f);
                 const float q = std::clamp((v - 0.82f) / 0.18f, 0.0f, 1.0f);
                 const float level = (1.0f - 0.3f * q * q * (3.0f - 2.0f * q)) * (0.58f * p + 0.42f);
-                const float value = (0.12f * std::sin(9.0f * theta + 1.8f * std::sin(tau * v)) + 0.88f) * level;
+                const float value =
+                    (0.12f * std::sin(9.0f * theta + 1.8f * std::sin(tau * v)) + 0.88f) * level;
                 rgb = glm::vec3(value, 0.95f * value, 0.9f * value);
             } else {
                 const float a = std::sin(tau * 3.0f * v);
                 const float b = std::sin(tau * 14.0f * v);
                 const float c = 0.4f * std::max(1.0f - v / 0.35f, 0.0f);
                 const float value = (1.0f - (0.5f * std::sin(11.0f * theta) * b + 0.5f) * c) *
-                                    (0.2f * std::sin(6.0f * theta + 0.9f * a) + 0.8f) * (0.25f * v + 0.82f);
+                                    (0.2f * std::sin(6.0f * theta + 0.9f * a) + 0.8f) *
+                                    (0.25f * v + 0.82f);
                 rgb = glm::vec3(value, 0.93f * value, 0.82f * value);
             }
-            bytes.insert(bytes.end(), {texel_byte(rgb.r), texel_byte(rgb.g), texel_byte(rgb.b), 255});
+            bytes.insert(bytes.end(),
+                         {texel_byte(rgb.r), texel_byte(rgb.g), texel_byte(rgb.b), 255});
         }
     }
     return repeating_image(columns, rows, std::move(bytes));

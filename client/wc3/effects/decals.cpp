@@ -125,7 +125,8 @@ std::optional<Entity> spawn_event_decal(DecalKit& kit, const ManifestAsset& mani
         return std::nullopt;
     }
     asset::Handle<render::Image> image = kit.server.load<render::Image>(file->path);
-    const render::Handle<render::Image> shown = kit.loaded.render_image(image, kit.images, kit.world);
+    const render::Handle<render::Image> shown =
+        kit.loaded.render_image(image, kit.images, kit.world);
     const render::Handle<render::StandardMaterial> material = kit.world.materials.add(
         decal_material(shown, static_cast<std::uint8_t>(splat.blend_mode)));
     return kit.cmds

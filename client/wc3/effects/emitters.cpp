@@ -89,7 +89,8 @@ void request(ParticleBudget& budget, float distance, float lifespan, float rate,
     const float want = std::fmin(std::fmax(lifespan, 0.0f) * std::fmax(rate * detail, 0.0f), 1e9f);
     const auto wanted = static_cast<std::size_t>(std::ceil(std::fmax(want, 0.0f)));
     budget.requests.push_back(BudgetRequest{
-        distance, static_cast<std::uint32_t>(std::min(std::max(wanted, live), max_live_particles))});
+        distance,
+        static_cast<std::uint32_t>(std::min(std::max(wanted, live), max_live_particles))});
 }
 
 void settle_budget(ParticleBudget& budget) {
@@ -99,7 +100,8 @@ void settle_budget(ParticleBudget& budget) {
     budget.cutoff = std::numeric_limits<float>::infinity();
     std::uint64_t sum = 0;
     for (const BudgetRequest& entry : budget.requests) {
-        sum = std::min<std::uint64_t>(sum + entry.wanted, std::numeric_limits<std::uint32_t>::max());
+        sum =
+            std::min<std::uint64_t>(sum + entry.wanted, std::numeric_limits<std::uint32_t>::max());
         if (sum > particle_budget) {
             budget.cutoff = std::max(entry.distance, always_emit_within);
             break;
@@ -295,8 +297,9 @@ std::optional<RibbonHead> step_ribbon(RibbonState& state, const RibbonEmitter& r
     const glm::vec3 pivot(node.pivot[0], node.pivot[1], node.pivot[2]);
     const float above = sample(ribbon.height_above, frame.now);
     const float below = sample(ribbon.height_below, frame.now);
-    const RibbonHead head{glm::vec3(placed * glm::vec4(pivot + glm::vec3(0.0f, above, 0.0f), 1.0f)),
-                          glm::vec3(placed * glm::vec4(pivot - glm::vec3(0.0f, below, 0.0f), 1.0f))};
+    const RibbonHead head{
+        glm::vec3(placed * glm::vec4(pivot + glm::vec3(0.0f, above, 0.0f), 1.0f)),
+        glm::vec3(placed * glm::vec4(pivot - glm::vec3(0.0f, below, 0.0f), 1.0f))};
     state.carry += static_cast<float>(ribbon.emission_rate) * dt;
     if (state.carry >= 1.0f) {
         const float whole = std::floor(state.carry);

@@ -49,7 +49,8 @@ render::StandardMaterial glow_overlay_material(render::Handle<render::Image> tex
 bool glow_look_changed(const render::StandardMaterial& material, const GlowLook& look) noexcept {
     // NOTE: compared in linear light, where the material keeps its colour: the same sRGB
     // colour always converts to the same linear one, so a steady glow compares equal.
-    const glm::vec4 wanted = render::srgb_color(look.color.r, look.color.g, look.color.b, look.alpha);
+    const glm::vec4 wanted =
+        render::srgb_color(look.color.r, look.color.g, look.color.b, look.alpha);
     const glm::vec4& current = material.base_color;
     if (wanted.r != current.r || wanted.g != current.g || wanted.b != current.b) {
         return true;

@@ -277,9 +277,9 @@ void update_model_effects(
     settle_budget(*limits.budget);
 }
 
-void despawn_world_effects(Trigger<OnRemove<ModelEffects>> trigger, Query<const ModelEffects&> effects,
-                           Query<const EffectOf&> owners, OptResMut<render::RenderWorld> stores,
-                           Commands cmds) {
+void despawn_world_effects(Trigger<OnRemove<ModelEffects>> trigger,
+                           Query<const ModelEffects&> effects, Query<const EffectOf&> owners,
+                           OptResMut<render::RenderWorld> stores, Commands cmds) {
     const Entity instance = trigger.target();
     const auto found = effects.get(instance);
     if (!found) {

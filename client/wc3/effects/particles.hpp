@@ -176,8 +176,8 @@ void upload_emitter_mesh(std::optional<render::Handle<render::Mesh>>& mesh, log:
 
 /// The placeholder mesh every emitter entity shows until it has particles: one quad of four
 /// vertices at the origin. Made on the first call and kept in `cache` for the whole run.
-[[nodiscard]] render::Handle<render::Mesh> shared_effect_mesh(ModelCache& cache,
-                                                              render::AssetStore<render::Mesh>& meshes);
+[[nodiscard]] render::Handle<render::Mesh> shared_effect_mesh(
+    ModelCache& cache, render::AssetStore<render::Mesh>& meshes);
 
 // --- Building ---
 

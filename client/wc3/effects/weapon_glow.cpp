@@ -134,7 +134,8 @@ bool is_geoset_shown(Query<Visibility&>& visibility, Entity geoset) {
 
 void show_overlay(Query<Visibility&>& visibility, Entity overlay, bool shown) {
     if (auto found = visibility.get(overlay)) {
-        (*found).set_if_neq(Visibility{shown ? Visibility::Mode::Inherited : Visibility::Mode::Hidden});
+        (*found).set_if_neq(
+            Visibility{shown ? Visibility::Mode::Inherited : Visibility::Mode::Hidden});
     }
 }
 
@@ -150,10 +151,10 @@ void remove_overlay(Commands& cmds, GeosetLayers& overlays, render::RenderWorld&
 
 // --- Systems ---
 
-void build_weapon_glow(Query<Entity, const WeaponGlow&, const ModelInstance&, const GlowLayers*> glows,
-                       GeosetLayers geosets, Res<asset::Assets<ModelAsset>> assets,
-                       Res<GlowNoise> noise, ResMut<render::RenderWorld> world_param,
-                       Commands cmds) {
+void build_weapon_glow(
+    Query<Entity, const WeaponGlow&, const ModelInstance&, const GlowLayers*> glows,
+    GeosetLayers geosets, Res<asset::Assets<ModelAsset>> assets, Res<GlowNoise> noise,
+    ResMut<render::RenderWorld> world_param, Commands cmds) {
     for (auto [entity, glow, instance, built] : glows) {
         // NOTE: a glow at 0 would be taken down again in the same frame.
         if ((built != nullptr && built->root == instance.model_space) || glow.fade <= 0.0f) {
@@ -247,7 +248,8 @@ std::vector<WeaponPiece> weapon_pieces(const ModelAsset& model, const ModelInsta
         if (part.geoset >= model.geosets.size() || !is_glow_candidate(model, part)) {
             continue;
         }
-        std::vector<std::uint16_t> triangles = subtree_triangles(model.geosets[part.geoset], marked);
+        std::vector<std::uint16_t> triangles =
+            subtree_triangles(model.geosets[part.geoset], marked);
         if (!triangles.empty()) {
             pieces.push_back(WeaponPiece{&part, std::move(triangles)});
         }
@@ -265,8 +267,9 @@ void spawn_layers(Commands& cmds, render::RenderWorld& world, const WeaponPiece&
     const Entity geoset_entity = piece.part->entity;
     for (const GlowLayerKind kind : {GlowLayerKind::Sheen, GlowLayerKind::Flow}) {
         const bool is_flow = kind == GlowLayerKind::Flow;
-        render::Handle<render::Mesh> layer_mesh = world.meshes.add(copy_geoset_mesh(
-            mesh, piece.triangles, is_flow ? weapon_shell_push : 0.0f, is_flow ? &source.geoset : nullptr));
+        render::Handle<render::Mesh> layer_mesh = world.meshes.add(
+            copy_geoset_mesh(mesh, piece.triangles, is_flow ? weapon_shell_push : 0.0f,
+                             is_flow ? &source.geoset : nullptr));
         const render::Handle<render::StandardMaterial> material =
             world.materials.add(glow_overlay_material(is_flow ? source.noise : own_texture));
         const Entity layer =
@@ -278,7 +281,8 @@ void spawn_layers(Commands& cmds, render::RenderWorld& world, const WeaponPiece&
                        render::NotShadowReceiver{})
                 .set_parent(root)
                 .id();
-        cmds.queue([geoset_entity, layer](World& w) { render::copy_skin(w, geoset_entity, layer); });
+        cmds.queue(
+            [geoset_entity, layer](World& w) { render::copy_skin(w, geoset_entity, layer); });
         out.push_back(GlowLayer{material, layer_mesh, layer, geoset_entity, kind});
     }
 }

@@ -61,7 +61,8 @@ ModelInstance build_model_instance(Commands& cmds, const InstanceRequest& reques
         const std::vector<Layer>& layers = model.materials[geoset.material].layers;
         for (std::size_t l = 0; l < layers.size(); ++l) {
             const Layer& layer = layers[l];
-            const LookedUpTexture texture = lookup_texture(textures, texture_at(model, layer.texture));
+            const LookedUpTexture texture =
+                lookup_texture(textures, texture_at(model, layer.texture));
             if (texture.kind == TextureKind::GlowTexture && !is_near_ground(geoset)) {
                 continue;
             }

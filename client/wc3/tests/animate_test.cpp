@@ -85,7 +85,9 @@ protected:
         return e;
     }
     const ModelInstance& instance(Entity e) { return layers.instance(e); }
-    Transform node(Entity e, std::size_t i) { return *world().get<Transform>(instance(e).nodes[i]); }
+    Transform node(Entity e, std::size_t i) {
+        return *world().get<Transform>(instance(e).nodes[i]);
+    }
     /// Watches node `i` of `e` from now on.
     void watch(Entity e, std::size_t i) {
         world().resource<NodeWrites>() = NodeWrites{instance(e).nodes[i], 0};

@@ -25,11 +25,11 @@ TEST_F(ModelRender, FiguresHangOverTheHeadAndInTheHandOfAFigure) {
     ModelScene scene(art::figure_pack(), {2.6f, 1.6f, 3.0f}, {0.0f, 1.3f, 0.3f});
     const std::string path(art::figure_model_path);
     const ecs::Entity unit = scene.request(path, {0.0f, 0.0f, 0.0f});
-    const ecs::Entity overhead = scene.request(path, {0.0f, 0.0f, 0.0f}, 0.3f,
-                                               TeamColor{render::srgb_color(0.1f, 0.35f, 1.0f, 1.0f)});
+    const ecs::Entity overhead = scene.request(
+        path, {0.0f, 0.0f, 0.0f}, 0.3f, TeamColor{render::srgb_color(0.1f, 0.35f, 1.0f, 1.0f)});
     scene.world().insert(overhead, AttachedTo{"overhead", unit, 1.0f, 0.05f});
-    const ecs::Entity in_hand = scene.request(path, {0.0f, 0.0f, 0.0f}, 0.25f,
-                                              TeamColor{render::srgb_color(0.2f, 0.9f, 0.3f, 1.0f)});
+    const ecs::Entity in_hand = scene.request(
+        path, {0.0f, 0.0f, 0.0f}, 0.25f, TeamColor{render::srgb_color(0.2f, 0.9f, 0.3f, 1.0f)});
     scene.world().insert(in_hand, AttachedTo{"hand right", unit, 1.0f, -0.45f});
     ASSERT_TRUE(scene.settle());
     ASSERT_TRUE(scene.world().has<Attached>(overhead));

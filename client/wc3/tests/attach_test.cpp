@@ -93,7 +93,8 @@ TEST(FindAttachmentPoint, MatchesNormalisedNamesAndFallsBackFromOverheadToHead) 
         {"overhead falls back to head", pointed_model({"Chest Ref", "Head Ref"}), "overhead", 1},
         {"an overhead point wins over a head point", pointed_model({"Head Ref", "Overhead Ref"}),
          "overhead", 1},
-        {"head never falls back to overhead", pointed_model({"Overhead Ref"}), "head", std::nullopt},
+        {"head never falls back to overhead", pointed_model({"Overhead Ref"}), "head",
+         std::nullopt},
         {"the first of two equal names", pointed_model({"Hand Left", "Hand Left Ref"}), "hand left",
          0},
         {"no points", pointed_model({}), "overhead", std::nullopt},
@@ -307,7 +308,8 @@ TEST_F(Attachments, ThePointsVisibilityTrackShowsAndHidesAtTheTargetsMoment) {
         animation.sequence = c.sequence;
         animation.time = c.time;
         animation.paused = true;
-        const Entity target = spawn_target(add(std::move(model)), {0, 0, 0}, std::nullopt, animation);
+        const Entity target =
+            spawn_target(add(std::move(model)), {0, 0, 0}, std::nullopt, animation);
         const Entity hanger = spawn_hanger(AttachedTo{"overhead", target});
         world().insert(hanger, Visibility{c.before});
         app.frame();

@@ -70,7 +70,8 @@ TEST(BodyGlow, LaysAnInnerAndAnOuterShellOnEverySolidGeoset) {
     EXPECT_FALSE(inner.scrolls);
     EXPECT_EQ(outer.brightness, 0.9f);
     EXPECT_EQ(outer.scroll_speed, glm::vec2(0.0f, 0.55f));
-    EXPECT_EQ(body.material(outer).base_color_texture, body.world.world().resource<GlowNoise>().image);
+    EXPECT_EQ(body.material(outer).base_color_texture,
+              body.world.world().resource<GlowNoise>().image);
     EXPECT_FALSE(body.material(inner).base_color_texture.is_valid());
     EXPECT_NE(body.world.world().get<render::SkinnedMesh>(outer.entity), nullptr);
     EXPECT_EQ(body.material(outer).depth_bias, 400.0f);
@@ -138,7 +139,8 @@ TEST(BodyGlow, AStrongGlowBrightensItsColourInLinearLightInWholeSteps) {
     body.world.app.frame(0.0);
     const GlowShell inner = body.parts()->shells[0];
     const double t = std::fmod(body.world.world().resource<ecs::Time>().elapsed_secs(), 3000.0);
-    const float k = 1.7f * (1.0f - 0.1f * (1.0f - std::cos(6.2831855f * 0.9f * static_cast<float>(t))));
+    const float k =
+        1.7f * (1.0f - 0.1f * (1.0f - std::cos(6.2831855f * 0.9f * static_cast<float>(t))));
     const glm::vec4 shown = body.material(inner).base_color;
     EXPECT_EQ(shown.a, 1.0f);
     for (int i = 0; i < 3; ++i) {
@@ -171,9 +173,12 @@ TEST(BodyGlow, AHiddenGeosetHidesItsShellsAndAFadeOfZeroTearsTheGlowDown) {
     body.world.app.frame(0.0);
     const BodyGlowParts first = *body.parts();
     const ecs::Entity blade = *first.shells[2].source;
-    body.world.world().get_mut<transform::Visibility>(blade)->mode = transform::Visibility::Mode::Hidden;
+    body.world.world().get_mut<transform::Visibility>(blade)->mode =
+        transform::Visibility::Mode::Hidden;
     body.world.app.frame(0.0);
-    const auto mode = [&](ecs::Entity e) { return body.world.world().get<transform::Visibility>(e)->mode; };
+    const auto mode = [&](ecs::Entity e) {
+        return body.world.world().get<transform::Visibility>(e)->mode;
+    };
     EXPECT_EQ(mode(first.shells[0].entity), transform::Visibility::Mode::Inherited);
     EXPECT_EQ(mode(first.shells[2].entity), transform::Visibility::Mode::Hidden);
     EXPECT_EQ(mode(first.shells[3].entity), transform::Visibility::Mode::Hidden);
@@ -348,7 +353,8 @@ TEST(BodyGlowHorns, TheHeadBoxComesFromTheHeadsVerticesOrAroundThePoint) {
 }
 
 TEST(BodyGlowHorns, TheTwoHornsMirrorAndAntlerTinesLeanInward) {
-    const HeadBox box{nodes::head_ref, glm::vec3(-7.0f, -5.0f, 60.0f), glm::vec3(7.0f, 9.0f, 72.0f)};
+    const HeadBox box{nodes::head_ref, glm::vec3(-7.0f, -5.0f, 60.0f),
+                      glm::vec3(7.0f, 9.0f, 72.0f)};
     for (const HornKind kind : {HornKind::Demon, HornKind::Antlers}) {
         SCOPED_TRACE(kind == HornKind::Demon ? "demon" : "antlers");
         const std::array<SweptHorn, 2> horns = sweep_horns(kind, box);
@@ -367,7 +373,8 @@ TEST(BodyGlowHorns, TheTwoHornsMirrorAndAntlerTinesLeanInward) {
             EXPECT_NEAR(a.z, b.z, 1e-3f) << ring;
             EXPECT_NEAR(a.y - cy, cy - b.y, 1e-3f) << ring;
         }
-        EXPECT_EQ(horns[0].buffers.indices.size(), (rings - (kind == HornKind::Demon ? 1 : 6)) * 8 * 6);
+        EXPECT_EQ(horns[0].buffers.indices.size(),
+                  (rings - (kind == HornKind::Demon ? 1 : 6)) * 8 * 6);
         if (kind == HornKind::Antlers) {
             // On the +y side each tine ends nearer the middle than it starts.
             const auto centre = [&](std::size_t ring) {

@@ -29,9 +29,10 @@ TEST_F(ModelRender, AnEventDecalLiesOnTheFloorWithoutFightingItFromALowAngle) {
     ring.lifespan = 0.0f;
     ring.pause = 100.0f;
     ring.colors = {150, 30, 20, 255, 150, 30, 20, 255, 150, 30, 20, 0};
-    ModelScene scene(testing::event_pack({testing::splat_event("SPLring", {0}, testing::foot_node, ring)},
-                                         art::TextureKind::Decal),
-                     {4.0f, 0.5f, 2.2f}, {0.0f, 0.0f, 0.0f});
+    ModelScene scene(
+        testing::event_pack({testing::splat_event("SPLring", {0}, testing::foot_node, ring)},
+                            art::TextureKind::Decal),
+        {4.0f, 0.5f, 2.2f}, {0.0f, 0.0f, 0.0f});
     render::RenderWorld& stores = scene.world().resource<render::RenderWorld>();
     render::StandardMaterial floor;
     floor.base_color = render::srgb_color(0.45f, 0.45f, 0.42f, 1.0f);
@@ -54,7 +55,8 @@ TEST_F(ModelRender, AnEventDecalLiesOnTheFloorWithoutFightingItFromALowAngle) {
     const std::optional<render::Image> image = scene.draw(*renderer);
     ASSERT_TRUE(image);
     ASSERT_TRUE(render::write_png("event_decal_screen.png", *image).has_value());
-    EXPECT_TRUE(vornhall::test::matches_reference(*image, "client/wc3/tests/data/event_decal.png", 8));
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(*image, "client/wc3/tests/data/event_decal.png", 8));
 }
 
 }  // namespace

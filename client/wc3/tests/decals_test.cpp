@@ -132,19 +132,22 @@ TEST(DecalPlacement, TheSquareLiesOnTheGroundTurnedAndSizedWithTheModel) {
                glm::scale(glm::mat4(1.0f), mirror);
     };
     const glm::vec3 plain(1.0f);
-    const transform::Transform at_rest = decal_transform({3.0f, -4.0f}, 1.5f, root(1.0f, 0.0f, plain), 32.0f);
+    const transform::Transform at_rest =
+        decal_transform({3.0f, -4.0f}, 1.5f, root(1.0f, 0.0f, plain), 32.0f);
     EXPECT_EQ(at_rest.translation, glm::vec3(3.0f, 1.52f, -4.0f));
     EXPECT_NEAR(at_rest.scale.x, 0.5f, 1e-6f);
     EXPECT_EQ(at_rest.scale.y, 1.0f);
     EXPECT_NEAR(at_rest.scale.z, 0.5f, 1e-6f);
     // The model faces +x; the square turns with it.
     EXPECT_NEAR(glm::angle(at_rest.rotation), std::numbers::pi_v<float> / 2.0f, 1e-5f);
-    const transform::Transform turned = decal_transform({0.0f, 0.0f}, 0.0f, root(1.0f, 0.7f, plain), 32.0f);
+    const transform::Transform turned =
+        decal_transform({0.0f, 0.0f}, 0.0f, root(1.0f, 0.7f, plain), 32.0f);
     EXPECT_NEAR(std::abs(glm::dot(turned.rotation,
                                   glm::angleAxis(0.7f, up) * at_rest.rotation)),
                 1.0f, 1e-5f);
 
-    const transform::Transform doubled = decal_transform({0.0f, 0.0f}, 0.0f, root(2.0f, 0.0f, plain), 32.0f);
+    const transform::Transform doubled =
+        decal_transform({0.0f, 0.0f}, 0.0f, root(2.0f, 0.0f, plain), 32.0f);
     EXPECT_NEAR(doubled.scale.x, 1.0f, 1e-6f) << "a model scaled by 2 leaves a decal twice as wide";
     EXPECT_NEAR(doubled.scale.z, 1.0f, 1e-6f);
 
@@ -155,7 +158,8 @@ TEST(DecalPlacement, TheSquareLiesOnTheGroundTurnedAndSizedWithTheModel) {
     EXPECT_NEAR(std::abs(mirrored.scale.x), 0.5f, 1e-6f);
 
     // A root whose forward axis points straight up gives no turn.
-    const glm::mat4 on_its_back = glm::mat4_cast(glm::angleAxis(1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f)));
+    const glm::mat4 on_its_back =
+        glm::mat4_cast(glm::angleAxis(1.5707964f, glm::vec3(0.0f, 0.0f, 1.0f)));
     EXPECT_EQ(decal_transform({0.0f, 0.0f}, 0.0f, on_its_back, 1.0f).rotation,
               glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
@@ -173,7 +177,8 @@ std::vector<std::string> decal_names(EventApp& events) {
 TEST(EventDecals, ASplatLiesAtTheUnitsGroundUnderItsNodeWithAMaterialOfItsOwn) {
     Splat additive = plain_splat();
     additive.blend_mode = EmitterFilterMode::Additive;
-    EventApp events({splat_event("SPLblood", {0}), splat_event("SPLglow", {0}, foot_node, additive)});
+    EventApp events(
+        {splat_event("SPLblood", {0}), splat_event("SPLglow", {0}, foot_node, additive)});
     const Entity e = events.spawn(transform::Transform::from_xyz(2.0f, 1.5f, -1.0f));
     std::optional<Entity> blood;
     std::optional<Entity> glow;

@@ -357,7 +357,8 @@ TEST(ParticleLook, HeadQuadsFaceTheCameraWithTheColourAndSizeOfTheirLifeStage) {
     EmitterState state;
     // Birth, middle and three quarters of the way from the middle to death.
     for (const float age : {0.0f, 0.5f, 0.875f}) {
-        state.live.push_back(Particle{glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(0.0f), age, 0.0f, 2.0f});
+        state.live.push_back(
+            Particle{glm::vec3(1.0f, 2.0f, 3.0f), glm::vec3(0.0f), age, 0.0f, 2.0f});
     }
     EmitterSpace space;
     space.right = glm::vec3(0.0f, 0.0f, 1.0f);

@@ -131,7 +131,8 @@ public:
         Wc3Animation held;
         held.paused = true;
         held.sequence = stand;
-        const ecs::Entity e = world().spawn(Wc3Model{std::string(event_model_path), scale}, at, held);
+        const ecs::Entity e =
+            world().spawn(Wc3Model{std::string(event_model_path), scale}, at, held);
         const bool built = asset::testing::update_until(app.app, [&] {
             return world().has<ModelInstance>(e) || world().has<FailedModel>(e);
         });

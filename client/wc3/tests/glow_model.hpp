@@ -42,7 +42,8 @@ inline ModelAsset glow_model(std::string name = std::string(glow_model_path)) {
     model.nodes.push_back(bone("Bone_Head", n::chest, {0.0F, 0.0F, 56.0F}));
     model.nodes.push_back(bone("Bone_Arm", n::chest, {0.0F, -16.0F, 56.0F}));
     model.nodes.push_back(bone("Bone_Sword", n::arm, {6.0F, -22.0F, 36.0F}));
-    model.nodes.push_back(bone("Weapon Ref", n::sword, {6.0F, -22.0F, 36.0F}, NodeKind::Attachment));
+    model.nodes.push_back(
+        bone("Weapon Ref", n::sword, {6.0F, -22.0F, 36.0F}, NodeKind::Attachment));
     model.nodes.push_back(bone("Head Ref", n::head, {0.0F, 0.0F, 72.0F}, NodeKind::Attachment));
     model.nodes.push_back(bone("Chest Ref", n::chest, {0.0F, 0.0F, 46.0F}, NodeKind::Attachment));
     for (std::uint16_t point : {n::weapon_ref, n::head_ref, n::chest_ref}) {

@@ -54,7 +54,8 @@ TEST_F(ModelRender, WeaponAndBodyGlowsFollowTheSkinIntoASecondPose) {
     const std::optional<render::Image> image = scene.draw(*renderer);
     ASSERT_TRUE(image);
     ASSERT_TRUE(render::write_png("model_glows_screen.png", *image).has_value());
-    EXPECT_TRUE(vornhall::test::matches_reference(*image, "client/wc3/tests/data/model_glows.png", 8));
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(*image, "client/wc3/tests/data/model_glows.png", 8));
 }
 
 TEST_F(ModelRender, AGlowShellOnTheBodysOwnSurfaceShowsFromEverySide) {
@@ -70,7 +71,8 @@ TEST_F(ModelRender, AGlowShellOnTheBodysOwnSurfaceShowsFromEverySide) {
     // Draws from `eye` with only the inner shells (which lie on the body's own surface) lit,
     // or with no shell lit.
     const auto draw_from = [&](glm::vec3 eye, bool inner) {
-        for (auto [camera, at] : scene.world().query<const render::Camera&, transform::Transform&>()) {
+        for (auto [camera, at] :
+             scene.world().query<const render::Camera&, transform::Transform&>()) {
             (void)camera;
             at->translation = eye;
             at->rotation = glm::quat_cast(glm::mat3(render::look_at(eye, {0.0f, 0.55f, 0.0f})));
@@ -79,7 +81,8 @@ TEST_F(ModelRender, AGlowShellOnTheBodysOwnSurfaceShowsFromEverySide) {
         const BodyGlowParts& parts = *scene.world().get<BodyGlowParts>(e);
         for (std::size_t i = 0; i < parts.shells.size(); ++i) {
             render::StandardMaterial& m =
-                *scene.world().resource<render::RenderWorld>().materials.get_mut(parts.shells[i].material);
+                *scene.world().resource<render::RenderWorld>().materials.get_mut(
+                    parts.shells[i].material);
             if (!inner || i % 2 == 1) {
                 m.base_color.a = 0.0f;
             }

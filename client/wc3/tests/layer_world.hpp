@@ -75,7 +75,9 @@ public:
     }
 
     /// The instance record of an entity made by `build`.
-    [[nodiscard]] const ModelInstance& instance(ecs::Entity e) { return *world().get<ModelInstance>(e); }
+    [[nodiscard]] const ModelInstance& instance(ecs::Entity e) {
+        return *world().get<ModelInstance>(e);
+    }
 
     /// The material a layer entity shows.
     [[nodiscard]] render::Handle<render::StandardMaterial> shown(ecs::Entity layer) {

@@ -137,7 +137,8 @@ TEST(ModelEvents, AModelAwayIsRetriedAndPlaysTheKeysPassedMeanwhile) {
     events.show(e, stand, 600.0f);
     EXPECT_TRUE(events.take_cue_names().empty());
     const std::pair<std::uint64_t, std::uint32_t> at_start{stand, 0};
-    EXPECT_EQ(events.world().get<EventCursor>(e)->last, at_start) << "the cursor waits with the model";
+    EXPECT_EQ(events.world().get<EventCursor>(e)->last, at_start)
+        << "the cursor waits with the model";
     models.insert(id, std::move(*away));
     events.show(e, stand, 600.0f);
     EXPECT_EQ(events.take_cue_names(), std::vector<std::string>{"swing"});
@@ -247,8 +248,10 @@ TEST(ModelEvents, AOneShotStaysWhereItWasSpawnedAndGoesAfterItsSequence) {
     at.scale = glm::vec3(2.0f);
     Wc3Animation held;
     held.paused = true;
-    const Entity unit = app.world().spawn(Wc3Model{std::string(testing::event_model_path)}, at, held);
-    ASSERT_TRUE(asset::testing::update_until(app.app, [&] { return app.world().has<ModelInstance>(unit); }));
+    const Entity unit =
+        app.world().spawn(Wc3Model{std::string(testing::event_model_path)}, at, held);
+    ASSERT_TRUE(asset::testing::update_until(app.app,
+                                             [&] { return app.world().has<ModelInstance>(unit); }));
     app.world().get_mut<Wc3Animation>(unit)->sequence = walk;
     app.world().get_mut<Wc3Animation>(unit)->time = 150.0f;
     app.frame(0.0);

@@ -1,8 +1,8 @@
 // Model instances drawn for real under a display, requested through `Wc3Model` and resolved
 // through the served manifest: the skinned fixture in its bind pose, held at the start of
 // Stand (its team-coloured column under the blended skin, and the glowing ground square), and
-// the placeholder figure among one of each placeholder prop. Compared with reference pictures, and kept as
-// "model_skinned_screen.png" and "model_props_screen.png" in the working folder for a look.
+// the placeholder figure among one of each placeholder prop. Compared with reference pictures, and
+// kept as "model_skinned_screen.png" and "model_props_screen.png" in the working folder for a look.
 
 #include <optional>
 #include <string>

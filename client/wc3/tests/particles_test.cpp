@@ -49,7 +49,9 @@ protected:
             model.app, [&] { return model.world().has<ModelInstance>(e); }));
         return e;
     }
-    [[nodiscard]] const ModelEffects& effects(Entity e) { return *model.world().get<ModelEffects>(e); }
+    [[nodiscard]] const ModelEffects& effects(Entity e) {
+        return *model.world().get<ModelEffects>(e);
+    }
     [[nodiscard]] const render::StandardMaterial& material_of(Entity emitter) {
         const render::Handle<render::StandardMaterial> handle =
             model.world().get<render::MeshMaterial3d>(emitter)->material;
@@ -187,7 +189,8 @@ TEST_F(ModelEmitters, TheFirstInstanceMakesThePlaceholderMeshAndLaterOnesShareIt
         EXPECT_EQ(model.world().get<render::Mesh3d>(effects(e).ribbons[0].entity)->mesh,
                   placeholder);
     }
-    const render::Mesh& quad = *model.world().resource<render::RenderWorld>().meshes.get(placeholder);
+    const render::Mesh& quad =
+        *model.world().resource<render::RenderWorld>().meshes.get(placeholder);
     EXPECT_EQ(quad.positions, std::vector<glm::vec3>(4, glm::vec3(0.0f)));
     EXPECT_EQ(quad.colors, std::vector<glm::vec4>(4, glm::vec4(0.0f)));
     EXPECT_EQ(std::get<std::vector<std::uint16_t>>(quad.indices),
@@ -225,7 +228,8 @@ protected:
     void SetUp() override {
         ModelEmitters::SetUp();
         render::Camera camera;
-        camera.transform = render::look_at(glm::vec3(0.0f, 1.0f, 6.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+        camera.transform =
+            render::look_at(glm::vec3(0.0f, 1.0f, 6.0f), glm::vec3(0.0f, 1.0f, 0.0f));
         camera.viewport = render::Viewport{glm::ivec2(0), glm::ivec2(640, 480)};
         this->camera = model.world().spawn(camera);
     }
@@ -258,7 +262,8 @@ TEST_F(ParticleSystem, AnEmitterShowsItsOwnMeshWhileItHasParticlesAndKeepsItWhen
     const Entity e = spawn();
     asset_of(e).particle_emitters[0].emission_rate.value = 0.0f;
     frames(10);
-    const render::Handle<render::Mesh> placeholder = *model.world().resource<ModelCache>().effect_mesh;
+    const render::Handle<render::Mesh> placeholder =
+        *model.world().resource<ModelCache>().effect_mesh;
     const EmitterState& silent = effects(e).particles[0];
     EXPECT_TRUE(silent.live.empty());
     EXPECT_FALSE(silent.mesh);
@@ -308,7 +313,8 @@ TEST_F(ParticleSystem, AnInstanceThatGoesTakesItsEmittersOwnMeshesAndLeavesThePl
         EXPECT_EQ(meshes().get(mesh), nullptr) << "slot " << mesh.index;
     }
     EXPECT_LE(meshes().size(), before - own.size());
-    const render::Handle<render::Mesh> placeholder = *model.world().resource<ModelCache>().effect_mesh;
+    const render::Handle<render::Mesh> placeholder =
+        *model.world().resource<ModelCache>().effect_mesh;
     EXPECT_NE(meshes().get(placeholder), nullptr);
 }
 

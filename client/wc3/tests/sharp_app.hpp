@@ -56,7 +56,8 @@ public:
     /// Adds a striped source image to the render world, registered for sharpening or not.
     render::Handle<render::Image> add_source(std::uint32_t width, std::uint32_t height,
                                              bool is_registered = true) {
-        const render::Handle<render::Image> image = pixels().images.add(striped_image(width, height));
+        const render::Handle<render::Image> image =
+            pixels().images.add(striped_image(width, height));
         if (is_registered) {
             register_sharp_image(sharp(), image);
         }

@@ -49,8 +49,9 @@ TEST(WeaponGlow, LaysASheenAndAFlowOverEachWeaponGeosetAndBendsThemWithTheSkin) 
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->root, sword.world.instance(sword.unit).model_space);
     ASSERT_EQ(built->layers.size(), 4u);
-    const std::vector<std::string> names = {"weapon glow Sheen geoset 1", "weapon glow Flow geoset 1",
-                                            "weapon glow Sheen geoset 2", "weapon glow Flow geoset 2"};
+    const std::vector<std::string> names = {
+        "weapon glow Sheen geoset 1", "weapon glow Flow geoset 1", "weapon glow Sheen geoset 2",
+        "weapon glow Flow geoset 2"};
     for (std::size_t i = 0; i < 4; ++i) {
         const GlowLayer& layer = built->layers[i];
         EXPECT_EQ(sword.name(layer), names[i]);
@@ -90,7 +91,9 @@ TEST(WeaponGlow, NoWeaponOfItsOwnOrAnAdditiveBladeGivesAnEmptyRecord) {
         {"the weapon point hangs from a hand",
          [](ModelAsset& m) { m.nodes[testing::glow_nodes::sword].name = "Bone_HandSword"; }},
         {"the weapon point is an alternate one",
-         [](ModelAsset& m) { m.nodes[testing::glow_nodes::weapon_ref].name = "Weapon Alternate Ref"; }},
+         [](ModelAsset& m) {
+             m.nodes[testing::glow_nodes::weapon_ref].name = "Weapon Alternate Ref";
+         }},
         {"the blade is drawn additive",
          [](ModelAsset& m) { m.materials[1].layers[0].filter_mode = FilterMode::Additive; }},
     };
@@ -108,7 +111,8 @@ TEST(WeaponGlow, OnlyTrianglesThatHangWhollyFromTheSubtreeAreCopied) {
     Geoset geoset;
     geoset.joints = {{1, 0, 0, 0}, {1, 2, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}, {1, 900, 0, 0}};
     // Vertex 1 leans on bone 2 a little; vertex 4 on a bone past the nodes.
-    geoset.weights = {{255, 0, 0, 0}, {200, 55, 0, 0}, {255, 0, 0, 0}, {255, 0, 0, 0}, {128, 127, 0, 0}};
+    geoset.weights = {
+        {255, 0, 0, 0}, {200, 55, 0, 0}, {255, 0, 0, 0}, {255, 0, 0, 0}, {128, 127, 0, 0}};
     geoset.indices = {0, 2, 3, 0, 1, 3, 0, 2, 4, 0, 2, 77, 3, 2};
     const std::vector<std::uint8_t> marked = {0, 1, 0};
     // Only the first triangle survives: a corner on bone 2, on a bone past the nodes, past the
@@ -165,8 +169,8 @@ TEST(WeaponGlow, PulsesBetweenItsFactorsAndFollowsTheGeosetsVisibility) {
     };
     for (const Case& c : {Case{top, 0.9f, 1.0f}, Case{top + 1.0 / 1.8, 0.72f, 0.8f}}) {
         // NOTE: in steps below the frame clock's longest frame.
-        for (double left = c.at - sword.world.world().resource<ecs::Time>().elapsed_secs(); left > 1e-9;
-             left = c.at - sword.world.world().resource<ecs::Time>().elapsed_secs()) {
+        for (double left = c.at - sword.world.world().resource<ecs::Time>().elapsed_secs();
+             left > 1e-9; left = c.at - sword.world.world().resource<ecs::Time>().elapsed_secs()) {
             sword.world.app.frame(std::min(left, 0.2));
         }
         sword.world.app.frame(0.0);
@@ -179,11 +183,13 @@ TEST(WeaponGlow, PulsesBetweenItsFactorsAndFollowsTheGeosetsVisibility) {
 
     // A hidden geoset hides its layers, and they come back with it.
     const ecs::Entity blade = layers.layers[0].geoset;
-    sword.world.world().get_mut<transform::Visibility>(blade)->mode = transform::Visibility::Mode::Hidden;
+    sword.world.world().get_mut<transform::Visibility>(blade)->mode =
+        transform::Visibility::Mode::Hidden;
     sword.world.app.frame(0.0);
     EXPECT_EQ(sword.shown(layers.layers[0].entity), transform::Visibility::Mode::Hidden);
     EXPECT_EQ(sword.shown(layers.layers[1].entity), transform::Visibility::Mode::Hidden);
-    sword.world.world().get_mut<transform::Visibility>(blade)->mode = transform::Visibility::Mode::Inherited;
+    sword.world.world().get_mut<transform::Visibility>(blade)->mode =
+        transform::Visibility::Mode::Inherited;
     sword.world.app.frame(0.0);
     EXPECT_EQ(sword.shown(layers.layers[1].entity), transform::Visibility::Mode::Inherited);
 }
@@ -211,7 +217,8 @@ TEST(WeaponGlow, AFadeOfZeroTakesTheLayersAwayAndALaterGlowBuildsAfresh) {
 TEST(WeaponGlow, ARebuiltInstanceGetsNewLayersAndTheOldMaterialsGo) {
     GlowingSword sword;
     const GlowLayers first = *sword.layers();
-    const ecs::Entity space = sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
+    const ecs::Entity space =
+        sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
     sword.world.world().get_mut<ModelInstance>(sword.unit)->model_space = space;
     sword.world.app.frame(0.0);
     ASSERT_NE(sword.layers(), nullptr);
@@ -232,7 +239,8 @@ TEST(WeaponGlow, AnInstanceRebuiltWithItsOldModelSpaceGoneLeavesNoOldLayerMeshBe
     for (const GlowLayer& layer : first.layers) {
         sword.world.world().despawn(layer.entity);
     }
-    const ecs::Entity space = sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
+    const ecs::Entity space =
+        sword.world.world().spawn(transform::Transform{}, transform::Visibility{});
     sword.world.world().get_mut<ModelInstance>(sword.unit)->model_space = space;
     sword.world.app.frame(0.0);
     ASSERT_NE(sword.layers(), nullptr);
@@ -298,7 +306,8 @@ TEST(GlowTint, AScrollingTextureIsRewrittenAbout35TimesASecond) {
     // Alpha falling to zero always shows.
     const GlowLook faint{{0.5f, 0.5f, 1.0f}, 0.001f, glm::vec2(0.0f)};
     write_glow_look(materials, flow, faint);
-    EXPECT_TRUE(glow_look_changed(*materials.get(flow), GlowLook{{0.5f, 0.5f, 1.0f}, 0.0f, glm::vec2(0.0f)}));
+    EXPECT_TRUE(glow_look_changed(*materials.get(flow),
+                                  GlowLook{{0.5f, 0.5f, 1.0f}, 0.0f, glm::vec2(0.0f)}));
 }
 
 TEST(GlowTint, PulsesBetweenTheirTopAndBottom) {

@@ -40,7 +40,8 @@ struct EffectFigures {
             ++effects;
             attached += effect.attach.has_value();
             if (effect.scale != 1.0f) {
-                smallest_scale = scaled == 0 ? effect.scale : std::min(smallest_scale, effect.scale);
+                smallest_scale =
+                    scaled == 0 ? effect.scale : std::min(smallest_scale, effect.scale);
                 largest_scale = std::max(largest_scale, effect.scale);
                 ++scaled;
             }
@@ -129,8 +130,8 @@ TEST(BuiltinVisuals, ReportTheirFiguresBesideTheDesignedOnes) {
     row("  with a trail", entries_with(spells, [](const Spell& s) {
             return s.missile && s.missile->trail;
         }), 7);
-    row("  lobbed", entries_with(spells, [](const Spell& s) { return s.missile && s.missile->lob; }),
-        8);
+    row("  lobbed",
+        entries_with(spells, [](const Spell& s) { return s.missile && s.missile->lob; }), 8);
     row("still", entries_with(spells, [](const Spell& s) { return s.still; }), 25);
     row("novas", entries_with(spells, [](const Spell& s) { return s.nova; }), 12);
     row("channel looks", entries_with(spells, [](const Spell& s) { return s.channel.has_value(); }),
@@ -160,12 +161,14 @@ TEST(BuiltinVisuals, ReportTheirFiguresBesideTheDesignedOnes) {
     row("freeze", entries_with(auras, [](const Aura& a) { return a.freeze; }), 5);
     row("hits", entries_with(auras, [](const Aura& a) { return !a.hits.empty(); }), 4);
     row("removed", entries_with(auras, [](const Aura& a) { return !a.removed.empty(); }), 4);
-    row("weapon glows", entries_with(auras, [](const Aura& a) { return a.weapon_glow.has_value(); }),
-        3);
-    row("animations", entries_with(auras, [](const Aura& a) { return a.animation.has_value(); }), 1);
+    row("weapon glows",
+        entries_with(auras, [](const Aura& a) { return a.weapon_glow.has_value(); }), 3);
+    row("animations", entries_with(auras, [](const Aura& a) { return a.animation.has_value(); }),
+        1);
     row("skins", entries_with(auras, [](const Aura& a) { return a.skin.has_value(); }), 1);
     row("orbits", entries_with(auras, [](const Aura& a) { return a.orbit.has_value(); }), 1);
-    row("body glows", entries_with(auras, [](const Aura& a) { return a.body_glow.has_value(); }), 0);
+    row("body glows", entries_with(auras, [](const Aura& a) { return a.body_glow.has_value(); }),
+        0);
 
     // Effects across the text.
     EffectFigures in_spells;

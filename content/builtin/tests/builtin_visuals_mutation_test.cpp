@@ -34,7 +34,8 @@ std::string with_changed_bytes(std::string_view text, std::mt19937& random) {
     std::string mutant(text);
     const int changes = std::uniform_int_distribution<int>(1, 4)(random);
     for (int i = 0; i < changes; ++i) {
-        const std::size_t at = std::uniform_int_distribution<std::size_t>(0, mutant.size() - 1)(random);
+        const std::size_t at =
+            std::uniform_int_distribution<std::size_t>(0, mutant.size() - 1)(random);
         if (random() % 2 == 0) {
             mutant[at] = telling[random() % telling.size()];
         } else {
@@ -48,7 +49,8 @@ std::string with_changed_bytes(std::string_view text, std::mt19937& random) {
 std::string with_lines_dropped_or_doubled(std::string_view text, bool doubled,
                                           std::mt19937& random) {
     const std::vector<std::string_view> lines = lines_of(text);
-    const std::size_t first = std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random);
+    const std::size_t first =
+        std::uniform_int_distribution<std::size_t>(0, lines.size() - 1)(random);
     const std::size_t run = std::min<std::size_t>(1 + random() % 3, lines.size() - first);
     std::string mutant;
     mutant.reserve(text.size() + 512);

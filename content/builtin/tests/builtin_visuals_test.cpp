@@ -33,7 +33,9 @@ Effect on(std::string_view model, std::string_view attach) {
     return Effect{.model = std::string(wc3) + std::string(model), .attach = std::string(attach)};
 }
 
-std::string icon(std::string_view name) { return "wow/interface/icons/" + std::string(name) + ".blp"; }
+std::string icon(std::string_view name) {
+    return "wow/interface/icons/" + std::string(name) + ".blp";
+}
 
 TEST(BuiltinVisuals, ReadAsPlainAsciiAndResolveAgainstTheBuiltInPack) {
     const std::string_view text = builtin_visuals_text();
@@ -79,10 +81,12 @@ TEST(BuiltinVisuals, GiveEveryRecordOfThePackItsLookAndIcon) {
         EXPECT_TRUE(look != nullptr && look->portrait) << pack().pets[id].id;
     }
     for (std::size_t id = 0; id < pack().traps.size(); ++id) {
-        EXPECT_NE(visuals::trap_visuals(v, static_cast<TrapId>(id)), nullptr) << pack().traps[id].id;
+        EXPECT_NE(visuals::trap_visuals(v, static_cast<TrapId>(id)), nullptr)
+            << pack().traps[id].id;
     }
     for (std::size_t id = 0; id < pack().areas.size(); ++id) {
-        EXPECT_NE(visuals::area_visuals(v, static_cast<AreaId>(id)), nullptr) << pack().areas[id].id;
+        EXPECT_NE(visuals::area_visuals(v, static_cast<AreaId>(id)), nullptr)
+            << pack().areas[id].id;
     }
 }
 
@@ -154,8 +158,9 @@ TEST(BuiltinVisuals, WriteTheCompleteMapsExactly) {
     EXPECT_EQ(v.dummy_portrait,
               "war3.w3mod/replaceabletextures/commandbuttons/btnrockgolem.dds");
     EXPECT_EQ(v.dampening_icon, icon("inv_misc_bone_humanskull_01"));
-    EXPECT_EQ(v.thrown_trap,
-              (CheckedGroundLook{.model = "war3.w3mod/abilities/weapons/mortar/mortarmissile.mdx"}));
+    EXPECT_EQ(
+        v.thrown_trap,
+        (CheckedGroundLook{.model = "war3.w3mod/abilities/weapons/mortar/mortarmissile.mdx"}));
 
     // The arena's own kit: the trinket and the four utilities, and their seven auras.
     for (std::string_view name : {"zizor.medallion", "zizor.bandage", "zizor.infuse",
@@ -518,13 +523,15 @@ TEST(BuiltinVisuals, KeepEveryNamedChannelStrikeRiderShotAndShape) {
     const auto spells_with = [&v](auto&& has) {
         return names_with(v.spells, pack().spells, [&has](const SpellLook& s) { return has(s); });
     };
+    EXPECT_EQ(
+        spells_with([](const SpellLook& s) {
+            return s.channel && std::holds_alternative<visuals::channel_look::Beam>(*s.channel);
+        }),
+        sorted({"mage.ray_of_frost", "priest.mind_flay", "zizor.bandage", "warlock.drain_life",
+                "warlock.drain_mana", "warlock.seduction", "shaman.lightning_lasso"}));
     EXPECT_EQ(spells_with([](const SpellLook& s) {
-                  return s.channel && std::holds_alternative<visuals::channel_look::Beam>(*s.channel);
-              }),
-              sorted({"mage.ray_of_frost", "priest.mind_flay", "zizor.bandage", "warlock.drain_life",
-                      "warlock.drain_mana", "warlock.seduction", "shaman.lightning_lasso"}));
-    EXPECT_EQ(spells_with([](const SpellLook& s) {
-                  return s.channel && std::holds_alternative<visuals::channel_look::Bolts>(*s.channel);
+                  return s.channel &&
+                         std::holds_alternative<visuals::channel_look::Bolts>(*s.channel);
               }),
               sorted({"mage.arcane_missiles", "priest.penance", "rogue.killing_spree",
                       "hunter.rapid_fire"}));
@@ -582,9 +589,9 @@ TEST(BuiltinVisuals, ShowTheTellingTrapAndAreaLooks) {
                                           .scale = 0.5f}}));
     const visuals::TrapLook* tar = visuals::trap_visuals(v, trap("hunter.tar_trap"));
     ASSERT_NE(tar, nullptr);
-    EXPECT_EQ(tar->model,
-              (CheckedGroundLook{.model = "war3.w3mod/units/creeps/goblinlandmine/goblinlandmine.mdx",
-                                 .scale = 1.2f}));
+    EXPECT_EQ(tar->model, (CheckedGroundLook{
+                              .model = "war3.w3mod/units/creeps/goblinlandmine/goblinlandmine.mdx",
+                              .scale = 1.2f}));
     EXPECT_TRUE(tar->sprung.empty());
     EXPECT_EQ(*visuals::trap_visuals(v, trap("hunter.snake_trap")), *tar);
 
@@ -610,12 +617,13 @@ TEST(BuiltinVisuals, ShowTheTellingTrapAndAreaLooks) {
                                              .scale = 0.4f,
                                              .birth_speed = 3.0f},
                   .near_tint = Color{0.45f, 3.0f, 0.6f}}));
-    EXPECT_EQ(area_look("death_knight.anti_magic_zone"),
-              (visuals::AreaLook{.dome = visuals::Dome{.color = {0.65f, 0.35f, 1.0f},
-                                                       .opacity = 0.35f,
-                                                       .size = 0.7f,
-                                                       .texture = "war3.w3mod/textures/energy1.dds"},
-                                 .circle = false}));
+    EXPECT_EQ(
+        area_look("death_knight.anti_magic_zone"),
+        (visuals::AreaLook{.dome = visuals::Dome{.color = {0.65f, 0.35f, 1.0f},
+                                                 .opacity = 0.35f,
+                                                 .size = 0.7f,
+                                                 .texture = "war3.w3mod/textures/energy1.dds"},
+                           .circle = false}));
     EXPECT_EQ(area_look("death_knight.death_and_decay"),
               (visuals::AreaLook{
                   .decal = "war3.w3mod/replaceabletextures/splats/undeadubersplat.dds",

@@ -271,7 +271,12 @@ inline constexpr ClassNames class_names[] = {
     {"warlock", warlock_spells, warlock_auras, warlock_pets, {}, warlock_areas},
     {"druid", druid_spells, druid_auras, {}, {}, druid_areas},
     {"shaman", shaman_spells, shaman_auras, shaman_pets, {}, shaman_areas},
-    {"death_knight", death_knight_spells, death_knight_auras, death_knight_pets, {}, death_knight_areas},
+    {"death_knight",
+     death_knight_spells,
+     death_knight_auras,
+     death_knight_pets,
+     {},
+     death_knight_areas},
 };
 
 }  // namespace vornhall::content::builtin_names

@@ -115,9 +115,11 @@ TEST(BuiltinSpells, NoSpellReadsANoughtWhereItsNumberBelongs) {
     }
     const std::optional<SpellId> burn = find_spell_id(pack, "priest.mana_burn");
     ASSERT_TRUE(burn);
-    EXPECT_NE(describe_spell_by_id(pack, *burn)->text.find(
-                  "Burns up to 600 mana from the target, dealing 0.5 damage for each point burned."),
-              std::string::npos);
+    EXPECT_NE(
+        describe_spell_by_id(pack, *burn)
+            ->text.find(
+                "Burns up to 600 mana from the target, dealing 0.5 damage for each point burned."),
+        std::string::npos);
 }
 
 /// The tooltip of a spell as the reviewed file keeps it.

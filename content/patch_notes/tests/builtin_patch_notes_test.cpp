@@ -40,7 +40,8 @@ std::vector<int> version_numbers(std::string_view version) {
     std::vector<int> numbers;
     while (true) {
         int number = 0;
-        const auto [end, error] = std::from_chars(version.data(), version.data() + version.size(), number);
+        const auto [end, error] =
+            std::from_chars(version.data(), version.data() + version.size(), number);
         if (error != std::errc{} || end == version.data()) {
             return {};
         }
@@ -119,7 +120,8 @@ TEST(BuiltinPatchNotes, EntriesKeepTheirSizes) {
         for (const Section& section : patch.sections) {
             SCOPED_TRACE(section.heading);
             EXPECT_FALSE(section.heading.empty());
-            EXPECT_FALSE(section.notes.empty() && section.subsections.empty()) << "an empty section";
+            EXPECT_FALSE(section.notes.empty() && section.subsections.empty())
+                << "an empty section";
             EXPECT_LE(section.notes.size(), 19u);
             EXPECT_LE(section.subsections.size(), 17u);
             for (const Subsection& subsection : section.subsections) {
@@ -156,7 +158,8 @@ HistoryShape shape_of(const std::vector<Patch>& patches) {
         shape.longest_note = std::max(shape.longest_note, characters(note));
     };
     for (const Patch& patch : patches) {
-        shape.most_sections_in_an_entry = std::max(shape.most_sections_in_an_entry, patch.sections.size());
+        shape.most_sections_in_an_entry =
+            std::max(shape.most_sections_in_an_entry, patch.sections.size());
         for (const Section& section : patch.sections) {
             ++shape.sections;
             // NOTE: a section whose notes list is written empty still reads as an empty list,
@@ -168,7 +171,8 @@ HistoryShape shape_of(const std::vector<Patch>& patches) {
             } else {
                 ++shape.both;
             }
-            shape.most_notes_in_a_section = std::max(shape.most_notes_in_a_section, section.notes.size());
+            shape.most_notes_in_a_section =
+                std::max(shape.most_notes_in_a_section, section.notes.size());
             shape.most_subsections_in_a_section =
                 std::max(shape.most_subsections_in_a_section, section.subsections.size());
             for (const std::string& note : section.notes) {
@@ -372,7 +376,8 @@ std::string layout_fault(std::string_view text) {
         const bool closes = body == "]," || body == "),";
         const std::size_t expected = 4 * (open.size() - (closes ? 1 : 0));
         if (indent != expected) {
-            return at + "indented by " + std::to_string(indent) + ", not " + std::to_string(expected);
+            return at + "indented by " + std::to_string(indent) + ", not " +
+                   std::to_string(expected);
         }
         Open& top = open.back();
         if (body == "],") {
@@ -442,15 +447,17 @@ TEST(BuiltinPatchNotes, LayoutCheckFindsFaults) {
         {head + entry + "]\n\n", "line 14: text after the list"},
         {"// 1\n// 2\n[\n" + entry + "]\n", "line 3: the author comment has five lines"},
         {head + "   (\n" + entry.substr(6) + "]\n", "line 7: indented by 3, not 4"},
-        {head + "    (\n        title: \"First\",\n        version: \"0.1\",\n        date: \"d\",\n"
-                "        summary: \"\",\n        sections: [],\n    ),\n]\n",
+        {head +
+             "    (\n        title: \"First\",\n        version: \"0.1\",\n        date: \"d\",\n"
+             "        summary: \"\",\n        sections: [],\n    ),\n]\n",
          "line 13: the fields of a Patch are not in table order"},
         {head + "    (\n        version: \"0.1\", title: \"First\",\n",
          "line 8: the value of `version` is not written on its line with a comma"},
         {head + "    (\n        version: \"0\\u{2e}1\",\n",
          "line 8: the value of `version` is not written on its line with a comma"},
-        {head + "    (\n        version: \"0.1\",\n        title: \"First\",\n        date: \"d\",\n"
-                "        sections: [\n        ],\n",
+        {head +
+             "    (\n        version: \"0.1\",\n        title: \"First\",\n        date: \"d\",\n"
+             "        sections: [\n        ],\n",
          "line 12: a list closes out of place (an empty list is written `[]`)"},
     };
     for (const Case& c : cases) {

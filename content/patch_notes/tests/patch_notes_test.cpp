@@ -31,8 +31,8 @@ struct Refused {
 const Refused refused[] = {
     {"an entry without sections", R"([(version: "0.2", title: "T", date: "d")])",
      "1:40: missing field `sections` in `Patch`"},
-    {"the first missing field in field order",
-     R"([(version: "0.2", date: "d")])", "1:28: missing field `title` in `Patch`"},
+    {"the first missing field in field order", R"([(version: "0.2", date: "d")])",
+     "1:28: missing field `title` in `Patch`"},
     {"a section without heading", R"([(version: "0.2", title: "T", date: "d", sections: [
     (notes: ["a"]),
 ])])",
@@ -42,7 +42,8 @@ const Refused refused[] = {
     (heading: "Mage"),
 ])])])",
      "2:21: missing field `notes` in `Subsection`"},
-    {"a field given twice", R"([(version: "0.2", title: "T", title: "U", date: "d", sections: []),])",
+    {"a field given twice",
+     R"([(version: "0.2", title: "T", title: "U", date: "d", sections: []),])",
      "1:31: duplicate field `title` in `Patch`"},
     {"a misspelt field name",
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", subsection: [])])])",
@@ -64,8 +65,8 @@ const Refused refused[] = {
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", notes: [3])])])",
      "1:76: expected a string, found `3`"},
     {"text after the list", R"([] [])", "1:4: trailing characters after the value: `[`"},
-    {"a single entry that is not in a list", R"((version: "0.2", title: "T", date: "d", sections: []))",
-     "1:1: expected `[`, found `(`"},
+    {"a single entry that is not in a list",
+     R"((version: "0.2", title: "T", date: "d", sections: []))", "1:1: expected `[`, found `(`"},
     {"an unclosed list", R"([(version: "0.2", title: "T", date: "d", sections: []),)",
      "1:56: expected `(`, found end of text"},
     {"an unclosed string", R"([(version: "0.2)])", "1:12: unterminated string"},
@@ -196,7 +197,8 @@ TEST(GameVersion, ManyThreadsAtOnceGetOneTextFromOneRead) {
         ++reads;
         // NOTE: a slow read, so that the other threads arrive while it is still being built.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return read_patch_notes_text(R"([(version: "1.2.3", title: "T", date: "d", sections: [])])");
+        return read_patch_notes_text(
+            R"([(version: "1.2.3", title: "T", date: "d", sections: [])])");
     });
     constexpr int thread_count = 16;
     std::latch start(thread_count);

@@ -20,11 +20,13 @@ TEST(Control, ReadsListsInWrittenOrder) {
         {"[Stun,]", {Control::Stun}},
         {"[Stun, Stun]", {Control::Stun, Control::Stun}},
         {"[Stun, Incapacitate, Disorient, Fear, Horror]",
-         {Control::Stun, Control::Incapacitate, Control::Disorient, Control::Fear, Control::Horror}},
+         {Control::Stun, Control::Incapacitate, Control::Disorient, Control::Fear,
+          Control::Horror}},
         {"[ // a comment\n Root ,Silence\n]", {Control::Root, Control::Silence}},
     };
     for (const Case& c : cases) {
-        const ron::Result<std::vector<Control>> read = read_content_text<std::vector<Control>>(c.text);
+        const ron::Result<std::vector<Control>> read =
+            read_content_text<std::vector<Control>>(c.text);
         ASSERT_TRUE(read) << c.text << ": " << error_of(read);
         EXPECT_EQ(*read, c.expected) << c.text;
     }
@@ -37,7 +39,8 @@ TEST(Control, RefusesMalformedKinds) {
     };
     const Case cases[] = {
         {"[stun]",
-         "1:2: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, `Fear`, `Root`, "
+         "1:2: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
+         "`Fear`, `Root`, "
          "`Silence`, `Disorient`, `Horror`"},
         {"[Stun Fear]", "1:7: expected `,` or `]`, found `Fear`"},
         {"Stun", "1:1: expected `[`, found `Stun`"},
@@ -54,7 +57,8 @@ TEST(Control, ReadsOneKindByItsPlace) {
         EXPECT_EQ(read_control(reader).value(), static_cast<Control>(i));
     }
     ron::Reader list("[Fear, Root]");
-    EXPECT_EQ(read_control_list(list).value(), (std::vector<Control>{Control::Fear, Control::Root}));
+    EXPECT_EQ(read_control_list(list).value(),
+              (std::vector<Control>{Control::Fear, Control::Root}));
 }
 
 }  // namespace

@@ -41,12 +41,15 @@ TEST(PerSpentDef, RefusesMalformedRecords) {
     const Case cases[] = {
         {"Some((every: 2))", "1:15: missing field `scales` in `PerSpentDef`"},
         {"Some((scales: amount))",
-         "1:15: unknown variant `amount` in `Scales`, expected one of `Amount`, `Duration`, `Shield`, `Doses`"},
+         "1:15: unknown variant `amount` in `Scales`, expected one of `Amount`, `Duration`, "
+         "`Shield`, `Doses`"},
         {"Some((every: 256, scales: Amount))", "1:14: invalid value: integer `256`, expected u8"},
         {"Some((scales: Amount, step: 1))",
          "1:23: unknown field `step` in `PerSpentDef`, expected `every` or `scales`"},
-        {"Some((scales: Amount, scales: Doses))", "1:23: duplicate field `scales` in `PerSpentDef`"},
-        {"Some(PerSpent(scales: Amount))", "1:6: wrong record name `PerSpent`, expected `PerSpentDef`"},
+        {"Some((scales: Amount, scales: Doses))",
+         "1:23: duplicate field `scales` in `PerSpentDef`"},
+        {"Some(PerSpent(scales: Amount))",
+         "1:6: wrong record name `PerSpent`, expected `PerSpentDef`"},
         {"(scales: Amount)", "1:1: expected `None` or `Some(...)`, found `(`"},
     };
     for (const Case& c : cases) {
@@ -56,8 +59,10 @@ TEST(PerSpentDef, RefusesMalformedRecords) {
 
 TEST(PerSpentDef, ReadsAtTheRecord) {
     ron::Reader reader("(scales: Amount)");
-    EXPECT_EQ(read_per_spent_def(reader).value(), (PerSpentDef{.every = 1, .scales = Scales::Amount}));
-    EXPECT_EQ(ron::write_document(PerSpentDef{.every = 3, .scales = Scales::Doses}), "(every:3,scales:Doses)");
+    EXPECT_EQ(read_per_spent_def(reader).value(),
+              (PerSpentDef{.every = 1, .scales = Scales::Amount}));
+    EXPECT_EQ(ron::write_document(PerSpentDef{.every = 3, .scales = Scales::Doses}),
+              "(every:3,scales:Doses)");
 }
 
 }  // namespace

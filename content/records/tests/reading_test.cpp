@@ -46,14 +46,16 @@ struct MagicAbsorb {
 };
 }  // namespace mod
 
-using Modifier = std::variant<mod::Stealth, mod::ControlOf, mod::Absorb, mod::CritVs, mod::MagicAbsorb>;
+using Modifier =
+    std::variant<mod::Stealth, mod::ControlOf, mod::Absorb, mod::CritVs, mod::MagicAbsorb>;
 
 namespace mod {
 constexpr ron::Field<MagicAbsorb> magic_absorb_fields[] = {
     ron::required<&MagicAbsorb::share>("share"),
     ron::required<&MagicAbsorb::most>("most"),
 };
-constexpr ron::RecordDesc<MagicAbsorb> magic_absorb_desc{"ModifierDef::MagicAbsorb", magic_absorb_fields};
+constexpr ron::RecordDesc<MagicAbsorb> magic_absorb_desc{"ModifierDef::MagicAbsorb",
+                                                         magic_absorb_fields};
 constexpr ron::VariantCase<Modifier> modifier_cases[] = {
     ron::unit_case<Stealth>("Stealth"),
     ron::value_case<&ControlOf::kind>("Control"),
@@ -62,7 +64,9 @@ constexpr ron::VariantCase<Modifier> modifier_cases[] = {
     ron::struct_case<magic_absorb_desc>("MagicAbsorb"),
 };
 constexpr ron::EnumDesc<Modifier> modifier_desc{"ModifierDef", modifier_cases};
-ron::Status read_value(ron::Reader& reader, Modifier& out) { return ron::read_enum(reader, modifier_desc, out); }
+ron::Status read_value(ron::Reader& reader, Modifier& out) {
+    return ron::read_enum(reader, modifier_desc, out);
+}
 }  // namespace mod
 
 struct Aura {
@@ -90,7 +94,9 @@ constexpr ron::Field<Aura> aura_fields[] = {
     ron::with_default<&Aura::command>("command"),
 };
 constexpr ron::RecordDesc<Aura> aura_desc{"AuraDef", aura_fields};
-ron::Status read_value(ron::Reader& reader, Aura& out) { return ron::read_record(reader, aura_desc, out); }
+ron::Status read_value(ron::Reader& reader, Aura& out) {
+    return ron::read_record(reader, aura_desc, out);
+}
 
 /// A record that nests: each level is a record and a list.
 struct Node {
@@ -98,7 +104,9 @@ struct Node {
 };
 constexpr ron::Field<Node> node_fields[] = {ron::with_default<&Node::children>("children")};
 constexpr ron::RecordDesc<Node> node_desc{"Node", node_fields};
-ron::Status read_value(ron::Reader& reader, Node& out) { return ron::read_record(reader, node_desc, out); }
+ron::Status read_value(ron::Reader& reader, Node& out) {
+    return ron::read_record(reader, node_desc, out);
+}
 
 using testing::error_of;
 
@@ -107,8 +115,9 @@ TEST(ContentReading, ReadsTheSameWithOrWithoutRecordNameAndTrailingComma) {
     ASSERT_TRUE(plain) << error_of(plain);
     EXPECT_EQ(plain->duration, 8.0f);
     EXPECT_EQ(plain->max_stacks, 1);
-    for (const char* text : {R"(AuraDef(id: "a", duration: 8.0,))", R"(AuraDef (duration: 8.0, id: "a"))",
-                             R"((id: "a", /* one /* two */ one */ duration: 8.0))"}) {
+    for (const char* text :
+         {R"(AuraDef(id: "a", duration: 8.0,))", R"(AuraDef (duration: 8.0, id: "a"))",
+          R"((id: "a", /* one /* two */ one */ duration: 8.0))"}) {
         const ron::Result<Aura> named = read_content_text<Aura>(text);
         ASSERT_TRUE(named) << text << ": " << error_of(named);
         EXPECT_EQ(*named, *plain) << text;
@@ -135,10 +144,11 @@ TEST(ContentReading, ReadsFieldValues) {
         {"break_on_damage: None", aura([](Aura& a) { a.break_on_damage = std::nullopt; })},
         {"modifiers: []", aura([](Aura&) {})},
         {"modifiers: [Stealth,]", aura([](Aura& a) { a.modifiers = {mod::Stealth{}}; })},
-        {"modifiers: [Control(Horror), Absorb(900), CritVs(Fear, 0.5,), MagicAbsorb(share: 0.75, most: 2600)]",
+        {"modifiers: [Control(Horror), Absorb(900), CritVs(Fear, 0.5,), MagicAbsorb(share: 0.75, "
+         "most: 2600)]",
          aura([](Aura& a) {
-             a.modifiers = {mod::ControlOf{Control::Horror}, mod::Absorb{900}, mod::CritVs{Control::Fear, 0.5f},
-                            mod::MagicAbsorb{0.75f, 2600}};
+             a.modifiers = {mod::ControlOf{Control::Horror}, mod::Absorb{900},
+                            mod::CritVs{Control::Fear, 0.5f}, mod::MagicAbsorb{0.75f, 2600}};
          })},
         {"dr: Some(Stun)", aura([](Aura& a) { a.dr = Control::Stun; })},
         {"runes: Some(Hasten(2))", aura([](Aura& a) { a.runes = rune_effect::Hasten{2.0f}; })},
@@ -155,7 +165,8 @@ TEST(ContentReading, ReadsFieldValues) {
         ASSERT_TRUE(read) << text << ": " << error_of(read);
         EXPECT_EQ(*read, c.expected) << text;
     }
-    const ron::Result<Aura> control = read_content_text<Aura>(R"((id: "a", duration: 1.0, modifiers: [Control(Horror)]))");
+    const ron::Result<Aura> control =
+        read_content_text<Aura>(R"((id: "a", duration: 1.0, modifiers: [Control(Horror)]))");
     ASSERT_TRUE(control);
     EXPECT_EQ(static_cast<int>(std::get<mod::ControlOf>(control->modifiers[0]).kind), 6);
 }
@@ -166,24 +177,28 @@ TEST(ContentReading, RefusesMalformedRecords) {
         std::string_view error;
     };
     const Case cases[] = {
-        {R"(FormDef(id: "a", duration: 1.0))", "1:1: wrong record name `FormDef`, expected `AuraDef`"},
+        {R"(FormDef(id: "a", duration: 1.0))",
+         "1:1: wrong record name `FormDef`, expected `AuraDef`"},
         {R"((id: "a", harmful: true, duration: 1.0, harmful: false))",
          "1:41: duplicate field `harmful` in `AuraDef`"},
         {R"((id: "a", harmful: true, duration: 1.0, harmful: maybe))",
          "1:41: duplicate field `harmful` in `AuraDef`"},
         {R"((harmful: true))", "1:15: missing field `id` in `AuraDef`"},
         {R"((id: "a", durration: 1.0))",
-         "1:11: unknown field `durration` in `AuraDef`, expected one of `id`, `duration`, `harmful`, `dr`, "
+         "1:11: unknown field `durration` in `AuraDef`, expected one of `id`, `duration`, "
+         "`harmful`, `dr`, "
          "`max_stacks`, `break_on_damage`, `modifiers`, `runes`, `command`"},
         {R"((id: "a", duration: 1.0, max_stacks: 3.0))",
          "1:38: invalid type: floating point `3.0`, expected u8"},
-        {R"((id: "a", duration: 1.0, max_stacks: 256))", "1:38: invalid value: integer `256`, expected u8"},
+        {R"((id: "a", duration: 1.0, max_stacks: 256))",
+         "1:38: invalid value: integer `256`, expected u8"},
         {R"((id: "a", duration: 1.0, break_on_damage: 600))",
          "1:43: expected `None` or `Some(...)`, found `600`"},
         {R"((id: "a", duration: 1.0, modifiers: [Stealth Stealth]))",
          "1:46: expected `,` or `]`, found `Stealth`"},
         {R"((id: "a", duration: 1.0, dr: Some(stun)))",
-         "1:35: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, `Fear`, `Root`, "
+         "1:35: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
+         "`Fear`, `Root`, "
          "`Silence`, `Disorient`, `Horror`"},
         {R"((id: "a", duration: 1.0, modifiers: [CritVs(Stun)]))",
          "1:44: invalid length 1, expected tuple variant ModifierDef::CritVs with 2 elements"},
@@ -193,7 +208,8 @@ TEST(ContentReading, RefusesMalformedRecords) {
          "1:50: unknown field `radius` in `ModifierDef::MagicAbsorb`, expected `share` or `most`"},
         {R"((id: "a", duration: 1.0, runes: Some(Hasten)))", "1:44: expected `(`, found `)`"},
         {R"((id: "a", duration: 1.0, runes: Some(Refresh)))",
-         "1:38: unknown variant `Refresh` in `RuneEffectDef`, expected one of `RefreshAll`, `RefreshOne`, "
+         "1:38: unknown variant `Refresh` in `RuneEffectDef`, expected one of `RefreshAll`, "
+         "`RefreshOne`, "
          "`Hasten`"},
         {R"((id: "a", duration: 1.0, command: Some(Stay)))",
          "1:40: unknown variant `Stay` in `PetCommand`, expected `Attack` or `Follow`"},
@@ -209,10 +225,11 @@ TEST(ContentReading, RefusesMalformedRecords) {
 }
 
 TEST(ContentReading, WritesRuneEffectsBack) {
-    const std::vector<RuneEffectDef> effects = {rune_effect::RefreshAll{}, rune_effect::RefreshOne{},
-                                                rune_effect::Hasten{2.0f}};
+    const std::vector<RuneEffectDef> effects = {
+        rune_effect::RefreshAll{}, rune_effect::RefreshOne{}, rune_effect::Hasten{2.0f}};
     EXPECT_EQ(ron::write_document(effects), "[RefreshAll,RefreshOne,Hasten(2.0)]");
-    EXPECT_EQ(read_content_text<std::vector<RuneEffectDef>>("[RefreshAll, RefreshOne, Hasten(2.0)]").value(),
+    EXPECT_EQ(read_content_text<std::vector<RuneEffectDef>>("[RefreshAll, RefreshOne, Hasten(2.0)]")
+                  .value(),
               effects);
 }
 

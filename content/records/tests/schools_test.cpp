@@ -12,8 +12,9 @@
 namespace vornhall::content {
 namespace {
 
-AutoAttackDef attack(float damage, float interval, float range, std::optional<float> speed = std::nullopt,
-                     School school = School::Physical, bool starts_on_use = true) {
+AutoAttackDef attack(float damage, float interval, float range,
+                     std::optional<float> speed = std::nullopt, School school = School::Physical,
+                     bool starts_on_use = true) {
     AutoAttackDef value;
     value.damage = damage;
     value.interval = interval;
@@ -59,7 +60,8 @@ TEST(AutoAttackDef, ReadsTheContentExamples) {
         EXPECT_EQ(*read, c.expected) << c.text;
     }
     const ron::Result<std::optional<AutoAttackDef>> optional =
-        read_content_text<std::optional<AutoAttackDef>>("Some((damage: 100.0, interval: 1.6, range: 3.0))");
+        read_content_text<std::optional<AutoAttackDef>>(
+            "Some((damage: 100.0, interval: 1.6, range: 3.0))");
     ASSERT_TRUE(optional);
     EXPECT_EQ(optional->value().interval, 1.6f);
 }
@@ -73,10 +75,12 @@ TEST(AutoAttackDef, RefusesMalformedRecords) {
         {"(damage: 160.0, range: 3.0)", "1:27: missing field `interval` in `AutoAttackDef`"},
         {"()", "1:2: missing field `damage` in `AutoAttackDef`"},
         {"(damage: 1.0, interval: 1.0, range: 1.0, speed: 2.0)",
-         "1:42: unknown field `speed` in `AutoAttackDef`, expected one of `damage`, `interval`, `range`, "
+         "1:42: unknown field `speed` in `AutoAttackDef`, expected one of `damage`, `interval`, "
+         "`range`, "
          "`projectile_speed`, `school`, `starts_on_use`"},
         {"(damage: 1.0, interval: 1.0, range: 1.0, school: Arcan)",
-         "1:50: unknown variant `Arcan` in `School`, expected one of `Physical`, `Arcane`, `Fire`, `Frost`, "
+         "1:50: unknown variant `Arcan` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
+         "`Frost`, "
          "`Nature`, `Shadow`, `Holy`"},
         {"(damage: 1.0, damage: 2.0, interval: 1.0, range: 1.0)",
          "1:15: duplicate field `damage` in `AutoAttackDef`"},
@@ -97,7 +101,8 @@ TEST(School, ReadsEverySchoolByItsPlace) {
     }
     ron::Reader lower("holy");
     EXPECT_EQ(to_string(read_school(lower).error()),
-              "1:1: unknown variant `holy` in `School`, expected one of `Physical`, `Arcane`, `Fire`, `Frost`, "
+              "1:1: unknown variant `holy` in `School`, expected one of `Physical`, `Arcane`, "
+              "`Fire`, `Frost`, "
               "`Nature`, `Shadow`, `Holy`");
 }
 
@@ -105,17 +110,20 @@ TEST(ResourceKind, ReadsRunicPowerAsKindFour) {
     ron::Reader reader("RunicPower");
     EXPECT_EQ(static_cast<int>(read_resource_kind(reader).value()), 4);
     ron::Reader unknown("Runic");
-    EXPECT_EQ(to_string(read_resource_kind(unknown).error()),
-              "1:1: unknown variant `Runic` in `ResourceKind`, expected one of `Mana`, `Rage`, `Energy`, "
-              "`Focus`, `RunicPower`");
-    EXPECT_EQ(read_content_text<std::optional<ResourceKind>>("Some(Energy)").value(), ResourceKind::Energy);
+    EXPECT_EQ(
+        to_string(read_resource_kind(unknown).error()),
+        "1:1: unknown variant `Runic` in `ResourceKind`, expected one of `Mana`, `Rage`, `Energy`, "
+        "`Focus`, `RunicPower`");
+    EXPECT_EQ(read_content_text<std::optional<ResourceKind>>("Some(Energy)").value(),
+              ResourceKind::Energy);
 }
 
 TEST(AutoAttackDef, RoundTripsThroughTheWriter) {
     const AutoAttackDef fire = attack(50.0f, 1.5f, 25.0f, 30.0f, School::Fire, false);
     const std::string text = ron::write_document(fire);
     EXPECT_EQ(text,
-              "(damage:50.0,interval:1.5,range:25.0,projectile_speed:Some(30.0),school:Fire,starts_on_use:false)");
+              "(damage:50.0,interval:1.5,range:25.0,projectile_speed:Some(30.0),school:Fire,starts_"
+              "on_use:false)");
     EXPECT_EQ(read_content_text<AutoAttackDef>(text).value(), fire);
 }
 

@@ -204,7 +204,9 @@ struct Text {
             line += word;
             at = end + 1;
         }
-        out += line + "\n// Written by vornhall-scenery-texts; change the writer, not this text.\nScenery(\n";
+        out +=
+            line +
+            "\n// Written by vornhall-scenery-texts; change the writer, not this text.\nScenery(\n";
     }
     void field(std::string_view name, std::string_view value) {
         out += fmt::format("    {}: {},\n", name, value);
@@ -245,8 +247,9 @@ std::string wall_run(const std::vector<P>& line, double thickness, double height
 }
 
 std::string gate(std::string_view name, std::string_view model, double facing) {
-    return fmt::format("GateLook(gate: {}, model: {}, facing_degrees: {}, open_sequence: \"death\")",
-                       q(name), q(model), num(facing));
+    return fmt::format(
+        "GateLook(gate: {}, model: {}, facing_degrees: {}, open_sequence: \"death\")", q(name),
+        q(model), num(facing));
 }
 
 std::string lever(int team, std::string_view model, double facing) {
@@ -280,8 +283,9 @@ std::string lighting(std::string sun, std::string ambient, std::optional<std::st
 }
 
 std::string sun(std::string color, double lux, double azimuth, double elevation) {
-    return fmt::format("Sun(color: {}, illuminance: {}, azimuth_degrees: {}, elevation_degrees: {})",
-                       color, num(lux), num(azimuth), num(elevation));
+    return fmt::format(
+        "Sun(color: {}, illuminance: {}, azimuth_degrees: {}, elevation_degrees: {})", color,
+        num(lux), num(azimuth), num(elevation));
 }
 
 std::string ambient(std::string color, double brightness) {
@@ -331,7 +335,8 @@ std::string scatter(const std::vector<std::string>& models, int count, double in
     if (!keep_out.empty()) {
         std::vector<std::string> circles;
         for (const auto& [center, radius] : keep_out) {
-            circles.push_back(fmt::format("KeepOut(center: {}, radius: {})", pt(center), num(radius)));
+            circles.push_back(
+                fmt::format("KeepOut(center: {}, radius: {})", pt(center), num(radius)));
         }
         out += fmt::format(", keep_out: [{}]", fmt::join(circles, ", "));
     }
@@ -360,7 +365,8 @@ std::vector<std::string> grid(double extent, double cell,
         int length = 0;
         const auto flush = [&] {
             if (length > 0) {
-                row += (row.empty() ? "" : " ") + run + (length > 1 ? fmt::format("*{}", length) : "");
+                row +=
+                    (row.empty() ? "" : " ") + run + (length > 1 ? fmt::format("*{}", length) : "");
             }
         };
         for (int column = 0; column < corners; ++column) {
@@ -385,7 +391,8 @@ double dist(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
 double segment_distance(P p, P a, P b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+    const double t =
+        std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
     return dist(p, {a.x + t * dx, a.y + t * dy});
 }
 
@@ -424,52 +431,73 @@ namespace model {
 constexpr std::string_view torch = "war3.w3mod/doodads/cinematic/torch/torch0.mdx";
 constexpr std::string_view brazier = "war3.w3mod/doodads/cinematic/brazier/brazier0.mdx";
 constexpr std::string_view banner_red = "war3.w3mod/doodads/orcish/props/bannerorc/bannerorc0.mdx";
-constexpr std::string_view banner_blue = "war3.w3mod/doodads/human/props/bannerhuman/bannerhuman0.mdx";
-constexpr std::string_view watchtower = "war3.w3mod/doodads/orcish/structures/watchtower/watchtower0.mdx";
+constexpr std::string_view banner_blue =
+    "war3.w3mod/doodads/human/props/bannerhuman/bannerhuman0.mdx";
+constexpr std::string_view watchtower =
+    "war3.w3mod/doodads/orcish/structures/watchtower/watchtower0.mdx";
 constexpr std::string_view gate = "war3.w3mod/doodads/dungeon/props/dungeongate/dungeongate.mdx";
 constexpr std::string_view lever = "war3.w3mod/doodads/dungeon/props/dungeonlever/dungeonlever.mdx";
 constexpr std::string_view pillar_rock =
     "war3.w3mod/doodads/barrens/rocks/barrensrockpillar/barrensrockpillar0.mdx";
 constexpr std::string_view rubble = "war3.w3mod/doodads/lordaeronsummer/rocks/rubble/rubble0.mdx";
 constexpr std::string_view rock = "war3.w3mod/doodads/lordaeronsummer/rocks/rock/rock0.mdx";
-constexpr std::string_view rock_mossy = "war3.w3mod/doodads/ashenvale/rocks/ashenrock/ashenrock0.mdx";
+constexpr std::string_view rock_mossy =
+    "war3.w3mod/doodads/ashenvale/rocks/ashenrock/ashenrock0.mdx";
 constexpr std::string_view boulder = "war3.w3mod/doodads/barrens/rocks/boulder/boulder0.mdx";
-constexpr std::string_view tuft = "war3.w3mod/doodads/lordaeronsummer/plants/grasstuft/grasstuft0.mdx";
-constexpr std::string_view tuft_tall = "war3.w3mod/doodads/lordaeronsummer/plants/tallgrass/tallgrass0.mdx";
+constexpr std::string_view tuft =
+    "war3.w3mod/doodads/lordaeronsummer/plants/grasstuft/grasstuft0.mdx";
+constexpr std::string_view tuft_tall =
+    "war3.w3mod/doodads/lordaeronsummer/plants/tallgrass/tallgrass0.mdx";
 constexpr std::string_view spire = "war3.w3mod/doodads/barrens/rocks/rockspire/rockspire0.mdx";
 constexpr std::string_view rock_arch = "war3.w3mod/doodads/barrens/rocks/rockarch/rockarch0.mdx";
-constexpr std::string_view tree = "war3.w3mod/doodads/lordaeronsummer/trees/summertree/summertree0.mdx";
+constexpr std::string_view tree =
+    "war3.w3mod/doodads/lordaeronsummer/trees/summertree/summertree0.mdx";
 constexpr std::string_view pine = "war3.w3mod/doodads/lordaeronsummer/trees/pinetree/pinetree0.mdx";
 constexpr std::string_view oak = "war3.w3mod/doodads/ashenvale/trees/ashenoak/ashenoak0.mdx";
-constexpr std::string_view dead_tree = "war3.w3mod/doodads/lordaeronfall/trees/deadtree/deadtree0.mdx";
+constexpr std::string_view dead_tree =
+    "war3.w3mod/doodads/lordaeronfall/trees/deadtree/deadtree0.mdx";
 constexpr std::string_view bush = "war3.w3mod/doodads/lordaeronsummer/plants/bush/bush0.mdx";
 constexpr std::string_view fern = "war3.w3mod/doodads/ashenvale/plants/fern/fern0.mdx";
-constexpr std::string_view flowers = "war3.w3mod/doodads/lordaeronsummer/plants/flowers/flowers0.mdx";
+constexpr std::string_view flowers =
+    "war3.w3mod/doodads/lordaeronsummer/plants/flowers/flowers0.mdx";
 constexpr std::string_view shrub = "war3.w3mod/doodads/barrens/plants/shrub/shrub0.mdx";
 constexpr std::string_view trunk = "war3.w3mod/doodads/ashenvale/props/trunkstump/trunkstump0.mdx";
 constexpr std::string_view log = "war3.w3mod/doodads/ashenvale/props/fallenlog/fallenlog0.mdx";
-constexpr std::string_view lamp = "war3.w3mod/doodads/lordaeronsummer/props/villagelamp/villagelamp0.mdx";
+constexpr std::string_view lamp =
+    "war3.w3mod/doodads/lordaeronsummer/props/villagelamp/villagelamp0.mdx";
 constexpr std::string_view lantern = "war3.w3mod/doodads/ashenvale/props/lantern/lantern0.mdx";
 constexpr std::string_view crate = "war3.w3mod/doodads/lordaeronsummer/props/crates/crates0.mdx";
 constexpr std::string_view barrel = "war3.w3mod/doodads/lordaeronsummer/props/barrel/barrel0.mdx";
 constexpr std::string_view sack = "war3.w3mod/doodads/lordaeronsummer/props/sacks/sacks0.mdx";
 constexpr std::string_view fence = "war3.w3mod/doodads/lordaeronsummer/props/fence/fence0.mdx";
-constexpr std::string_view iron_fence = "war3.w3mod/doodads/lordaeronfall/props/ironfence/ironfence0.mdx";
-constexpr std::string_view statue = "war3.w3mod/doodads/ashenvale/props/nightelfstatue/nightelfstatue0.mdx";
-constexpr std::string_view column = "war3.w3mod/doodads/lordaeronsummer/structures/column/column0.mdx";
-constexpr std::string_view broken_column = "war3.w3mod/doodads/ruins/props/brokencolumn/brokencolumn0.mdx";
-constexpr std::string_view ruined_wall = "war3.w3mod/doodads/ruins/structures/ruinedwall/ruinedwall0.mdx";
+constexpr std::string_view iron_fence =
+    "war3.w3mod/doodads/lordaeronfall/props/ironfence/ironfence0.mdx";
+constexpr std::string_view statue =
+    "war3.w3mod/doodads/ashenvale/props/nightelfstatue/nightelfstatue0.mdx";
+constexpr std::string_view column =
+    "war3.w3mod/doodads/lordaeronsummer/structures/column/column0.mdx";
+constexpr std::string_view broken_column =
+    "war3.w3mod/doodads/ruins/props/brokencolumn/brokencolumn0.mdx";
+constexpr std::string_view ruined_wall =
+    "war3.w3mod/doodads/ruins/structures/ruinedwall/ruinedwall0.mdx";
 constexpr std::string_view ruined_house =
     "war3.w3mod/doodads/lordaeronfall/structures/ruinedhouse/ruinedhouse0.mdx";
-constexpr std::string_view tomb = "war3.w3mod/doodads/lordaeronfall/structures/ruinedtomb/ruinedtomb0.mdx";
-constexpr std::string_view gravestone = "war3.w3mod/doodads/lordaeronfall/props/gravestone/gravestone0.mdx";
-constexpr std::string_view glow = "war3.w3mod/doodads/lordaeronfall/props/glowingpool/glowingpool0.mdx";
-constexpr std::string_view house = "war3.w3mod/doodads/lordaeronsummer/structures/townhouse/townhouse0.mdx";
-constexpr std::string_view stone_well = "war3.w3mod/doodads/lordaeronsummer/structures/stonewell/stonewell0.mdx";
-constexpr std::string_view signpost = "war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx";
+constexpr std::string_view tomb =
+    "war3.w3mod/doodads/lordaeronfall/structures/ruinedtomb/ruinedtomb0.mdx";
+constexpr std::string_view gravestone =
+    "war3.w3mod/doodads/lordaeronfall/props/gravestone/gravestone0.mdx";
+constexpr std::string_view glow =
+    "war3.w3mod/doodads/lordaeronfall/props/glowingpool/glowingpool0.mdx";
+constexpr std::string_view house =
+    "war3.w3mod/doodads/lordaeronsummer/structures/townhouse/townhouse0.mdx";
+constexpr std::string_view stone_well =
+    "war3.w3mod/doodads/lordaeronsummer/structures/stonewell/stonewell0.mdx";
+constexpr std::string_view signpost =
+    "war3.w3mod/doodads/lordaeronsummer/props/signpost/signpost0.mdx";
 constexpr std::string_view log_bridge = "war3.w3mod/doodads/outland/props/logbridge/logbridge0.mdx";
 constexpr std::string_view sewer_lamp = "war3.w3mod/doodads/dalaran/props/sewerlamp/sewerlamp0.mdx";
-constexpr std::string_view sewer_grate = "war3.w3mod/doodads/dalaran/props/sewergate/sewergate0.mdx";
+constexpr std::string_view sewer_grate =
+    "war3.w3mod/doodads/dalaran/props/sewergate/sewergate0.mdx";
 constexpr std::string_view chest = "war3.w3mod/doodads/dalaran/props/chest/chest0.mdx";
 constexpr std::string_view arcane_orb = "war3.w3mod/doodads/dalaran/props/arcaneorb/arcaneorb0.mdx";
 }  // namespace model
@@ -485,8 +513,10 @@ constexpr std::string_view stone_top = "war3.w3mod/terrainart/lordaeronsummer/lo
 /// Capstones for the round edge walls and the tops of obstacle blocks, which show their
 /// texture whole (a terrain atlas there would show every tile of the atlas, transitions too).
 constexpr std::string_view stone_cap = "war3.w3mod/textures/stone_cap.dds";
-constexpr std::string_view sky_summer = "war3.w3mod/environment/sky/lordaeronsummersky/lordaeronsummersky.dds";
-constexpr std::string_view sky_fall = "war3.w3mod/environment/sky/lordaeronfallsky/lordaeronfallsky.dds";
+constexpr std::string_view sky_summer =
+    "war3.w3mod/environment/sky/lordaeronsummersky/lordaeronsummersky.dds";
+constexpr std::string_view sky_fall =
+    "war3.w3mod/environment/sky/lordaeronfallsky/lordaeronfallsky.dds";
 constexpr std::string_view sky_barrens = "war3.w3mod/environment/sky/barrenssky/barrenssky.dds";
 constexpr std::string_view sky_felwood = "war3.w3mod/environment/sky/felwoodsky/felwoodsky.dds";
 }  // namespace texture
@@ -586,31 +616,40 @@ std::string nagrand() {
                                                             {"southeast pillar", {6.983, -6.983}}};
     Random r{49};
     for (const auto& [name, center] : pillars) {
-        std::vector<Prop> models = {{std::string(model::pillar_rock), {0.0, 0.0}, r.range(0, 360), 1.1, 1.4}};
+        std::vector<Prop> models = {
+            {std::string(model::pillar_rock), {0.0, 0.0}, r.range(0, 360), 1.1, 1.4}};
         for (int i = 0; i < 5; ++i) {
-            models.push_back({std::string(model::rubble), polar(r.range(2.3, 2.9), i * 72.0 + r.range(0, 40)),
-                              r.range(0, 360), r.range(0.6, 1.0)});
+            models.push_back({std::string(model::rubble),
+                              polar(r.range(2.3, 2.9), i * 72.0 + r.range(0, 40)), r.range(0, 360),
+                              r.range(0.6, 1.0)});
         }
         obstacles.push_back(look("obstacle", name, 1.4, pillar, models));
     }
     t.list("obstacles", obstacles);
 
-    const Surface stone{std::string(texture::stone_wall), std::string(texture::stone_top), {46.552, 1.0}, {}};
-    const Surface capped{std::string(texture::stone_wall), std::string(texture::stone_cap), {46.552, 1.0}, {}};
+    const Surface stone{
+        std::string(texture::stone_wall), std::string(texture::stone_top), {46.552, 1.0}, {}};
+    const Surface capped{
+        std::string(texture::stone_wall), std::string(texture::stone_cap), {46.552, 1.0}, {}};
     t.field("edge",
-            "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 4.0, surface: " +
-                surface(capped) +
-                ")),\n        rings: [\n            Ring(models: [" + q(model::banner_red) + ", " +
-                q(model::banner_blue) +
-                "], radius: 23.276, count: 12, scale: 1.1, elevation: 4.0),\n            Ring(models: [" +
-                q(model::torch) + "], radius: 22.4, count: 16, angle_offset_degrees: 11.25, light: Some(" +
+            "Some(Edge(\n        wall: Some(Wall(radius: 23.276, thickness: 1.2, height: 4.0, "
+            "surface: " +
+                surface(capped) + ")),\n        rings: [\n            Ring(models: [" +
+                q(model::banner_red) + ", " + q(model::banner_blue) +
+                "], radius: 23.276, count: 12, scale: 1.1, elevation: 4.0),\n            "
+                "Ring(models: [" +
+                q(model::torch) +
+                "], radius: 22.4, count: 16, angle_offset_degrees: 11.25, light: Some(" +
                 torch_light +
-                ")),\n        ],\n        openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0), "
+                ")),\n        ],\n        openings: [Opening(angle_degrees: 90.0, width_degrees: "
+                "16.0), "
                 "Opening(angle_degrees: 270.0, width_degrees: 16.0)],\n    ))");
 
     // The terraces: a solid step from 25.8 to 30.9 m at the stands' 3 m, a back wall behind.
-    const Surface terrace{std::string(texture::stone_wall), std::string(texture::stone_top), {30.0, 0.8}, {}};
-    const Surface back{std::string(texture::stone_wall), std::string(texture::stone_top), {40.0, 1.5}, {}};
+    const Surface terrace{
+        std::string(texture::stone_wall), std::string(texture::stone_top), {30.0, 0.8}, {}};
+    const Surface back{
+        std::string(texture::stone_wall), std::string(texture::stone_top), {40.0, 1.5}, {}};
     const RingArena arena{3.2, 23.4, 33.25, 40.75, 6.0};
     t.list("walls", {wall_run(arc(28.35, -62.0, 62.0, 16), 5.1, 3.0, terrace),
                      wall_run(arc(28.35, 118.0, 242.0, 16), 5.1, 3.0, terrace),
@@ -618,7 +657,8 @@ std::string nagrand() {
                      wall_run(arc(31.5, 118.0, 242.0, 16), 1.2, 6.0, back),
                      wall_run(tunnel_and_room(arena, -1.0, true), 1.0, 4.5, stone),
                      wall_run(tunnel_and_room(arena, 1.0, true), 1.0, 4.5, stone)});
-    t.list("gates", {gate("south gate", model::gate, 90.0), gate("north gate", model::gate, 270.0)});
+    t.list("gates",
+           {gate("south gate", model::gate, 90.0), gate("north gate", model::gate, 270.0)});
     t.list("ready_buttons", {lever(0, model::lever, 180.0), lever(1, model::lever, 0.0)});
 
     std::vector<Prop> props;
@@ -627,8 +667,10 @@ std::string nagrand() {
     }
     for (const double sign : {-1.0, 1.0}) {
         for (const double x : {-4.6, 4.6}) {
-            props.push_back({std::string(model::brazier), {x, sign * 21.6}, 0.0, 1.0, 0.0, brazier_light});
-            props.push_back({std::string(model::brazier), {x, sign * 40.0}, 0.0, 0.9, 0.0, brazier_light});
+            props.push_back(
+                {std::string(model::brazier), {x, sign * 21.6}, 0.0, 1.0, 0.0, brazier_light});
+            props.push_back(
+                {std::string(model::brazier), {x, sign * 40.0}, 0.0, 0.9, 0.0, brazier_light});
         }
         props.push_back({std::string(model::crate), {-4.6, sign * 37.8}, 20.0, 0.9});
         props.push_back({std::string(model::barrel), {-4.9, sign * 36.6}, 0.0, 0.9});
@@ -639,13 +681,12 @@ std::string nagrand() {
                                  fog(col(0.8, 0.84, 0.9), 800.0)));
     t.field("grade", grade(0.05, 0.12, 0.0, 1.08, 1.06, -0.04, 0.98));
     t.field("outskirts", outskirts("grass", 160.0, 14.0, 50.0, 28.0, P{45.0, 50.0}, std::nullopt));
-    t.list("scatter",
-           {scatter({std::string(model::tuft), std::string(model::tuft_tall)}, 160, 32.5, 140.0, 2.0, {},
-                    {0.9, 1.6}, 1),
-            scatter({std::string(model::rock), std::string(model::boulder)}, 70, 33.0, 140.0, 0.0, {},
-                    {0.7, 1.8}, 2),
-            scatter({std::string(model::spire), std::string(model::rock_arch)}, 22, 70.0, 130.0, 12.0, {},
-                    {1.2, 2.4}, 3)});
+    t.list("scatter", {scatter({std::string(model::tuft), std::string(model::tuft_tall)}, 160, 32.5,
+                               140.0, 2.0, {}, {0.9, 1.6}, 1),
+                       scatter({std::string(model::rock), std::string(model::boulder)}, 70, 33.0,
+                               140.0, 0.0, {}, {0.7, 1.8}, 2),
+                       scatter({std::string(model::spire), std::string(model::rock_arch)}, 22, 70.0,
+                               130.0, 12.0, {}, {1.2, 2.4}, 3)});
     t.field("sky", sky(texture::sky_summer));
     return t.finish();
 }
@@ -671,7 +712,8 @@ std::string ruins() {
         "Circle(tile: \"cobble\", center: (0.0, 0.0), radius: 20.5)",
         "Ring(tile: \"flagstones\", center: (0.0, 0.0), inner: 20.5, outer: 23.0)",
     };
-    for (const P c : {P{-12.5, 0.0}, P{12.5, 0.0}, P{-8.0, 10.5}, P{8.0, 10.5}, P{-8.0, -10.5}, P{8.0, -10.5}}) {
+    for (const P c : {P{-12.5, 0.0}, P{12.5, 0.0}, P{-8.0, 10.5}, P{8.0, 10.5}, P{-8.0, -10.5},
+                      P{8.0, -10.5}}) {
         paint.push_back(fmt::format("Circle(tile: \"grave\", center: {}, radius: 2.2)", pt(c)));
     }
     paint.push_back("Rect(tile: \"flagstones\", min: (-6.0, -3.5), max: (6.0, 3.5))");
@@ -703,21 +745,30 @@ std::string ruins() {
     }
     t.list("obstacles", obstacles);
 
-    const Surface curb{std::string(texture::stone_wall), std::string(texture::stone_cap), {48.0, 0.3},
+    const Surface curb{std::string(texture::stone_wall),
+                       std::string(texture::stone_cap),
+                       {48.0, 0.3},
                        col(0.8, 0.8, 0.82)};
-    t.field("edge",
-            "Some(Edge(\n        wall: Some(Wall(radius: 24.0, thickness: 0.8, height: 0.6, surface: " +
-                surface(curb) + ")),\n        rings: [\n            Ring(models: [" + q(model::iron_fence) +
-                "], radius: 24.0, count: 54, elevation: 0.6, facing_offset_degrees: 90.0),\n"
-                "            Ring(models: [" +
-                q(model::lamp) + "], radius: 24.9, count: 12, angle_offset_degrees: 15.0, light: Some(" +
-                light(col(0.7, 0.85, 1.0), lumens::lamp, 9.0, 3.3) +
-                ")),\n        ],\n        openings: [Opening(angle_degrees: 90.0, width_degrees: 16.0), "
-                "Opening(angle_degrees: 270.0, width_degrees: 16.0)],\n    ))");
+    t.field(
+        "edge",
+        "Some(Edge(\n        wall: Some(Wall(radius: 24.0, thickness: 0.8, height: 0.6, surface: " +
+            surface(curb) + ")),\n        rings: [\n            Ring(models: [" +
+            q(model::iron_fence) +
+            "], radius: 24.0, count: 54, elevation: 0.6, facing_offset_degrees: 90.0),\n"
+            "            Ring(models: [" +
+            q(model::lamp) +
+            "], radius: 24.9, count: 12, angle_offset_degrees: 15.0, light: Some(" +
+            light(col(0.7, 0.85, 1.0), lumens::lamp, 9.0, 3.3) +
+            ")),\n        ],\n        openings: [Opening(angle_degrees: 90.0, width_degrees: "
+            "16.0), "
+            "Opening(angle_degrees: 270.0, width_degrees: 16.0)],\n    ))");
 
-    const Surface stone{std::string(texture::stone_wall), std::string(texture::stone_top), {24.0, 1.5},
+    const Surface stone{std::string(texture::stone_wall),
+                        std::string(texture::stone_top),
+                        {24.0, 1.5},
                         col(0.78, 0.78, 0.8)};
-    const Surface plinth{std::string(texture::stone_wall), std::string(texture::stone_top), {6.0, 0.3}, {}};
+    const Surface plinth{
+        std::string(texture::stone_wall), std::string(texture::stone_top), {6.0, 0.3}, {}};
     const RingArena arena{3.2, 24.2, 33.5, 41.5, 6.0};
     std::vector<P> tomb_plinth = box_outline({0.0, 0.0}, {4.4, 2.0}, 0.0, 0.6);
     tomb_plinth.push_back(tomb_plinth.front());
@@ -728,7 +779,8 @@ std::string ruins() {
                      wall_run(tomb_plinth, 0.8, 0.45, plinth),
                      wall_run(tunnel_and_room(arena, -1.0, true), 1.0, 4.5, stone),
                      wall_run(tunnel_and_room(arena, 1.0, true), 1.0, 4.5, stone)});
-    t.list("gates", {gate("south gate", model::gate, 90.0), gate("north gate", model::gate, 270.0)});
+    t.list("gates",
+           {gate("south gate", model::gate, 90.0), gate("north gate", model::gate, 270.0)});
     t.list("ready_buttons", {lever(0, model::lever, 180.0), lever(1, model::lever, 0.0)});
 
     const std::string pool_light = light(col(0.45, 1.0, 0.6), lumens::glowing_pool, 7.0, 0.6);
@@ -753,10 +805,10 @@ std::string ruins() {
     t.field("grade", grade(0.0, -0.12, 0.02, 0.82, 1.08, -0.06, 0.95));
     t.field("outskirts", outskirts("grass", 150.0, 8.0, 40.0, 24.0, P{20.0, 30.0}, std::nullopt));
     t.list("scatter",
-           {scatter({std::string(model::ruined_house), std::string(model::ruined_wall)}, 36, 36.0, 110.0, 6.0,
-                    {{{0.0, 62.0}, 20.0}, {{0.0, -62.0}, 20.0}}, {0.9, 1.4}, 4),
-            scatter({std::string(model::dead_tree), std::string(model::gravestone)}, 60, 34.0, 120.0, 2.0, {},
-                    {0.8, 1.4}, 5)});
+           {scatter({std::string(model::ruined_house), std::string(model::ruined_wall)}, 36, 36.0,
+                    110.0, 6.0, {{{0.0, 62.0}, 20.0}, {{0.0, -62.0}, 20.0}}, {0.9, 1.4}, 4),
+            scatter({std::string(model::dead_tree), std::string(model::gravestone)}, 60, 34.0,
+                    120.0, 2.0, {}, {0.8, 1.4}, 5)});
     t.field("sky", sky(texture::sky_fall));
     return t.finish();
 }
@@ -765,54 +817,80 @@ std::string ruins() {
 
 /// The seven town NPCs at their places, facing their facings.
 std::vector<Prop> town_npcs(const std::vector<P>& places, const std::vector<double>& facings) {
-    const auto npc = [](std::string_view body) { return std::string("Npc(") + std::string(body) + ")"; };
+    const auto npc = [](std::string_view body) {
+        return std::string("Npc(") + std::string(body) + ")";
+    };
     std::vector<std::string> records = {
         npc("role: Battlemaster, name: \"Samuro\", title: \"Zizor Battlemaster\",\n"
-            "                portrait: Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnheroblademaster.dds\"),\n"
-            "                greeting: Some(\"Well met! The gates open for anyone with the nerve to walk "
+            "                portrait: "
+            "Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnheroblademaster.dds\"),\n"
+            "                greeting: Some(\"Well met! The gates open for anyone with the nerve "
+            "to walk "
             "through them. Tell me your bracket and I will find you a fair fight.\"),\n"
-            "                barks: Some(Barks(lines: [\"Two against two, three against three: step up!\", "
-            "\"The crowd is restless today. Give them a show!\", \"Rated or skirmish, every fight sharpens "
+            "                barks: Some(Barks(lines: [\"Two against two, three against three: "
+            "step up!\", "
+            "\"The crowd is restless today. Give them a show!\", \"Rated or skirmish, every fight "
+            "sharpens "
             "the blade.\"], every: 75.0, hello: true)),\n"
-            "                talk_range: Some(6.0), idle: Some(\"Stand 2\"), talk: Some(\"Stand Ready\")"),
+            "                talk_range: Some(6.0), idle: Some(\"Stand 2\"), talk: Some(\"Stand "
+            "Ready\")"),
         npc("role: Spectate, name: \"Krugg Bloodhowl\", title: \"Zizor Herald\",\n"
-            "                portrait: Some(\"war3.w3mod/replaceabletextures/commandbuttons/btngrunt.dds\"),\n"
-            "                greeting: Some(\"Ha! Come to watch? There is always a good brawl on somewhere. "
+            "                portrait: "
+            "Some(\"war3.w3mod/replaceabletextures/commandbuttons/btngrunt.dds\"),\n"
+            "                greeting: Some(\"Ha! Come to watch? There is always a good brawl on "
+            "somewhere. "
             "Pick one and I will get you a seat up front.\"),\n"
-            "                barks: Some(Barks(lines: [\"Fresh matches in the arena! Come and watch!\", "
+            "                barks: Some(Barks(lines: [\"Fresh matches in the arena! Come and "
+            "watch!\", "
             "\"Best seats in the house, free of charge!\"], every: 90.0)),\n"
-            "                talk_range: Some(5.0), idle: Some(\"Stand\"), talk: Some(\"Stand Victory\"),\n"
-            "                walk: Some(Patrol(points: [Waypoint(at: " + pt(places[1].x + 4.0, places[1].y) +
-            ", wait: 4.0, face: Some(270.0)), Waypoint(at: " + pt(places[1].x + 4.0, places[1].y - 3.0) +
+            "                talk_range: Some(5.0), idle: Some(\"Stand\"), talk: Some(\"Stand "
+            "Victory\"),\n"
+            "                walk: Some(Patrol(points: [Waypoint(at: " +
+            pt(places[1].x + 4.0, places[1].y) + ", wait: 4.0, face: Some(270.0)), Waypoint(at: " +
+            pt(places[1].x + 4.0, places[1].y - 3.0) +
             ", wait: 3.0)], back_and_forth: true, speed: Some(1.2), rest: 6.0))"),
         npc("role: Support, name: \"Wild Dog\", title: \"support the game\",\n"
-            "                voice: Some(NpcVoice(name: \"Wolf\", folder: \"Units/Critters/Wolf\")), plate_height: Some(1.8),\n"
-            "                greeting: Some(\"The dog wags its tail. Friends of the town keep it fed and "
+            "                voice: Some(NpcVoice(name: \"Wolf\", folder: "
+            "\"Units/Critters/Wolf\")), plate_height: Some(1.8),\n"
+            "                greeting: Some(\"The dog wags its tail. Friends of the town keep it "
+            "fed and "
             "the lamps lit.\"),\n"
             "                talk_range: Some(4.0),\n"
             "                walk: Some(Wander(radius: 4.0, rest: (4.0, 10.0), speed: Some(1.6)))"),
         npc("role: PracticeMaster, name: \"Bromli Thunderkeg\", title: \"Practice Master\",\n"
-            "                portrait: Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds\"),\n"
-            "                greeting: Some(\"Steady hands win fights, lad. Take a practice bout against my "
+            "                portrait: "
+            "Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnrifleman.dds\"),\n"
+            "                greeting: Some(\"Steady hands win fights, lad. Take a practice bout "
+            "against my "
             "lads here, no rating lost, no harm done.\"),\n"
-            "                barks: Some(Barks(lines: [\"Practice makes a champion!\", \"Dummies don't hit "
+            "                barks: Some(Barks(lines: [\"Practice makes a champion!\", \"Dummies "
+            "don't hit "
             "back. Mostly.\"], every: 80.0)),\n"
-            "                talk_range: Some(6.0), idle: Some(\"Stand Alternate\"), talk: Some(\"Stand Ready\")"),
+            "                talk_range: Some(6.0), idle: Some(\"Stand Alternate\"), talk: "
+            "Some(\"Stand Ready\")"),
         npc("role: Download, name: \"Town Messenger\", title: \"Windows App\",\n"
-            "                portrait: Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnpeasant.dds\"),\n"
+            "                portrait: "
+            "Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnpeasant.dds\"),\n"
             "                plate_height: Some(1.7),\n"
-            "                greeting: Some(\"Letters, parcels and the latest client, carried to your door "
+            "                greeting: Some(\"Letters, parcels and the latest client, carried to "
+            "your door "
             "by a fast pair of feet.\"),\n"
             "                talk_range: Some(5.0)"),
         npc("role: PatchNotes, name: \"Gorrim Quillbeard\", title: \"Town Crier\",\n"
-            "                portrait: Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnheromountainking.dds\"),\n"
-            "                greeting: Some(\"Hear ye! The latest news of the arena, fresh from the "
+            "                portrait: "
+            "Some(\"war3.w3mod/replaceabletextures/commandbuttons/btnheromountainking.dds\"),\n"
+            "                greeting: Some(\"Hear ye! The latest news of the arena, fresh from "
+            "the "
             "scribes. Have a read, it's all here.\"),\n"
-            "                barks: Some(Barks(lines: [\"Hear ye, hear ye! New notes posted today!\", "
-            "\"Changes to the arena! Read all about it!\", \"Gather round for the news!\"], every: 60.0, hello: true)),\n"
-            "                talk_range: Some(7.0), idle: Some(\"Stand 2\"), talk: Some(\"Stand Victory\")"),
+            "                barks: Some(Barks(lines: [\"Hear ye, hear ye! New notes posted "
+            "today!\", "
+            "\"Changes to the arena! Read all about it!\", \"Gather round for the news!\"], every: "
+            "60.0, hello: true)),\n"
+            "                talk_range: Some(7.0), idle: Some(\"Stand 2\"), talk: Some(\"Stand "
+            "Victory\")"),
         npc("role: Leaderboard, name: \"Zizor Standings\", title: \"Leaderboard\",\n"
-            "                greeting: Some(\"The names carved here are the best of the season. Will "
+            "                greeting: Some(\"The names carved here are the best of the season. "
+            "Will "
             "yours be next?\"),\n"
             "                talk_range: Some(4.0)"),
     };
@@ -878,7 +956,8 @@ std::string town_tile(P p, P pond) {
 /// square and the training yard's fence.
 void add_town_buildings(std::vector<Prop>& props) {
     // Houses round the crater floor, between the roads, facing the square.
-    for (const double angle : {28.0, 52.0, 122.0, 148.0, 200.0, 228.0, 250.0, 292.0, 315.0, 338.0}) {
+    for (const double angle :
+         {28.0, 52.0, 122.0, 148.0, 200.0, 228.0, 250.0, 292.0, 315.0, 338.0}) {
         const P at = polar(18.0, angle);
         props.push_back({std::string(model::house), at, angle + 180.0, 1.3});
     }
@@ -888,15 +967,18 @@ void add_town_buildings(std::vector<Prop>& props) {
             const double d = 6.5 + 3.8 * i;
             const double side = i % 2 == 0 ? 2.8 : -2.8;
             const P at{dir.x * d - dir.y * side, dir.y * d + dir.x * side};
-            props.push_back({std::string(model::lamp), at, facing_toward(at, {0, 0}), 1.0, 0.0, lamp_light});
+            props.push_back(
+                {std::string(model::lamp), at, facing_toward(at, {0, 0}), 1.0, 0.0, lamp_light});
         }
     }
     for (const double angle : {45.0, 135.0, 225.0, 315.0}) {
-        props.push_back({std::string(model::brazier), polar(7.4, angle), 0.0, 0.9, 0.0, brazier_light});
+        props.push_back(
+            {std::string(model::brazier), polar(7.4, angle), 0.0, 0.9, 0.0, brazier_light});
     }
     // The training yard's fence.
     for (int i = 0; i < 14; ++i) {
-        const P at = i < 7 ? P{-9.0 + 3.0 * i, -22.0} : P{i < 11 ? -9.5 : 9.5, -21.0 + 2.0 * ((i - 7) % 4)};
+        const P at =
+            i < 7 ? P{-9.0 + 3.0 * i, -22.0} : P{i < 11 ? -9.5 : 9.5, -21.0 + 2.0 * ((i - 7) % 4)};
         props.push_back({std::string(model::fence), at, i < 7 ? 0.0 : 90.0, 1.0});
     }
 }
@@ -905,8 +987,8 @@ void add_town_buildings(std::vector<Prop>& props) {
 void add_town_market(std::vector<Prop>& props, Random& r) {
     // Market clusters of crates, barrels and sacks.
     const std::vector<std::string_view> goods = {model::crate, model::barrel, model::sack};
-    for (const P c : {P{-5.5, 9.5}, P{6.0, 9.0}, P{13.5, -9.0}, P{-10.5, -5.5}, P{15.0, 12.0}, P{-15.5, 11.0},
-                      P{14.0, -14.0}, P{-15.0, -13.5}}) {
+    for (const P c : {P{-5.5, 9.5}, P{6.0, 9.0}, P{13.5, -9.0}, P{-10.5, -5.5}, P{15.0, 12.0},
+                      P{-15.5, 11.0}, P{14.0, -14.0}, P{-15.0, -13.5}}) {
         for (int i = 0; i < 6; ++i) {
             props.push_back({std::string(goods[r.pick(goods.size())]),
                              {c.x + r.range(-1.4, 1.4), c.y + r.range(-1.4, 1.4)}, r.range(0, 360),
@@ -914,8 +996,8 @@ void add_town_market(std::vector<Prop>& props, Random& r) {
         }
     }
     for (const double angle : {20.0, 70.0, 110.0, 160.0, 200.0, 250.0, 290.0, 340.0}) {
-        props.push_back({std::string(angle < 180.0 ? model::banner_blue : model::banner_red), polar(6.9, angle),
-                         angle + 180.0, 1.0});
+        props.push_back({std::string(angle < 180.0 ? model::banner_blue : model::banner_red),
+                         polar(6.9, angle), angle + 180.0, 1.0});
     }
 }
 
@@ -928,12 +1010,12 @@ void add_town_greenery(std::vector<Prop>& props, Random& r, P pond) {
     for (int i = 0; trees < 40 && i < 400; ++i) {
         const double angle = r.range(0, 360);
         const P at = polar(r.range(20.6, 22.4), angle);
-        if (near_bearing(at, 0.0, 9.0) || near_bearing(at, 180.0, 9.0) || near_bearing(at, 270.0, 9.0) ||
-            dist(at, pond) < 6.5) {
+        if (near_bearing(at, 0.0, 9.0) || near_bearing(at, 180.0, 9.0) ||
+            near_bearing(at, 270.0, 9.0) || dist(at, pond) < 6.5) {
             continue;
         }
-        props.push_back({std::string(trees % 3 == 0 ? model::pine : model::tree), at, r.range(0, 360),
-                         r.range(0.9, 1.4)});
+        props.push_back({std::string(trees % 3 == 0 ? model::pine : model::tree), at,
+                         r.range(0, 360), r.range(0.9, 1.4)});
         ++trees;
     }
     // Bushes and flowers in the grass.
@@ -945,7 +1027,9 @@ void add_town_greenery(std::vector<Prop>& props, Random& r, P pond) {
             std::hypot(at.x, at.y) > 19.5 || dist(at, {-11, 6}) < 1.8 || dist(at, {11, 6}) < 1.8) {
             continue;
         }
-        props.push_back({std::string(ground == "flowers" ? model::flowers : plants % 2 == 0 ? model::bush : model::fern),
+        props.push_back({std::string(ground == "flowers" ? model::flowers
+                                     : plants % 2 == 0   ? model::bush
+                                                         : model::fern),
                          at, r.range(0, 360), r.range(0.7, 1.2)});
         ++plants;
     }
@@ -960,8 +1044,8 @@ void add_town_rocks(std::vector<Prop>& props, Random& r, P pond) {
         if (dist(at, pond) < 6.0) {
             continue;
         }
-        Prop rock{std::string(props.size() % 2 == 0 ? model::rock : model::boulder), at, r.range(0, 360),
-                  r.range(0.8, 1.8)};
+        Prop rock{std::string(props.size() % 2 == 0 ? model::rock : model::boulder), at,
+                  r.range(0, 360), r.range(0.8, 1.8)};
         rock.bakes = std::hypot(at.x, at.y) <= 22.0;
         props.push_back(std::move(rock));
     }
@@ -1023,14 +1107,19 @@ std::string town() {
 
     const std::vector<Prop> props = town_props(pond);
     t.field("props", placements(props, "    "));
-    t.list("pools", {"Pool(shape: Circle(center: (2.41, 24.08), radius: 3.8), surface: -0.25, depth: 1.4, "
-                     "texture: \"war3.w3mod/replaceabletextures/water/water00.dds\", frames: 45, "
-                     "tint: (0.55, 0.8, 0.85), opacity: 0.78)"});
-    t.list("shafts", {"Shaft(at: (2.45, 24.6), elevation: -0.25, azimuth_degrees: 264.3, elevation_degrees: 78.0, "
-                      "length: 18.0, radius: 2.8, spread: 1.3, color: (0.62, 0.78, 1.0), strength: 0.16, "
-                      "light: Some(" + light(col(0.62, 0.78, 1.0), lumens::shaft, 12.0, 3.0) + "), motes: 28)"});
-    t.field("lighting", lighting(sun(col(1.0, 0.95, 0.86), 8000.0, 230.0, 58.0),
-                                 ambient(col(0.7, 0.78, 0.92), 900.0), fog(col(0.78, 0.84, 0.92), 600.0)));
+    t.list("pools",
+           {"Pool(shape: Circle(center: (2.41, 24.08), radius: 3.8), surface: -0.25, depth: 1.4, "
+            "texture: \"war3.w3mod/replaceabletextures/water/water00.dds\", frames: 45, "
+            "tint: (0.55, 0.8, 0.85), opacity: 0.78)"});
+    t.list("shafts",
+           {"Shaft(at: (2.45, 24.6), elevation: -0.25, azimuth_degrees: 264.3, elevation_degrees: "
+            "78.0, "
+            "length: 18.0, radius: 2.8, spread: 1.3, color: (0.62, 0.78, 1.0), strength: 0.16, "
+            "light: Some(" +
+            light(col(0.62, 0.78, 1.0), lumens::shaft, 12.0, 3.0) + "), motes: 28)"});
+    t.field("lighting",
+            lighting(sun(col(1.0, 0.95, 0.86), 8000.0, 230.0, 58.0),
+                     ambient(col(0.7, 0.78, 0.92), 900.0), fog(col(0.78, 0.84, 0.92), 600.0)));
     t.field("grade", grade(0.05, 0.04, 0.0, 1.1, 1.04, 0.0, 1.0));
     t.field("outskirts", outskirts("rock", 90.0, 0.0, 10.0, 30.0, std::nullopt,
                                    "Crater(floor: 22.0, rim: 45.0, height: 38.0)"));
@@ -1045,7 +1134,8 @@ std::string proving() {
     return "// Proving Grounds: plain dirt; its bridge and ramps are drawn as plain blocks.\n"
            "// Written by vornhall-scenery-texts; change the writer, not this text.\n"
            "Scenery(\n"
-           "    tiles: [Tile(id: \"dirt\", texture: \"war3.w3mod/terrainart/barrens/barrens_dirt.dds\")],\n"
+           "    tiles: [Tile(id: \"dirt\", texture: "
+           "\"war3.w3mod/terrainart/barrens/barrens_dirt.dds\")],\n"
            "    extent: 40.0,\n"
            "    paint: [Fill(\"dirt\")],\n"
            ")\n";
@@ -1092,9 +1182,12 @@ std::string bladesedge() {
              {{std::string(model::log_bridge), {-9.5, 0.0}, 0.0, 1.0, 4.7},
               {std::string(model::log_bridge), {0.0, 0.0}, 0.0, 1.0, 4.7},
               {std::string(model::log_bridge), {9.5, 0.0}, 0.0, 1.0, 4.7}}),
-        look("floor", "west landing", std::nullopt, landing, {{std::string(model::brazier), {-1.5, 4.5}, 0.0, 0.9, 4.7, brazier_light}}),
-        look("floor", "east landing", std::nullopt, landing, {{std::string(model::brazier), {1.5, -4.5}, 0.0, 0.9, 4.7, brazier_light}})};
-    for (const std::string_view ramp : {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {
+        look("floor", "west landing", std::nullopt, landing,
+             {{std::string(model::brazier), {-1.5, 4.5}, 0.0, 0.9, 4.7, brazier_light}}),
+        look("floor", "east landing", std::nullopt, landing,
+             {{std::string(model::brazier), {1.5, -4.5}, 0.0, 0.9, 4.7, brazier_light}})};
+    for (const std::string_view ramp :
+         {"southwest ramp", "northwest ramp", "southeast ramp", "northeast ramp"}) {
         floors.push_back(look("floor", ramp, std::nullopt, landing, {}));
     }
     t.list("floors", floors);
@@ -1125,7 +1218,8 @@ std::string bladesedge() {
                      wall_run({{13.7, 32.5}, {22.0, 32.5}}, 1.6, 9.0, cliff),
                      wall_run(sw_room, 1.0, 5.0, cliff),
                      wall_run(ne_room, 1.0, 5.0, cliff)});
-    t.list("gates", {gate("southwest gate", model::gate, 90.0), gate("northeast gate", model::gate, 270.0)});
+    t.list("gates",
+           {gate("southwest gate", model::gate, 90.0), gate("northeast gate", model::gate, 270.0)});
     t.list("ready_buttons", {lever(0, model::lever, 0.0), lever(1, model::lever, 180.0)});
 
     Random r{61};
@@ -1140,27 +1234,36 @@ std::string bladesedge() {
         props.push_back({std::string(model::watchtower), {sign * 24.2, sign * -26.0}, 0.0, 1.0});
         props.push_back({std::string(model::crate), {sign * 14.0, sign * 46.5}, 10.0, 0.9});
         props.push_back({std::string(model::barrel), {sign * 5.5, sign * 46.0}, 0.0, 0.9});
-        props.push_back({std::string(model::banner_red), {sign * 10.0 - 3.8, sign * 31.6}, sign > 0 ? 270.0 : 90.0, 1.0});
-        props.push_back({std::string(model::banner_red), {sign * 10.0 + 3.8, sign * 31.6}, sign > 0 ? 270.0 : 90.0, 1.0});
+        props.push_back({std::string(model::banner_red),
+                         {sign * 10.0 - 3.8, sign * 31.6},
+                         sign > 0 ? 270.0 : 90.0,
+                         1.0});
+        props.push_back({std::string(model::banner_red),
+                         {sign * 10.0 + 3.8, sign * 31.6},
+                         sign > 0 ? 270.0 : 90.0,
+                         1.0});
     }
     t.field("props", placements(props, "    "));
     std::vector<std::string> spikes;
-    for (const auto& [at, facing] : std::vector<std::pair<P, double>>{
-             {{-14.58, -3.28}, -135.0}, {{-14.58, 3.28}, 135.0}, {{14.58, -3.28}, -45.0}, {{14.58, 3.28}, 45.0}}) {
-        spikes.push_back(fmt::format("Spike(position: {}, elevation: 4.7, length: 4.5, radius: 0.4, point: 1.2, "
-                                     "lean_degrees: 14.0, facing_degrees: {}, texture: {})",
-                                     pt(at), num(facing), q(texture::log)));
+    for (const auto& [at, facing] : std::vector<std::pair<P, double>>{{{-14.58, -3.28}, -135.0},
+                                                                      {{-14.58, 3.28}, 135.0},
+                                                                      {{14.58, -3.28}, -45.0},
+                                                                      {{14.58, 3.28}, 45.0}}) {
+        spikes.push_back(
+            fmt::format("Spike(position: {}, elevation: 4.7, length: 4.5, radius: 0.4, point: 1.2, "
+                        "lean_degrees: 14.0, facing_degrees: {}, texture: {})",
+                        pt(at), num(facing), q(texture::log)));
     }
     t.list("spikes", spikes);
-    t.field("lighting", lighting(sun(col(1.0, 0.88, 0.72), 9500.0, 300.0, 48.0),
-                                 ambient(col(0.78, 0.7, 0.62), 900.0), fog(col(0.86, 0.72, 0.6), 700.0)));
+    t.field("lighting",
+            lighting(sun(col(1.0, 0.88, 0.72), 9500.0, 300.0, 48.0),
+                     ambient(col(0.78, 0.7, 0.62), 900.0), fog(col(0.86, 0.72, 0.6), 700.0)));
     t.field("grade", grade(0.05, 0.18, 0.02, 1.05, 1.08, -0.04, 0.96));
     t.field("outskirts", outskirts("rock", 140.0, 20.0, 30.0, 30.0, P{30.0, 30.0}, std::nullopt));
-    t.list("scatter",
-           {scatter({std::string(model::spire), std::string(model::rock_arch)}, 30, 45.0, 130.0, 8.0, {},
-                    {1.2, 2.6}, 6),
-            scatter({std::string(model::boulder), std::string(model::shrub)}, 80, 35.0, 130.0, 3.0, {},
-                    {0.8, 1.6}, 7)});
+    t.list("scatter", {scatter({std::string(model::spire), std::string(model::rock_arch)}, 30, 45.0,
+                               130.0, 8.0, {}, {1.2, 2.6}, 6),
+                       scatter({std::string(model::boulder), std::string(model::shrub)}, 80, 35.0,
+                               130.0, 3.0, {}, {0.8, 1.6}, 7)});
     t.field("sky", sky(texture::sky_barrens, col(1.0, 0.9, 0.82)));
     return t.finish();
 }
@@ -1173,8 +1276,11 @@ std::vector<std::string> dalaran_obstacles(Random& r) {
     for (const std::string_view name : {"north stack", "south stack"}) {
         std::vector<Prop> models;
         for (int i = 0; i < 3; ++i) {
-            models.push_back({std::string(i == 1 ? model::barrel : model::crate), {-0.9 + 0.9 * i, r.range(-0.3, 0.3)},
-                              r.range(0, 360), 1.1, 1.8});
+            models.push_back({std::string(i == 1 ? model::barrel : model::crate),
+                              {-0.9 + 0.9 * i, r.range(-0.3, 0.3)},
+                              r.range(0, 360),
+                              1.1,
+                              1.8});
         }
         models.push_back({std::string(model::crate), {0.0, 0.0}, 30.0, 1.0, 2.9});
         obstacles.push_back(look("obstacle", name, 0.0, std::nullopt, models));
@@ -1184,19 +1290,21 @@ std::vector<std::string> dalaran_obstacles(Random& r) {
 
 /// The platform with its great lamp, the six stairs and the pipes' beds and mouths.
 std::vector<std::string> dalaran_floors() {
-    const Surface platform{std::string(texture::brick), std::string(texture::stone_top), {16.0, 0.6}, {}};
-    const Surface stairs{std::string(texture::brick), std::string(texture::stone_top), {4.0, 0.6}, {}};
+    const Surface platform{
+        std::string(texture::brick), std::string(texture::stone_top), {16.0, 0.6}, {}};
+    const Surface stairs{
+        std::string(texture::brick), std::string(texture::stone_top), {4.0, 0.6}, {}};
     const Surface pipe{std::string(texture::metal), std::string(texture::metal), {6.0, 1.0}, {}};
     std::vector<std::string> floors = {look(
         "floor", "platform", std::nullopt, platform,
         {{std::string(model::sewer_lamp), {0.0, 0.0}, 0.0, 1.2, 1.8,
           light(col(0.6, 0.5, 1.0), lumens::great_lamp, 14.0, 4.0)}})};
-    for (const std::string_view name :
-         {"east stairs", "north stairs", "northwest stairs", "west stairs", "south stairs", "southeast stairs"}) {
+    for (const std::string_view name : {"east stairs", "north stairs", "northwest stairs",
+                                        "west stairs", "south stairs", "southeast stairs"}) {
         floors.push_back(look("floor", name, std::nullopt, stairs, {}));
     }
-    for (const std::string_view name :
-         {"southwest pipe bed", "southwest pipe mouth", "northeast pipe bed", "northeast pipe mouth"}) {
+    for (const std::string_view name : {"southwest pipe bed", "southwest pipe mouth",
+                                        "northeast pipe bed", "northeast pipe mouth"}) {
         floors.push_back(look("floor", name, std::nullopt, pipe, {}));
     }
     return floors;
@@ -1211,7 +1319,8 @@ std::vector<std::string> dalaran_walls() {
     const auto pipe_wall = [](double sign, double side) {
         const double k = std::sqrt(0.5);
         const P n{-k * side, k * side};
-        return std::vector<P>{{sign * 28.6 + n.x, sign * 28.6 + n.y}, {sign * 16.8 + n.x, sign * 16.8 + n.y}};
+        return std::vector<P>{{sign * 28.6 + n.x, sign * 28.6 + n.y},
+                              {sign * 16.8 + n.x, sign * 16.8 + n.y}};
     };
     return {wall_run(arc(27.8, 54.0, 216.0, 18), 1.2, 3.0, wall),
             wall_run(arc(27.8, 234.0, 396.0, 18), 1.2, 3.0, wall),
@@ -1234,12 +1343,13 @@ std::vector<Prop> dalaran_props(Random& r) {
         if (i == 0 || i == 4) {
             continue;  // the pipes
         }
-        props.push_back({std::string(model::sewer_lamp), polar(26.6, angle), angle + 180.0, 1.0, 0.0,
-                         light(col(0.55, 0.75, 1.0), lumens::lamp, 9.0, 3.3)});
+        props.push_back({std::string(model::sewer_lamp), polar(26.6, angle), angle + 180.0, 1.0,
+                         0.0, light(col(0.55, 0.75, 1.0), lumens::lamp, 9.0, 3.3)});
     }
     for (int i = 0; i < 12; ++i) {
         const double angle = i * 30.0 + 15.0;
-        if (near_bearing(polar(1, angle), 45.0, 10.0) || near_bearing(polar(1, angle), 225.0, 10.0)) {
+        if (near_bearing(polar(1, angle), 45.0, 10.0) ||
+            near_bearing(polar(1, angle), 225.0, 10.0)) {
             continue;
         }
         props.push_back({std::string(model::lantern), polar(31.7, angle), angle + 180.0, 0.9, 11.0,
@@ -1248,21 +1358,25 @@ std::vector<Prop> dalaran_props(Random& r) {
     // The arcane globe under the grate, high over the platform, lights the whole sewer.
     props.push_back({std::string(model::arcane_orb), {0.0, 0.0}, 0.0, 2.5, 22.0,
                      light(col(0.72, 0.74, 1.0), lumens::arcane_globe, 60.0, 0.0)});
-    const std::vector<std::string_view> junk = {model::crate, model::barrel, model::chest, model::sack};
+    const std::vector<std::string_view> junk = {model::crate, model::barrel, model::chest,
+                                                model::sack};
     for (const double angle : {100.0, 160.0, 280.0, 340.0}) {
         const P c = polar(23.5, angle);
         for (int i = 0; i < 4; ++i) {
-            props.push_back({std::string(junk[r.pick(junk.size())]), {c.x + r.range(-1.2, 1.2), c.y + r.range(-1.2, 1.2)},
-                             r.range(0, 360), r.range(0.8, 1.1)});
+            props.push_back({std::string(junk[r.pick(junk.size())]),
+                             {c.x + r.range(-1.2, 1.2), c.y + r.range(-1.2, 1.2)},
+                             r.range(0, 360),
+                             r.range(0.8, 1.1)});
         }
     }
     while (props.size() < 37) {
         const double angle = r.range(0, 360);
-        if (near_bearing(polar(1, angle), 45.0, 14.0) || near_bearing(polar(1, angle), 225.0, 14.0)) {
+        if (near_bearing(polar(1, angle), 45.0, 14.0) ||
+            near_bearing(polar(1, angle), 225.0, 14.0)) {
             continue;
         }
-        props.push_back({std::string(model::rubble), polar(r.range(24.0, 26.5), angle), r.range(0, 360),
-                         r.range(0.6, 1.0)});
+        props.push_back({std::string(model::rubble), polar(r.range(24.0, 26.5), angle),
+                         r.range(0, 360), r.range(0.6, 1.0)});
     }
     return props;
 }
@@ -1330,23 +1444,26 @@ std::string dalaran() {
              ", rim: Some(Rim(width: 0.5, depth: 6.6, texture: " + q(texture::brick) + ")))"});
     t.list("decals", dalaran_decals());
     const std::string railing_color = col(0.1, 0.1, 0.11);
-    t.list("railings",
-           {fmt::format("Railing(points: {}, elevation: 11.0, height: 1.0, spacing: 0.45, color: {})",
-                        points(arc(30.6, 54.0, 216.0, 24)), railing_color),
-            fmt::format("Railing(points: {}, elevation: 11.0, height: 1.0, spacing: 0.45, color: {})",
-                        points(arc(30.6, 234.0, 396.0, 24)), railing_color),
-            fmt::format("Railing(points: {}, elevation: 3.0, height: 1.0, spacing: 0.45, color: {})",
-                        points(arc(27.6, 56.0, 214.0, 24)), railing_color),
-            fmt::format("Railing(points: {}, elevation: 3.0, height: 1.0, spacing: 0.45, color: {})",
-                        points(arc(27.6, 236.0, 394.0, 24)), railing_color)});
-    const Surface ledge{std::string(texture::brick), std::string(texture::stone_top), {30.0, 0.5}, {}};
+    t.list(
+        "railings",
+        {fmt::format("Railing(points: {}, elevation: 11.0, height: 1.0, spacing: 0.45, color: {})",
+                     points(arc(30.6, 54.0, 216.0, 24)), railing_color),
+         fmt::format("Railing(points: {}, elevation: 11.0, height: 1.0, spacing: 0.45, color: {})",
+                     points(arc(30.6, 234.0, 396.0, 24)), railing_color),
+         fmt::format("Railing(points: {}, elevation: 3.0, height: 1.0, spacing: 0.45, color: {})",
+                     points(arc(27.6, 56.0, 214.0, 24)), railing_color),
+         fmt::format("Railing(points: {}, elevation: 3.0, height: 1.0, spacing: 0.45, color: {})",
+                     points(arc(27.6, 236.0, 394.0, 24)), railing_color)});
+    const Surface ledge{
+        std::string(texture::brick), std::string(texture::stone_top), {30.0, 0.5}, {}};
     t.list("ledges",
            {fmt::format("Ledge(points: {}, width: 2.5, bottom: 10.0, top: 11.0, surface: {})",
                         points(arc(31.7, 53.0, 217.0, 24)), surface(ledge)),
             fmt::format("Ledge(points: {}, width: 2.5, bottom: 10.0, top: 11.0, surface: {})",
                         points(arc(31.7, 233.0, 397.0, 24)), surface(ledge))});
-    t.field("lighting", lighting(sun(col(0.8, 0.88, 1.0), 3800.0, 135.0, 70.0),
-                                 ambient(col(0.45, 0.52, 0.7), 700.0), fog(col(0.02, 0.03, 0.04), 100.0)));
+    t.field("lighting",
+            lighting(sun(col(0.8, 0.88, 1.0), 3800.0, 135.0, 70.0),
+                     ambient(col(0.45, 0.52, 0.7), 700.0), fog(col(0.02, 0.03, 0.04), 100.0)));
     t.field("grade", grade(0.0, -0.15, 0.04, 0.9, 1.12, -0.05, 1.0));
     t.field("outskirts", outskirts("stone", 80.0, 0.0, 10.0, 20.0, std::nullopt,
                                    "Crater(floor: 38.5, rim: 46.0, height: 18.0)"));
@@ -1548,15 +1665,33 @@ std::string ashamane() {
 /// The hollow's tiles, with grass blades on the grassy ones.
 std::vector<std::string> hollow_tiles() {
     const std::vector<std::pair<std::string, std::string>> tiles = {
-        {"grass", "lords_grass"},         {"darkgrass", "lords_grassdark"}, {"drygrass", "lords_grassdry"},
-        {"lushgrass", "lords_grasslumpy"}, {"clover", "lords_grassclover"}, {"redflowers", "lords_flowerred"},
-        {"blueflowers", "lords_bluepetals"}, {"moss", "lords_moss"},       {"dirt", "lords_dirt"},
-        {"darkdirt", "lords_dirtdark"},   {"mud", "lords_mud"},             {"path", "lords_road"},
-        {"wornpath", "lords_roadworn"},   {"cobble", "village_cobble"},     {"mossycobble", "village_cobblemoss"},
-        {"flagstones", "lords_stone"},    {"gravel", "lords_stonegravel"},  {"sand", "lords_sand"},
-        {"rock", "lords_rock"},           {"mossyrock", "lords_rockmoss"},  {"rubble", "lords_rockrubble"},
-        {"roots", "lords_dirtroots"},     {"leaves", "lords_leaves"},       {"autumnleaves", "lords_leavesautumn"},
-        {"ash", "lords_ash"},             {"oldstone", "lords_stoneold"},   {"brick", "village_brick"},
+        {"grass", "lords_grass"},
+        {"darkgrass", "lords_grassdark"},
+        {"drygrass", "lords_grassdry"},
+        {"lushgrass", "lords_grasslumpy"},
+        {"clover", "lords_grassclover"},
+        {"redflowers", "lords_flowerred"},
+        {"blueflowers", "lords_bluepetals"},
+        {"moss", "lords_moss"},
+        {"dirt", "lords_dirt"},
+        {"darkdirt", "lords_dirtdark"},
+        {"mud", "lords_mud"},
+        {"path", "lords_road"},
+        {"wornpath", "lords_roadworn"},
+        {"cobble", "village_cobble"},
+        {"mossycobble", "village_cobblemoss"},
+        {"flagstones", "lords_stone"},
+        {"gravel", "lords_stonegravel"},
+        {"sand", "lords_sand"},
+        {"rock", "lords_rock"},
+        {"mossyrock", "lords_rockmoss"},
+        {"rubble", "lords_rockrubble"},
+        {"roots", "lords_dirtroots"},
+        {"leaves", "lords_leaves"},
+        {"autumnleaves", "lords_leavesautumn"},
+        {"ash", "lords_ash"},
+        {"oldstone", "lords_stoneold"},
+        {"brick", "village_brick"},
         {"wellstone", "village_stonewell"}};
     std::vector<std::string> tile_records;
     for (const auto& [id, file] : tiles) {
@@ -1642,19 +1777,25 @@ std::string hollow_tile(P p) {
 std::vector<std::string> hollow_obstacles(Random& r) {
     std::vector<std::string> obstacles;
     for (int k = 1; k <= 8; ++k) {
-        obstacles.push_back(look("obstacle", fmt::format("column {}", k), std::nullopt, std::nullopt,
-                                 {{std::string(k % 3 == 0 ? model::broken_column : model::column), {0.0, 0.0},
-                                   r.range(0, 360), 1.4}}));
+        obstacles.push_back(look("obstacle", fmt::format("column {}", k), std::nullopt,
+                                 std::nullopt,
+                                 {{std::string(k % 3 == 0 ? model::broken_column : model::column),
+                                   {0.0, 0.0},
+                                   r.range(0, 360),
+                                   1.4}}));
     }
     for (int k = 1; k <= 8; ++k) {
         const double rotation = 45.0 * (k - 1);
         const P along{-std::sin(rotation * degrees), std::cos(rotation * degrees)};
         std::vector<Prop> pieces;
         for (const double d : {-4.6, 0.0, 4.6}) {
-            pieces.push_back({std::string(model::ruined_wall), {along.x * d, along.y * d}, rotation + 90.0,
+            pieces.push_back({std::string(model::ruined_wall),
+                              {along.x * d, along.y * d},
+                              rotation + 90.0,
                               d == 0.0 ? 1.3 : 1.1});
         }
-        obstacles.push_back(look("obstacle", fmt::format("wall {}", k), std::nullopt, std::nullopt, pieces));
+        obstacles.push_back(
+            look("obstacle", fmt::format("wall {}", k), std::nullopt, std::nullopt, pieces));
     }
     obstacles.push_back(look("obstacle", "well", std::nullopt, std::nullopt,
                              {{std::string(model::stone_well), {0.0, 0.0}, 0.0, 1.25}}));
@@ -1666,8 +1807,10 @@ void add_hollow_goods(std::vector<Prop>& props, Random& r) {
     const std::vector<std::string_view> goods = {model::crate, model::barrel, model::sack};
     for (const P c : {P{-20.0, -20.0}, P{20.0, -20.0}, P{14.0, 24.0}, P{-24.0, 12.0}}) {
         for (int i = 0; i < 6; ++i) {
-            props.push_back({std::string(goods[r.pick(goods.size())]), {c.x + r.range(-1.6, 1.6), c.y + r.range(-1.6, 1.6)},
-                             r.range(0, 360), r.range(0.8, 1.05)});
+            props.push_back({std::string(goods[r.pick(goods.size())]),
+                             {c.x + r.range(-1.6, 1.6), c.y + r.range(-1.6, 1.6)},
+                             r.range(0, 360),
+                             r.range(0.8, 1.05)});
         }
     }
 }
@@ -1682,18 +1825,21 @@ void add_hollow_greenery(std::vector<Prop>& props, Random& r) {
         if (std::fmod(angle + 360.0 - 22.5 + 10.0, 45.0) < 20.0) {
             continue;  // keep the paths' ends open
         }
-        props.push_back({std::string(trees % 2 == 0 ? model::oak : model::tree), at, r.range(0, 360), r.range(1.0, 1.6)});
+        props.push_back({std::string(trees % 2 == 0 ? model::oak : model::tree), at,
+                         r.range(0, 360), r.range(1.0, 1.6)});
         ++trees;
     }
     int plants = 0;
     for (int i = 0; plants < 30 && i < 400; ++i) {
         const P at = polar(r.range(10.0, 42.0), r.range(0, 360));
         const std::string ground = tile_at(at);
-        if (ground.find("grass") == std::string::npos && ground.find("flowers") == std::string::npos) {
+        if (ground.find("grass") == std::string::npos &&
+            ground.find("flowers") == std::string::npos) {
             continue;
         }
-        props.push_back({std::string(ground.find("flowers") != std::string::npos ? model::flowers : model::bush), at,
-                         r.range(0, 360), r.range(0.7, 1.2)});
+        props.push_back({std::string(ground.find("flowers") != std::string::npos ? model::flowers
+                                                                                 : model::bush),
+                         at, r.range(0, 360), r.range(0.7, 1.2)});
         ++plants;
     }
 }
@@ -1730,8 +1876,8 @@ std::vector<Prop> hollow_props(Random& r) {
     add_hollow_greenery(props, r);
     while (props.size() < 154) {
         const P at = polar(r.range(40.0, 49.0), r.range(0, 360));
-        props.push_back({std::string(props.size() % 2 == 0 ? model::rock_mossy : model::boulder), at, r.range(0, 360),
-                         r.range(0.7, 1.6)});
+        props.push_back({std::string(props.size() % 2 == 0 ? model::rock_mossy : model::boulder),
+                         at, r.range(0, 360), r.range(0.7, 1.6)});
     }
     return props;
 }
@@ -1751,8 +1897,9 @@ std::string hollow() {
 
     const std::vector<Prop> props = hollow_props(r);
     t.field("props", placements(props, "    "));
-    t.field("lighting", lighting(sun(col(1.0, 0.86, 0.7), 6500.0, 200.0, 32.0),
-                                 ambient(col(0.66, 0.72, 0.88), 1000.0), fog(col(0.8, 0.8, 0.86), 700.0)));
+    t.field("lighting",
+            lighting(sun(col(1.0, 0.86, 0.7), 6500.0, 200.0, 32.0),
+                     ambient(col(0.66, 0.72, 0.88), 1000.0), fog(col(0.8, 0.8, 0.86), 700.0)));
     t.field("outskirts", outskirts("mossyrock", 150.0, 0.0, 10.0, 30.0, std::nullopt,
                                    "Crater(floor: 51.0, rim: 86.0, height: 30.0, walls: Hills)"));
     t.field("sky", sky(texture::sky_summer, col(1.0, 0.94, 0.88)));
@@ -1765,8 +1912,9 @@ std::string hollow() {
 std::optional<std::string> generate_scenery_text(std::string_view name) {
     using Writer = std::string (*)();
     constexpr std::pair<std::string_view, Writer> writers[] = {
-        {"nagrand", nagrand}, {"ruins", ruins},     {"town", town},         {"proving", proving},
-        {"bladesedge", bladesedge}, {"dalaran", dalaran}, {"ashamane", ashamane}, {"hollow", hollow},
+        {"nagrand", nagrand},   {"ruins", ruins},           {"town", town},
+        {"proving", proving},   {"bladesedge", bladesedge}, {"dalaran", dalaran},
+        {"ashamane", ashamane}, {"hollow", hollow},
     };
     for (const auto& [arena, write] : writers) {
         if (arena == name) {

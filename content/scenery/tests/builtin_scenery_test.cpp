@@ -72,15 +72,25 @@ TEST(BuiltinScenery, EachTextHoldsItsTellingCounts) {
         // arena, tiles, paint, grid, extent, obstacles, floors, walls, gates, buttons, props,
         // npcs, spikes, tubes, decals, railings, ledges, pools, shafts, rings, openings,
         // sky, wet, team colour written, team colour
-        {"nagrand", 4, 12, 0, 69.828f, 4, 0, 6, 2, 2, 16, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, true, false, false, grey},
-        {"ruins", 7, 20, 0, 60.0f, 7, 0, 7, 2, 2, 12, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, true, false, false, grey},
-        {"town", 11, 0, 57, 56.0f, 4, 0, 0, 0, 0, 236, 7, 0, 0, 0, 0, 0, 1, 1, {}, {}, true, false, true,
-         {0.0f, 0.259f, 1.0f}},
-        {"proving", 1, 1, 0, 40.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, {}, false, false, false, grey},
-        {"bladesedge", 5, 11, 0, 50.0f, 2, 7, 14, 2, 2, 18, 0, 4, 0, 0, 0, 0, 0, 0, {}, {}, true, false, false, grey},
-        {"dalaran", 3, 5, 0, 44.0f, 2, 11, 10, 2, 2, 37, 0, 0, 2, 4, 4, 2, 0, 0, {}, {}, false, true, true, grey},
-        {"ashamane", 8, 0, 71, 70.0f, 3, 0, 12, 2, 2, 504, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, true, false, true, grey},
-        {"hollow", 28, 0, 105, 104.0f, 17, 0, 0, 0, 0, 154, 7, 0, 0, 0, 0, 0, 0, 0, {}, {}, true, false, true, grey},
+        {"nagrand", 4, 12, 0, 69.828f, 4, 0, 6, 2,    2,     16,    0,   0,
+         0,         0, 0,  0, 0,       0, 2, 2, true, false, false, grey},
+        {"ruins", 7, 20, 0, 60.0f, 7, 0, 7, 2,    2,     12,    0,   0,
+         0,       0, 0,  0, 0,     0, 2, 2, true, false, false, grey},
+        {"town", 11,   0,     57,   56.0f,
+         4,      0,    0,     0,    0,
+         236,    7,    0,     0,    0,
+         0,      0,    1,     1,    {},
+         {},     true, false, true, {0.0f, 0.259f, 1.0f}},
+        {"proving", 1, 1, 0, 40.0f, 0, 0,  0,  0,     0,     0,     0,   0,
+         0,         0, 0, 0, 0,     0, {}, {}, false, false, false, grey},
+        {"bladesedge", 5,  11,   0,     50.0f, 2,   7, 14, 2, 2, 18, 0, 4, 0, 0, 0, 0, 0, 0,
+         {},           {}, true, false, false, grey},
+        {"dalaran", 3, 5, 0, 44.0f, 2, 11, 10, 2,     2,    37,   0,   0,
+         2,         4, 4, 2, 0,     0, {}, {}, false, true, true, grey},
+        {"ashamane", 8, 0, 71, 70.0f, 3, 0, 12, 2,    2,     504,  0,   0,
+         0,          0, 0, 0,  0,     0, 0, 2,  true, false, true, grey},
+        {"hollow", 28, 0, 105, 104.0f, 17, 0,  0,  0,    0,     154,  7,   0,
+         0,        0,  0, 0,   0,      0,  {}, {}, true, false, true, grey},
     };
     for (const Telling& t : table) {
         SCOPED_TRACE(t.arena);
@@ -124,7 +134,9 @@ TEST(BuiltinScenery, EachTextHoldsItsTellingCounts) {
                 const std::size_t end = std::min(row.find(' ', at), row.size());
                 const std::string_view run = std::string_view(row).substr(at, end - at);
                 const std::size_t star = run.find('*');
-                corners += star == std::string_view::npos ? 1 : std::stoul(std::string(run.substr(star + 1)));
+                corners += star == std::string_view::npos
+                               ? 1
+                               : std::stoul(std::string(run.substr(star + 1)));
                 at = end + 1;
             }
             EXPECT_EQ(corners, t.grid_rows);
@@ -167,14 +179,15 @@ std::vector<Light> lights_of(const Scenery& s) {
 TEST(BuiltinScenery, FiresAndLampsShineWithinTheirSpanAndOneGlobeLightsTheSewer) {
     const std::pair<std::string_view, std::vector<float>> table[] = {
         // arena, the lumens its lights use, lowest first
-        {"nagrand", {45000.0f, 90000.0f}},                          // edge torches, braziers
-        {"ruins", {50000.0f, 60000.0f}},                            // glowing pools, lamp posts
-        {"town", {60000.0f, 80000.0f, 90000.0f}},                   // lamp posts, the shaft, braziers
+        {"nagrand", {45000.0f, 90000.0f}},         // edge torches, braziers
+        {"ruins", {50000.0f, 60000.0f}},           // glowing pools, lamp posts
+        {"town", {60000.0f, 80000.0f, 90000.0f}},  // lamp posts, the shaft, braziers
         {"proving", {}},
-        {"bladesedge", {45000.0f, 90000.0f}},                       // ledge torches, landing braziers
-        {"dalaran", {40000.0f, 60000.0f, 120000.0f, 18000000.0f}},  // lanterns, lamps, great lamp, globe
-        {"ashamane", {40000.0f}},                                   // terrace lanterns
-        {"hollow", {60000.0f}},                                     // lamp posts
+        {"bladesedge", {45000.0f, 90000.0f}},  // ledge torches, landing braziers
+        {"dalaran",
+         {40000.0f, 60000.0f, 120000.0f, 18000000.0f}},  // lanterns, lamps, great lamp, globe
+        {"ashamane", {40000.0f}},                        // terrace lanterns
+        {"hollow", {60000.0f}},                          // lamp posts
     };
     std::size_t beyond_fires = 0;
     for (const auto& [name, lumens] : table) {
@@ -198,8 +211,9 @@ TEST(BuiltinScenery, FiresAndLampsShineWithinTheirSpanAndOneGlobeLightsTheSewer)
     ASSERT_NE(globe, dalaran.props.end());
     const float height = globe->elevation + globe->light->height;
     const float platform_top = 1.8f;
-    const float lux_on_platform = globe->light->intensity /
-                                  (4.0f * std::numbers::pi_v<float> * (height - platform_top) * (height - platform_top));
+    const float lux_on_platform =
+        globe->light->intensity /
+        (4.0f * std::numbers::pi_v<float> * (height - platform_top) * (height - platform_top));
     EXPECT_LT(lux_on_platform, dalaran.lighting.sun.illuminance);
     EXPECT_GT(globe->light->range, 40.0f);
 }
@@ -212,7 +226,8 @@ TEST(BuiltinScenery, NagrandPaintsItsRingsPathsAndPillarsAndLightsTheAfternoon) 
     EXPECT_EQ(s.paint[5], Paint(paint::Ring{"rough", {0.0f, 0.0f}, 25.022f, 69.828f}));
     EXPECT_EQ(s.paint[6], Paint(paint::Ring{"grass", {0.0f, 0.0f}, 30.682f, 92.0f}));
     EXPECT_EQ(s.paint[7], Paint(paint::Scatter{"rough", 0.07f, 11, std::string("grass")}));
-    EXPECT_EQ(s.paint[8], Paint(paint::Rect{"flagstones", {-3.491f, -31.423f}, {3.491f, -15.129f}}));
+    EXPECT_EQ(s.paint[8],
+              Paint(paint::Rect{"flagstones", {-3.491f, -31.423f}, {3.491f, -15.129f}}));
     for (const ObstacleLook& pillar : s.obstacles) {
         EXPECT_EQ(pillar.height, 1.4f);
         ASSERT_FALSE(pillar.models.empty());
@@ -237,14 +252,15 @@ TEST(BuiltinScenery, NagrandPaintsItsRingsPathsAndPillarsAndLightsTheAfternoon) 
     EXPECT_EQ(std::get<0>(group(s.scatter[1])), 70u);
     EXPECT_EQ(std::tuple(s.scatter[1].inner, s.scatter[1].outer, s.scatter[1].seed),
               std::tuple(33.0f, 140.0f, 2u));
-    EXPECT_EQ(std::tuple(s.scatter[2].count, s.scatter[2].inner, s.scatter[2].outer, s.scatter[2].clear,
-                         s.scatter[2].seed),
+    EXPECT_EQ(std::tuple(s.scatter[2].count, s.scatter[2].inner, s.scatter[2].outer,
+                         s.scatter[2].clear, s.scatter[2].seed),
               std::tuple(22u, 70.0f, 130.0f, 12.0f, 3u));
     ASSERT_TRUE(s.outskirts);
     EXPECT_EQ(s.outskirts->tile, "grass");
-    EXPECT_EQ(std::tuple(s.outskirts->extent, s.outskirts->hill_height, s.outskirts->hill_rise,
-                         s.outskirts->hill_size, s.outskirts->ridge_height, s.outskirts->ridge_width),
-              std::tuple(160.0f, 14.0f, 50.0f, 28.0f, 45.0f, 50.0f));
+    EXPECT_EQ(
+        std::tuple(s.outskirts->extent, s.outskirts->hill_height, s.outskirts->hill_rise,
+                   s.outskirts->hill_size, s.outskirts->ridge_height, s.outskirts->ridge_width),
+        std::tuple(160.0f, 14.0f, 50.0f, 28.0f, 45.0f, 50.0f));
     EXPECT_FALSE(s.outskirts->crater);
 }
 
@@ -295,7 +311,8 @@ TEST(BuiltinScenery, TheTownsPoolShaftAndCraterAndTheSecondCraterInTheHollow) {
     std::size_t unbaked = 0;
     for (const Placement& p : town.props) {
         const bool is_rock = p.model.contains("/rocks/");
-        EXPECT_EQ(p.bakes, !is_rock || length(p.position) <= town.outskirts->crater->floor) << p.model;
+        EXPECT_EQ(p.bakes, !is_rock || length(p.position) <= town.outskirts->crater->floor)
+            << p.model;
         unbaked += !p.bakes;
     }
     EXPECT_GT(unbaked, 0u);
@@ -319,21 +336,25 @@ TEST(BuiltinScenery, TheTownsPoolShaftAndCraterAndTheSecondCraterInTheHollow) {
     };
     EXPECT_EQ(seven(town), seven(hollow));
     ASSERT_EQ(seven(town).size(), 7u);
-    EXPECT_EQ(seven(town)[0], std::tuple(NpcRole::Battlemaster,
-                                         std::string("war3.w3mod/units/orc/heroblademaster/heroblademaster.mdx"),
-                                         std::string("Samuro")));
+    EXPECT_EQ(seven(town)[0],
+              std::tuple(NpcRole::Battlemaster,
+                         std::string("war3.w3mod/units/orc/heroblademaster/heroblademaster.mdx"),
+                         std::string("Samuro")));
 }
 
 TEST(BuiltinScenery, BladesEdgeSpikesLeanOutFromTheBridgeCorners) {
     const Scenery s = parsed(arena_of("bladesedge"));
     ASSERT_EQ(s.spikes.size(), 4u);
-    const std::pair<Vec2, float> corners[] = {
-        {{-14.58f, -3.28f}, -135.0f}, {{-14.58f, 3.28f}, 135.0f}, {{14.58f, -3.28f}, -45.0f}, {{14.58f, 3.28f}, 45.0f}};
+    const std::pair<Vec2, float> corners[] = {{{-14.58f, -3.28f}, -135.0f},
+                                              {{-14.58f, 3.28f}, 135.0f},
+                                              {{14.58f, -3.28f}, -45.0f},
+                                              {{14.58f, 3.28f}, 45.0f}};
     for (std::size_t i = 0; i < 4; ++i) {
         const Spike& spike = s.spikes[i];
         EXPECT_EQ(spike.position, corners[i].first);
         EXPECT_EQ(spike.facing_degrees, corners[i].second);
-        EXPECT_EQ(std::tuple(spike.elevation, spike.length, spike.radius, spike.point, spike.lean_degrees),
+        EXPECT_EQ(std::tuple(spike.elevation, spike.length, spike.radius, spike.point,
+                             spike.lean_degrees),
                   std::tuple(4.7f, 4.5f, 0.4f, 1.2f, 14.0f));
     }
     // The log bridge is three bridge models end to end, 4.7 m up, with no surface of its own.
@@ -353,7 +374,8 @@ TEST(BuiltinScenery, DalaranHasItsHighSunTubesRailingsAndLedgesAndNoSky) {
     EXPECT_EQ(s.lighting.sun.elevation_degrees, 70.0f);
     ASSERT_TRUE(s.lighting.fog);
     EXPECT_EQ(s.lighting.fog->visibility, 100.0f);
-    EXPECT_LT(std::max({s.lighting.fog->color.r, s.lighting.fog->color.g, s.lighting.fog->color.b}), 0.05f);
+    EXPECT_LT(std::max({s.lighting.fog->color.r, s.lighting.fog->color.g, s.lighting.fog->color.b}),
+              0.05f);
     for (const Tube& tube : s.tubes) {
         EXPECT_EQ(std::tuple(tube.radius, tube.elevation), std::tuple(3.5f, 7.449f));
         ASSERT_TRUE(tube.rim);

@@ -49,8 +49,9 @@ template <typename T>
 
 /// The whole text of a file under content/scenery/tests/data/; empty when it cannot be read.
 [[nodiscard]] inline std::string read_scenery_fixture(std::string_view name) {
-    std::ifstream file(vornhall::test::source_path("content/scenery/tests/data/" + std::string(name)),
-                       std::ios::binary);
+    std::ifstream file(
+        vornhall::test::source_path("content/scenery/tests/data/" + std::string(name)),
+        std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();

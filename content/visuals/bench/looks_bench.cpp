@@ -57,8 +57,8 @@ std::string effect_list(std::string_view field, std::string_view name, std::size
 }
 
 std::string spell_look(const SpellEntry& spell, std::size_t i) {
-    std::string look = fmt::format("    \"{}\": (\n        icon: Some(\"wow/interface/icons/spell_{}.blp\"),\n",
-                                   spell.id, i);
+    std::string look = fmt::format(
+        "    \"{}\": (\n        icon: Some(\"wow/interface/icons/spell_{}.blp\"),\n", spell.id, i);
     if (spell.cast.kind == SpellCast::Kind::CastTime) {
         look += effect_list("casting", spell.id, i);
     }
@@ -109,8 +109,9 @@ BenchText make_text(const Pack& pack, std::size_t target) {
         } else if (pet.auto_attack) {
             extra = "bite: true";
         }
-        text += fmt::format("    \"{}\": (portrait: Some(\"war3.w3mod/btn{}.dds\"), scale: 0.9, {}),\n",
-                            pet.id, pet.name.size(), extra);
+        text +=
+            fmt::format("    \"{}\": (portrait: Some(\"war3.w3mod/btn{}.dds\"), scale: 0.9, {}),\n",
+                        pet.id, pet.name.size(), extra);
     }
     text += "},\nspells: {\n";
     for (std::size_t i = 0; i < pack.spells.size(); ++i) {
@@ -123,8 +124,9 @@ BenchText make_text(const Pack& pack, std::size_t target) {
             pack.well_fed.at(static_cast<AuraId>(i)).fish_name) {
             continue;
         }
-        text += fmt::format("    \"{}\": (\n        icon: Some(\"wow/interface/icons/aura_{}.blp\"),\n",
-                            aura.id, i);
+        text +=
+            fmt::format("    \"{}\": (\n        icon: Some(\"wow/interface/icons/aura_{}.blp\"),\n",
+                        aura.id, i);
         text += effect_list("lasting", aura.id, i);
         if (aura.form && aura.model) {
             text += "        shape: Some((scale: 0.9, alternate: true)),\n";
@@ -158,7 +160,9 @@ BenchText make_text(const Pack& pack, std::size_t target) {
                                   "Some((1.6, 0.35, 2.4)), light: Some((0.7, 0.35, 1.0))),\n",
                                   area.id);
     }
-    text += "},\ncallouts: {\"danger\": \"wow/file/137007.blp\", \"attack\": \"wow/file/137008.blp\"},\n";
+    text +=
+        "},\ncallouts: {\"danger\": \"wow/file/137007.blp\", \"attack\": "
+        "\"wow/file/137008.blp\"},\n";
     text += "walk_pace: {\n";
     for (int i = 0; i < 20; ++i) {
         text += fmt::format("    \"war3.w3mod/units/model{}/model{}.mdx\": 1.1,\n", i, i);

@@ -32,8 +32,9 @@ namespace vornhall::content::visuals::testing {
     const std::size_t at = rules.find(plain);
     EXPECT_NE(at, std::string::npos) << "the fixture rules lost their Well Fed aura";
     if (at != std::string::npos) {
-        rules.replace(at, plain.size(),
-                      R"((id: "well_fed_common", name: "Well Fed", duration: 1800.0, harmful: false, modifiers: [Health(100)]),
+        rules.replace(
+            at, plain.size(),
+            R"((id: "well_fed_common", name: "Well Fed", duration: 1800.0, harmful: false, modifiers: [Health(100)]),
         (id: "well_fed_rare", name: "Well Fed", duration: 1800.0, harmful: false, modifiers: [Health(200)]),)");
     }
     return rules;
@@ -41,7 +42,8 @@ namespace vornhall::content::visuals::testing {
 
 /// The two-fish text the pack is built with.
 [[nodiscard]] inline const std::string& looks_fish_text() {
-    static const std::string text = content::testing::read_content_fixture("fixture_looks_fish.ron");
+    static const std::string text =
+        content::testing::read_content_fixture("fixture_looks_fish.ron");
     return text;
 }
 
@@ -97,8 +99,8 @@ template <typename Id>
 }
 
 /// `text` parsed against `pack` with the two fish.
-[[nodiscard]] inline std::expected<Visuals, ContentError> parse_looks(std::string_view text,
-                                                                      const Pack& pack = looks_pack()) {
+[[nodiscard]] inline std::expected<Visuals, ContentError> parse_looks(
+    std::string_view text, const Pack& pack = looks_pack()) {
     return parse_visuals(text, pack, looks_fish_text());
 }
 

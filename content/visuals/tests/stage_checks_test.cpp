@@ -54,23 +54,31 @@ TEST(AuraPartTests, Orbits) {
         std::string text;
         std::string_view outcome;
     } cases[] = {
-        {orbit(R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
+        {orbit(
+             R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
          "ok"},
-        {orbit(R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.0, height: 1.3, period: 2.5)"),
-         "invalid visuals for aura seer.marked: an orbit's radius 0, height 1.3 and period 2.5 (each "
+        {orbit(
+             R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.0, height: 1.3, period: 2.5)"),
+         "invalid visuals for aura seer.marked: an orbit's radius 0, height 1.3 and period 2.5 "
+         "(each "
          "positive)"},
-        {orbit(R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: inf)"),
+        {orbit(
+             R"(texture: "bones.dds", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: inf)"),
          "invalid visuals for aura seer.marked: an orbit's radius 0.9, height 1.3 and period inf "
          "(each positive)"},
-        {orbit(R"(texture: "  ", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
+        {orbit(
+             R"(texture: "  ", region: (0.0, 0.0, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
          "invalid visuals for aura seer.marked: an orbit names a texture"},
-        {orbit(R"(texture: "b.dds", region: (0.5, 0.0, 0.5, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
+        {orbit(
+             R"(texture: "b.dds", region: (0.5, 0.0, 0.5, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
          "invalid visuals for aura seer.marked: an orbit's region [0.5, 0.0, 0.5, 1.0] (left < "
          "right, top < bottom, 0 to 1)"},
-        {orbit(R"(texture: "b.dds", region: (0.0, 0.0, 1.01, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
+        {orbit(
+             R"(texture: "b.dds", region: (0.0, 0.0, 1.01, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
          "invalid visuals for aura seer.marked: an orbit's region [0.0, 0.0, 1.01, 1.0] (left < "
          "right, top < bottom, 0 to 1)"},
-        {orbit(R"(texture: "b.dds", region: (0.0, -0.1, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
+        {orbit(
+             R"(texture: "b.dds", region: (0.0, -0.1, 1.0, 1.0), radius: 0.9, height: 1.3, period: 2.5)"),
          "invalid visuals for aura seer.marked: an orbit's region [0.0, -0.1, 1.0, 1.0] (left < "
          "right, top < bottom, 0 to 1)"},
     };
@@ -137,11 +145,13 @@ TEST(TrapAndAreaStage, AreasInTheirOrder) {
         std::string text;
         std::string outcome;
     } cases[] = {
-        {area("seer.sigil", R"(model: Some("sigil.mdx"), scale: 2.0, tint: Some((4.0, 4.0, 4.0)))"), "ok"},
+        {area("seer.sigil", R"(model: Some("sigil.mdx"), scale: 2.0, tint: Some((4.0, 4.0, 4.0)))"),
+         "ok"},
         {area("seer.pool", R"(model: Some("pool.mdx"))"),
          "invalid visuals for area seer.pool: no such area"},
         // The birth speed is tested before anything else.
-        {area("seer.sigil", R"(birth_speed: 0.0, opacity: 7.0)"), sigil + "birth speed 0 (positive)"},
+        {area("seer.sigil", R"(birth_speed: 0.0, opacity: 7.0)"),
+         sigil + "birth speed 0 (positive)"},
         {area("seer.sigil", R"(model: Some(" "))"),
          sigil + "a model on the ground needs a model and a positive scale"},
         {area("seer.sigil", R"(model: Some("sigil.mdx"), tint: Some((9.0, 1.0, 1.0)))"),
@@ -152,22 +162,26 @@ TEST(TrapAndAreaStage, AreasInTheirOrder) {
          sigil + "only a decal has an opacity"},
         // Nothing shown and a faded look: the opacity's rule reports first.
         {area("seer.sigil", R"(opacity: 0.5)"), sigil + "only a decal has an opacity"},
-        {area("seer.sigil", R"(no_circle: true)"), sigil + "an area shows a model, a decal or a dome"},
+        {area("seer.sigil", R"(no_circle: true)"),
+         sigil + "an area shows a model, a decal or a dome"},
         {area("seer.sigil", R"(decal: Some("  "))"), sigil + "a decal names a texture"},
         {area("seer.sigil", R"(decal: Some("d.dds"), tint: Some((4.5, 1.0, 1.0)))"),
          sigil + "tint [4.5, 1.0, 1.0] (0 to 4 per channel)"},
         // A dome-only area's tint is never tested.
-        {area("seer.sigil", R"(tint: Some((9.0, 9.0, 9.0)), dome: Some((color: (0.5, 0.5, 1.0))))"), "ok"},
+        {area("seer.sigil", R"(tint: Some((9.0, 9.0, 9.0)), dome: Some((color: (0.5, 0.5, 1.0))))"),
+         "ok"},
         {area("seer.sigil", R"(dome: Some((color: (0.5, 1.5, 1.0))))"),
          sigil + "a dome's color [0.5, 1.5, 1.0] (0 to 1 per channel)"},
         {area("seer.sigil", R"(dome: Some((color: (0.5, 0.5, 1.0), opacity: 0.0)))"),
          sigil + "a dome's opacity 0 (0 to 1)"},
-        {area("seer.sigil", R"(dome: Some((color: (0.5, 0.5, 1.0), opacity: 1.0, size: 1.0)))"), "ok"},
+        {area("seer.sigil", R"(dome: Some((color: (0.5, 0.5, 1.0), opacity: 1.0, size: 1.0)))"),
+         "ok"},
         {area("seer.sigil", R"(dome: Some((color: (0.5, 0.5, 1.0), size: 0.0)))"),
          sigil + "a dome's size 0 (a share of its reach, 0 to 1)"},
         {area("seer.sigil", R"(dome: Some((color: (0.5, 0.5, 1.0), texture: Some(""))))"),
          sigil + "a dome's texture names one"},
-        {area("seer.gateway", R"(model: Some("portal.mdx"), near_tint: Some((0.45, 4.0, 0.6)))"), "ok"},
+        {area("seer.gateway", R"(model: Some("portal.mdx"), near_tint: Some((0.45, 4.0, 0.6)))"),
+         "ok"},
         {area("seer.gateway", R"(model: Some("portal.mdx"), near_tint: Some((0.45, 4.01, 0.6)))"),
          gateway + "tint [0.45, 4.01, 0.6] (0 to 4 per channel)"},
         {area("seer.gateway", R"(decal: Some("d.dds"), near_tint: Some((1.0, 1.0, 1.0)))"),

@@ -237,7 +237,8 @@ TEST(ResolveVisuals, LeftOutKitsPassSilentlyAndOthersMustResolve) {
     const Case cases[] = {
         {R"((classes: {"druid": ()}))", "invalid visuals for class druid: no such class"},
         {R"((pets: {"druid.treant": ()}))", "invalid visuals for pet druid.treant: no such pet"},
-        {R"((spells: {"druid.wrath": ()}))", "invalid visuals for spell druid.wrath: no such spell"},
+        {R"((spells: {"druid.wrath": ()}))",
+         "invalid visuals for spell druid.wrath: no such spell"},
         {R"((auras: {"druid.bear_form": ()}))",
          "invalid visuals for aura druid.bear_form: no such aura"},
     };

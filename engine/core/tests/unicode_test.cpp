@@ -203,9 +203,10 @@ TEST(CaseMapping, AsciiCaseBlindEqualityFoldsOnlyAToZ) {
         std::string_view b;
         bool equal;
     };
-    for (Case c : {Case{"Ann", "aNN", true}, Case{"Ann", "Ann ", false}, Case{"", "", true},
-                   Case{"[Z]", "[z]", true}, Case{"@", "`", false},
-                   Case{"\xC3\x89lo", "\xC3\x89LO", true}, Case{"\xC3\x89lo", "\xC3\xA9lo", false}}) {
+    for (Case c :
+         {Case{"Ann", "aNN", true}, Case{"Ann", "Ann ", false}, Case{"", "", true},
+          Case{"[Z]", "[z]", true}, Case{"@", "`", false}, Case{"\xC3\x89lo", "\xC3\x89LO", true},
+          Case{"\xC3\x89lo", "\xC3\xA9lo", false}}) {
         EXPECT_EQ(equals_ascii_case_blind(c.a, c.b), c.equal) << c.a << " vs " << c.b;
     }
 }

@@ -108,8 +108,8 @@ struct SkinnedCrowd {
                 transform::Transform::from_xyz(static_cast<float>(m % 5) - 2.0f, 0.0f,
                                                -static_cast<float>(m / 5)));
             for (int j = 0; j < joint_count; ++j) {
-                const ecs::Entity joint =
-                    app.world().spawn(transform::Transform::from_xyz(0.0f, j == 0 ? 0.0f : 0.05f, 0.0f));
+                const ecs::Entity joint = app.world().spawn(
+                    transform::Transform::from_xyz(0.0f, j == 0 ? 0.0f : 0.05f, 0.0f));
                 (void)app.world().set_parent(joint, parent);
                 parent = joint;
                 skin.joints.push_back(joint);

@@ -27,8 +27,9 @@ TEST(LightLayers, ExtractionKeepsVisibleLightsWithTheirLayers) {
     world.spawn(DirectionalLight{.illuminance = 2.0f}, Transform{},
                 transform::Visibility{transform::Visibility::Mode::Hidden});
     world.spawn(DirectionalLight{.illuminance = 3.0f}, Transform{}, RenderLayers::layer(7));
-    const ecs::Entity stage = world.spawn(Transform{}, RenderLayers::layer(7),
-                                          transform::Visibility{transform::Visibility::Mode::Hidden});
+    const ecs::Entity stage =
+        world.spawn(Transform{}, RenderLayers::layer(7),
+                    transform::Visibility{transform::Visibility::Mode::Hidden});
     const ecs::Entity lamp =
         world.spawn(PointLight{.intensity = 5.0f}, Transform{}, transform::Visibility{});
     world.set_parent(lamp, stage);
@@ -81,7 +82,8 @@ protected:
             world.items.push_back(item);
         }
         Camera window_view;
-        window_view.projection = OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
+        window_view.projection =
+            OrthographicProjection{.height = 2.0f, .near = 0.1f, .far = 100.0f};
         window_view.transform = look_at(glm::vec3(0.0f, 0.0f, 5.0f), glm::vec3(0.0f));
         window_view.tonemapping = Tonemapping::None;
         window_view.clear = ClearKind::Custom;
@@ -97,7 +99,8 @@ protected:
     std::pair<glm::u8vec4, glm::u8vec4> centres() {
         renderer->render(world, layers_frame_size);
         std::expected<Image, std::string> shown = renderer->read_target(world, WindowTarget{});
-        std::expected<Image, std::string> stage = renderer->read_target(world, world.cameras[1].target);
+        std::expected<Image, std::string> stage =
+            renderer->read_target(world, world.cameras[1].target);
         EXPECT_TRUE(shown.has_value());
         EXPECT_TRUE(stage.has_value());
         if (!shown || !stage) {

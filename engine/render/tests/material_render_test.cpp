@@ -245,8 +245,8 @@ TEST_F(MaterialRenderTest, DepthBiasWinsACoplanarTie) {
 TEST_F(MaterialRenderTest, FartherTestShowsOnlyWhereSomethingHidesTheSurfaceAndWritesNoDepth) {
     const glm::vec3 cover_color(0.0f, 0.0f, 1.0f);
     add_quad(unlit(glm::vec4(cover_color, 1.0f)), 1.0f);
-    world.items.back().transform =
-        glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, 0.0f, 0.0f)) * world.items.back().transform;
+    world.items.back().transform = glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f, 0.0f, 0.0f)) *
+                                   world.items.back().transform;
     StandardMaterial behind = unlit(glm::vec4(0.0f, 1.0f, 0.0f, 1.0f));
     behind.depth_test = DepthTest::Greater;
     behind.depth_write = false;

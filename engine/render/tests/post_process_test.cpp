@@ -97,7 +97,8 @@ TEST_F(PostProcessTest, GradingSectionsAndSaturation) {
     world.items.clear();
     add_quad(glm::vec3(0.18f), glm::vec3(20.0f, 20.0f, 0.1f));
     ColorGrading contrast;
-    for (ColorGradingSection* section : {&contrast.shadows, &contrast.midtones, &contrast.highlights}) {
+    for (ColorGradingSection* section :
+         {&contrast.shadows, &contrast.midtones, &contrast.highlights}) {
         section->gain = std::pow(0.18f, -0.5f);
         section->gamma = 0.5f;
     }
@@ -113,7 +114,8 @@ TEST_F(PostProcessTest, VignetteDarkensTheCornersOnly) {
     EXPECT_NEAR(linear_at(framed, 80, 60), linear_at(plain, 80, 60), 0.01f);
     for (const glm::ivec2 corner : {glm::ivec2(0, 0), glm::ivec2(159, 0), glm::ivec2(0, 119),
                                     glm::ivec2(159, 119)}) {
-        EXPECT_LT(linear_at(framed, corner.x, corner.y), linear_at(plain, corner.x, corner.y) * 0.8f)
+        EXPECT_LT(linear_at(framed, corner.x, corner.y),
+                  linear_at(plain, corner.x, corner.y) * 0.8f)
             << corner.x << "," << corner.y;
     }
     // Halfway to a corner it darkens less than at the corner.
@@ -132,7 +134,8 @@ TEST_F(PostProcessTest, BloomBrightensAroundAnEmissiveObject) {
     bloom.composite_mode = BloomCompositeMode::Additive;
     camera().bloom = bloom;
     const Image bloomed = draw();
-    EXPECT_GT(test::pixel_at(bloomed, near.x, near.y).g, test::pixel_at(plain, near.x, near.y).g + 20);
+    EXPECT_GT(test::pixel_at(bloomed, near.x, near.y).g,
+              test::pixel_at(plain, near.x, near.y).g + 20);
     EXPECT_GE(test::pixel_at(bloomed, 80, 60).g, 250) << "the object stays at full white";
     EXPECT_LT(test::pixel_at(bloomed, far.x, far.y).g, test::pixel_at(bloomed, near.x, near.y).g)
         << "the glow fades with distance";

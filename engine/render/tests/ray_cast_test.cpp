@@ -35,7 +35,8 @@ TEST(RayMeshDistance, NearestFaceOfATransformedMesh) {
         {"a zero direction", identity, Ray{{0, 10, 0}, {0, 0, 0}}, 100.0f, std::nullopt},
     };
     for (const Case& c : cases) {
-        const std::optional<float> hit = ray_mesh_distance(cube, c.transform, c.ray, c.max_distance);
+        const std::optional<float> hit =
+            ray_mesh_distance(cube, c.transform, c.ray, c.max_distance);
         ASSERT_EQ(hit.has_value(), c.expected.has_value()) << c.what;
         if (hit) {
             EXPECT_NEAR(*hit, *c.expected, 1e-4f) << c.what;

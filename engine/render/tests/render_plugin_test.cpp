@@ -313,7 +313,8 @@ TEST(RenderPlugin, AHeldWorldWaitsForItsIntervalWhileTheInterfaceIsDrawnAtOnce) 
     };
     r.app.update();
     r.app.world().resource<ecs::FrameProfiler>().flush();
-    expect_drawn(moving_frames_drawn(6), 6u, "without the interval a moving world draws each frame");
+    expect_drawn(moving_frames_drawn(6), 6u,
+                 "without the interval a moving world draws each frame");
 
     r.app.insert_resource(WorldFrameInterval{std::chrono::hours(1)});
     expect_drawn(moving_frames_drawn(6), 0u, "a world moving alone is held");
@@ -378,7 +379,8 @@ TEST(RenderPlugin, RunningClockAndSortHooksRedrawOnlyWhatMovesWithThem) {
             r.app.update();
         }
         std::uint64_t drawn = 0;
-        for (const ecs::ProfileRow& row : r.app.world().resource<ecs::FrameProfiler>().report().passes) {
+        for (const ecs::ProfileRow& row :
+             r.app.world().resource<ecs::FrameProfiler>().report().passes) {
             drawn = row.name == "scene of camera 0" ? row.runs : drawn;
         }
         if (c.is_redrawn) {
@@ -554,7 +556,8 @@ TEST(RenderPlugin, PipelineCountsAndRunTimeBloomThroughTheWindow) {
     EXPECT_EQ(plain.total, 1u + depth);
     EXPECT_EQ(plain.pending, 0u);
 
-    const ecs::Entity camera = r.app.world().spawn(Camera{.order = 1}, Transform::from_xyz(0, 0, 5));
+    const ecs::Entity camera =
+        r.app.world().spawn(Camera{.order = 1}, Transform::from_xyz(0, 0, 5));
     r.app.world().insert(camera, Bloom{});
     r.app.update();
     const Renderer& renderer = *r.app.world().resource<RenderDevice>().renderer;

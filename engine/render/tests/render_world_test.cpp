@@ -44,7 +44,8 @@ TEST(ShaderClock, KeepsAMillisecondAfterADayAndTheShadersSinesRunOnAcrossTheWrap
         const double later = late + ms / 1000.0;
         const float step = shader_clock(later) - shader_clock(late);
         // The wrap may fall between the two instants.
-        const float wrapped_step = step < 0.0f ? step + static_cast<float>(shader_clock_period) : step;
+        const float wrapped_step =
+            step < 0.0f ? step + static_cast<float>(shader_clock_period) : step;
         EXPECT_NEAR(wrapped_step, ms / 1000.0, 1e-4) << ms << " ms";
     }
     // The frequencies the game's shaders use (radians a second) and finer ones.

@@ -376,7 +376,14 @@ TEST_F(RendererTest, CamerasDrawInOrderInsideTheirViewports) {
 TEST_F(RendererTest, AnInterfaceCamerasClearIsLeftOutOnlyWhereALaterCameraCoversItWhole) {
     // An interface camera clears red; a later camera either covers all of it (its own clear
     // or its post-processed picture) or leaves some of the red showing.
-    enum class Later { ClearsAll, KeepsColour, ClearsHalf, PostProcessesAll, DrawsFirst, ElseWhere };
+    enum class Later {
+        ClearsAll,
+        KeepsColour,
+        ClearsHalf,
+        PostProcessesAll,
+        DrawsFirst,
+        ElseWhere
+    };
     struct Case {
         const char* name;
         Later later;

@@ -95,7 +95,8 @@ TEST(SkinnedBounds, ReasonsWhenThereAreNone) {
         c.spoil(mesh);
         std::expected<void, std::string> added = add_skinned_bounds(mesh);
         ASSERT_FALSE(added.has_value()) << c.what;
-        EXPECT_NE(added.error().find(c.reason), std::string::npos) << c.what << ": " << added.error();
+        EXPECT_NE(added.error().find(c.reason), std::string::npos)
+            << c.what << ": " << added.error();
         EXPECT_FALSE(mesh.skinned_bounds.has_value()) << c.what;
     }
     Mesh at_limit = make_bending_column();

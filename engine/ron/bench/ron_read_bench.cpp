@@ -24,16 +24,22 @@ using namespace vornhall::ron;
 // --- Records ---
 
 enum class School : std::uint8_t { Physical, Arcane, Fire, Frost, Nature, Shadow, Holy };
-constexpr std::string_view school_names[] = {"Physical", "Arcane", "Fire", "Frost", "Nature", "Shadow", "Holy"};
+constexpr std::string_view school_names[] = {"Physical", "Arcane", "Fire", "Frost",
+                                             "Nature",   "Shadow", "Holy"};
 Status read_value(Reader& r, School& out) { return read_unit_enum(r, "School", school_names, out); }
 
 enum class Target : std::uint8_t { Target, Caster, EnemiesNearCaster, Pet };
 constexpr std::string_view target_names[] = {"Target", "Caster", "EnemiesNearCaster", "Pet"};
-Status read_value(Reader& r, Target& out) { return read_unit_enum(r, "RecipientsDef", target_names, out); }
+Status read_value(Reader& r, Target& out) {
+    return read_unit_enum(r, "RecipientsDef", target_names, out);
+}
 
 enum class Control : std::uint8_t { Stun, Incapacitate, Fear, Root, Silence, Disorient, Horror };
-constexpr std::string_view control_names[] = {"Stun", "Incapacitate", "Fear", "Root", "Silence", "Disorient", "Horror"};
-Status read_value(Reader& r, Control& out) { return read_unit_enum(r, "Control", control_names, out); }
+constexpr std::string_view control_names[] = {"Stun",    "Incapacitate", "Fear",  "Root",
+                                              "Silence", "Disorient",    "Horror"};
+Status read_value(Reader& r, Control& out) {
+    return read_unit_enum(r, "Control", control_names, out);
+}
 
 namespace kind {
 struct Damage { float amount = 0.0f; };
@@ -63,7 +69,8 @@ struct Absorb { std::uint32_t amount = 0; };
 struct SchoolDamageTaken { School school = School::Physical; float share = 0.0f; };
 struct Periodic { float interval = 0.0f; float amount = 0.0f; };
 }  // namespace modifier
-using Modifier = std::variant<modifier::Stealth, modifier::Absorb, modifier::SchoolDamageTaken, modifier::Periodic>;
+using Modifier = std::variant<modifier::Stealth, modifier::Absorb, modifier::SchoolDamageTaken,
+                              modifier::Periodic>;
 
 namespace modifier {
 constexpr Field<Periodic> periodic_fields[] = {required<&Periodic::interval>("interval"),
@@ -84,7 +91,8 @@ struct Effect {
     EffectKind effect;
     std::optional<float> chance;
 };
-constexpr Field<Effect> effect_fields[] = {required<&Effect::to>("to"), required<&Effect::effect>("effect"),
+constexpr Field<Effect> effect_fields[] = {required<&Effect::to>("to"),
+                                           required<&Effect::effect>("effect"),
                                            with_default<&Effect::chance>("chance")};
 constexpr RecordDesc<Effect> effect_desc{"EffectDef", effect_fields};
 Status read_value(Reader& r, Effect& out) { return read_record(r, effect_desc, out); }
@@ -158,9 +166,12 @@ Texts make_texts(std::size_t target) {
         const std::string_view school = school_names[static_cast<std::size_t>(i) % 7];
         const float amount = 100.0f + static_cast<float>(i % 97) * 3.25f;
         t.ron += fmt::format(
-            "        SpellDef(\n            id: \"spell_{0}\",\n            name: \"Spell Number {0}\",\n"
-            "            school: {1},\n            cast_time: {2:.1f},\n            cooldown: {3:.1f},\n"
-            "            cost: Some({4:.1f}),\n            charges: {5},\n            range: 30.0,\n"
+            "        SpellDef(\n            id: \"spell_{0}\",\n            name: \"Spell Number "
+            "{0}\",\n"
+            "            school: {1},\n            cast_time: {2:.1f},\n            cooldown: "
+            "{3:.1f},\n"
+            "            cost: Some({4:.1f}),\n            charges: {5},\n            range: "
+            "30.0,\n"
             "            usable_while: [Stun, Fear],\n"
             "            effects: [\n"
             "                (to: Target, effect: Damage({6}), chance: None),\n"
@@ -177,21 +188,29 @@ Texts make_texts(std::size_t target) {
             "\"range\": 30.0, \"usable_while\": [\"Stun\", \"Fear\"], \"effects\": ["
             "{{\"to\": \"Target\", \"effect\": {{\"Damage\": {6}}}, \"chance\": null}}, "
             "{{\"to\": \"Caster\", \"effect\": {{\"ApplyAura\": \"aura_{0}\"}}}}, "
-            "{{\"to\": \"EnemiesNearCaster\", \"effect\": {{\"Interrupt\": {{\"lockout\": 4.0, \"spent\": true}}}}, "
+            "{{\"to\": \"EnemiesNearCaster\", \"effect\": {{\"Interrupt\": {{\"lockout\": 4.0, "
+            "\"spent\": true}}}}, "
             "\"chance\": 0.25}}], "
             "\"description\": \"Deals {6} {1} damage and applies a lasting effect.\"}}\n",
-            i, school, (i % 5) * 0.5, (i % 13) * 1.5, 10.0 + i % 40, 1 + i % 3, amount, i == 0 ? "" : ",");
+            i, school, (i % 5) * 0.5, (i % 13) * 1.5, 10.0 + i % 40, 1 + i % 3, amount,
+            i == 0 ? "" : ",");
         auras_ron += fmt::format(
-            "        (\n            id: \"aura_{0}\",\n            name: \"Aura {0}\",\n            duration: {1:.1f},\n"
+            "        (\n            id: \"aura_{0}\",\n            name: \"Aura {0}\",\n           "
+            " duration: {1:.1f},\n"
             "            harmful: {2},\n            max_stacks: {3},\n            modifiers: [\n"
-            "                Stealth,\n                Absorb({4}),\n                SchoolDamageTaken({5}, 0.75),\n"
-            "                Periodic(interval: 3.0, amount: -160.0),\n            ],\n        ),\n",
+            "                Stealth,\n                Absorb({4}),\n                "
+            "SchoolDamageTaken({5}, 0.75),\n"
+            "                Periodic(interval: 3.0, amount: -160.0),\n            ],\n        "
+            "),\n",
             i, 4.0 + i % 20, i % 2 == 0 ? "true" : "false", 1 + i % 5, 900 + i, school);
         auras_json += fmt::format(
-            "{6}{{\"id\": \"aura_{0}\", \"name\": \"Aura {0}\", \"duration\": {1:.1f}, \"harmful\": {2}, "
+            "{6}{{\"id\": \"aura_{0}\", \"name\": \"Aura {0}\", \"duration\": {1:.1f}, "
+            "\"harmful\": {2}, "
             "\"max_stacks\": {3}, \"modifiers\": [\"Stealth\", {{\"Absorb\": {4}}}, "
-            "{{\"SchoolDamageTaken\": [\"{5}\", 0.75]}}, {{\"Periodic\": {{\"interval\": 3.0, \"amount\": -160.0}}}}]}}\n",
-            i, 4.0 + i % 20, i % 2 == 0 ? "true" : "false", 1 + i % 5, 900 + i, school, i == 0 ? "" : ",");
+            "{{\"SchoolDamageTaken\": [\"{5}\", 0.75]}}, {{\"Periodic\": {{\"interval\": 3.0, "
+            "\"amount\": -160.0}}}}]}}\n",
+            i, 4.0 + i % 20, i % 2 == 0 ? "true" : "false", 1 + i % 5, 900 + i, school,
+            i == 0 ? "" : ",");
     }
     t.ron += "    ],\n    auras: [\n" + auras_ron + "    ],\n)\n";
     t.json += "], \"auras\": [\n" + auras_json + "]}\n";

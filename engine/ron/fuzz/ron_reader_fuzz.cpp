@@ -21,7 +21,9 @@ using namespace vornhall::ron;
 
 enum class Kind : std::uint8_t { Stun, Fear };
 constexpr std::string_view kind_names[] = {"Stun", "Fear"};
-Status read_value(Reader& reader, Kind& out) { return read_unit_enum(reader, "Kind", kind_names, out); }
+Status read_value(Reader& reader, Kind& out) {
+    return read_unit_enum(reader, "Kind", kind_names, out);
+}
 
 namespace shape {
 struct Dot {};
@@ -40,7 +42,8 @@ struct Box {
 using Shape = std::variant<shape::Dot, shape::Circle, shape::Pair, shape::Box>;
 
 namespace shape {
-constexpr Field<Box> box_fields[] = {required<&Box::width>("width"), with_default<&Box::label>("label")};
+constexpr Field<Box> box_fields[] = {required<&Box::width>("width"),
+                                     with_default<&Box::label>("label")};
 constexpr RecordDesc<Box> box_desc{"Shape::Box", box_fields};
 constexpr VariantCase<Shape> shape_cases[] = {
     unit_case<Dot>("Dot"),

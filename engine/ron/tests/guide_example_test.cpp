@@ -90,9 +90,11 @@ TEST(RonGuide, ReadsTheExampleRecord) {
     EXPECT_EQ(strike->charges, 1);
     EXPECT_EQ(strike->speed, std::nullopt);
     EXPECT_EQ(strike->school, School::Physical);
-    EXPECT_EQ(strike->blows, (std::vector<BlowDef>{blow::Miss{}, blow::Hit{120.0f},
-                                                   blow::Split{School::Fire, 0.5f}, blow::Burn{10.0f, 3}}));
-    EXPECT_EQ(write_document(strike->blows), "[Miss,Hit(120.0),Split(Fire,0.5),Burn(amount:10.0,ticks:3)]");
+    EXPECT_EQ(strike->blows,
+              (std::vector<BlowDef>{blow::Miss{}, blow::Hit{120.0f},
+                                    blow::Split{School::Fire, 0.5f}, blow::Burn{10.0f, 3}}));
+    EXPECT_EQ(write_document(strike->blows),
+              "[Miss,Hit(120.0),Split(Fire,0.5),Burn(amount:10.0,ticks:3)]");
 }
 
 TEST(RonGuide, ShowsTheGuidesErrors) {
@@ -105,16 +107,19 @@ TEST(RonGuide, ShowsTheGuidesErrors) {
         {R"((id: "a"))", "missing field `range` in `StrikeDef`"},
         {R"((id: "a", id: "b", range: 1.0))", "duplicate field `id` in `StrikeDef`"},
         {R"((rng: 1.0, id: "a"))",
-         "unknown field `rng` in `StrikeDef`, expected one of `id`, `range`, `charges`, `speed`, `school`, "
+         "unknown field `rng` in `StrikeDef`, expected one of `id`, `range`, `charges`, `speed`, "
+         "`school`, "
          "`blows`"},
         {R"((id: "a", range: 1.0, charges: 256))", "invalid value: integer `256`, expected u8"},
-        {R"((id: "a", range: 1.0, charges: 3.0))", "invalid type: floating point `3.0`, expected u8"},
+        {R"((id: "a", range: 1.0, charges: 3.0))",
+         "invalid type: floating point `3.0`, expected u8"},
         {R"((id: "a", range: 1.0, school: fire))",
          "unknown variant `fire` in `School`, expected one of `Physical`, `Arcane`, `Fire`"},
         {R"((id: "a", range: 1.0, blows: [Split(Fire)]))",
          "invalid length 1, expected tuple variant BlowDef::Split with 2 elements"},
         {R"((id: "a", range: 1.0, speed: 30.0))", "expected `None` or `Some(...)`, found `30.0`"},
-        {R"((id: "a", range: 1.0, blows: [Burn(ticks: 1)]))", "missing field `amount` in `BlowDef::Burn`"},
+        {R"((id: "a", range: 1.0, blows: [Burn(ticks: 1)]))",
+         "missing field `amount` in `BlowDef::Burn`"},
     };
     for (const Case& c : cases) {
         Result<StrikeDef> strike = read_document<StrikeDef>(c.text);

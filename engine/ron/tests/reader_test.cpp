@@ -140,7 +140,8 @@ TEST(RonReader, RefusesIntegersOutsideTheirWidth) {
               "1:1: invalid value: integer `4294967296`, expected u32");
     EXPECT_EQ(error_of(parse<std::uint64_t>("18446744073709551616")),
               "1:1: invalid value: integer `18446744073709551616`, expected u64");
-    EXPECT_EQ(error_of(parse<std::int8_t>("-129")), "1:1: invalid value: integer `-129`, expected i8");
+    EXPECT_EQ(error_of(parse<std::int8_t>("-129")),
+              "1:1: invalid value: integer `-129`, expected i8");
 }
 
 TEST(RonReader, ReadsFloatForms) {
@@ -166,7 +167,8 @@ TEST(RonReader, ReadsFloatForms) {
 }
 
 TEST(RonReader, RefusesMalformedFloats) {
-    EXPECT_EQ(error_of(parse<float>("0x10")), "1:1: invalid type: integer `0x10`, expected a float");
+    EXPECT_EQ(error_of(parse<float>("0x10")),
+              "1:1: invalid type: integer `0x10`, expected a float");
     EXPECT_EQ(error_of(parse<float>("1.0.0")), "1:1: invalid number `1.0.0`");
     EXPECT_EQ(error_of(parse<float>("1e")), "1:1: invalid number `1e`");
     EXPECT_EQ(error_of(parse<float>("Inf")), "1:1: expected a number, found `Inf`");
@@ -201,11 +203,13 @@ TEST(RonReader, ImplicitSomeComesFromTheAttributeLineOrTheOptions) {
     ReaderOptions options;
     options.extensions.implicit_some = true;
     EXPECT_EQ(parse<std::optional<int>>("5", options).value(), 5);
-    EXPECT_EQ(parse<std::optional<int>>(
-                  "#![enable(unwrap_newtypes, unwrap_variant_newtypes,)] #![enable(implicit_some)] 5")
-                  .value(),
-              5);
-    EXPECT_EQ(error_of(parse<int>("#![enable(everything)] 5")), "1:11: unknown RON extension `everything`");
+    EXPECT_EQ(
+        parse<std::optional<int>>(
+            "#![enable(unwrap_newtypes, unwrap_variant_newtypes,)] #![enable(implicit_some)] 5")
+            .value(),
+        5);
+    EXPECT_EQ(error_of(parse<int>("#![enable(everything)] 5")),
+              "1:11: unknown RON extension `everything`");
     EXPECT_EQ(error_of(parse<int>("#![allow(x)] 5")), "1:4: expected `enable`, found `allow`");
 }
 
@@ -216,7 +220,8 @@ TEST(RonReader, ReadsListsWithTrailingCommas) {
     EXPECT_EQ(error_of(parse<std::vector<int>>("[1 2]")), "1:4: expected `,` or `]`, found `2`");
     EXPECT_EQ(error_of(parse<std::vector<int>>("[,]")), "1:2: expected a number, found `,`");
     EXPECT_EQ(error_of(parse<std::vector<int>>("[1,,]")), "1:4: expected a number, found `,`");
-    EXPECT_EQ(error_of(parse<std::vector<int>>("[1")), "1:3: expected `,` or `]`, found end of text");
+    EXPECT_EQ(error_of(parse<std::vector<int>>("[1")),
+              "1:3: expected `,` or `]`, found end of text");
     EXPECT_EQ(error_of(parse<std::vector<int>>("(1)")), "1:1: expected `[`, found `(`");
 }
 
@@ -229,10 +234,12 @@ TEST(RonReader, ChecksTupleAndArrayLengths) {
     EXPECT_EQ(error_of(parse<Pair>("(1, 2, 3)")), "1:8: expected `)`, found `3`");
     using Triple = std::array<std::uint8_t, 3>;
     EXPECT_EQ(parse<Triple>("(1, 2, 3)").value(), (Triple{1, 2, 3}));
-    EXPECT_EQ(error_of(parse<Triple>("(1, 2)")), "1:1: invalid length 2, expected an array of length 3");
+    EXPECT_EQ(error_of(parse<Triple>("(1, 2)")),
+              "1:1: invalid length 2, expected an array of length 3");
     using Mixed = std::tuple<std::string, bool, double>;
     EXPECT_EQ(parse<Mixed>(R"(("a", true, 1))").value(), Mixed("a", true, 1.0));
-    EXPECT_EQ(error_of(parse<Mixed>(R"(("a"))")), "1:1: invalid length 1, expected a tuple of size 3");
+    EXPECT_EQ(error_of(parse<Mixed>(R"(("a"))")),
+              "1:1: invalid length 1, expected a tuple of size 3");
 }
 
 TEST(RonReader, ReadsMapsWhereARepeatedKeyKeepsItsLaterEntry) {
@@ -252,7 +259,8 @@ TEST(RonReader, ReadsMapsWhereARepeatedKeyKeepsItsLaterEntry) {
 }
 
 TEST(RonReader, ErrorsCarryLineAndColumnInCharacters) {
-    Result<std::vector<std::string>> list = parse<std::vector<std::string>>("[\n  \"\xC3\xA9\xC3\xA9\", x]");
+    Result<std::vector<std::string>> list =
+        parse<std::vector<std::string>>("[\n  \"\xC3\xA9\xC3\xA9\", x]");
     EXPECT_EQ(error_of(list), "2:9: expected a string, found `x`");
     EXPECT_EQ(error_of(parse<int>("\r\n\r\n   ?")), "3:4: expected a number, found `?`");
 }
@@ -289,7 +297,8 @@ TEST(RonReader, EnforcesTheNestingLimit) {
     EXPECT_FALSE(small.skip_value());
     EXPECT_TRUE(parse<Nested>("[[[1]]]", ReaderOptions{.max_depth = 3}));
     EXPECT_FALSE(parse<Nested>("[[[1]]]", ReaderOptions{.max_depth = 2}));
-    EXPECT_FALSE(parse<std::optional<std::optional<int>>>("Some(Some(1))", ReaderOptions{.max_depth = 1}));
+    EXPECT_FALSE(
+        parse<std::optional<std::optional<int>>>("Some(Some(1))", ReaderOptions{.max_depth = 1}));
 }
 
 TEST(RonReader, SurvivesHugeNestingWithoutRecursingDeeply) {
@@ -309,9 +318,21 @@ TEST(RonReader, SurvivesHugeNestingWithoutRecursingDeeply) {
 
 TEST(RonReader, SkipsValuesOfEveryForm) {
     const char* const texts[] = {
-        "()",          "(1, \"a\", 'c')", "(a: 1, b: [2, 3],)", "Name(a: Some(1))", "Variant(1, 2.5)",
-        "Unit",        "None",            "Some((x: 1))",       "{\"k\": [1], 2: 3}", "r#\"raw\"#",
-        "-inf",        "NaN",             "0b1_0",              "r#type",             "[true, false,]",
+        "()",
+        "(1, \"a\", 'c')",
+        "(a: 1, b: [2, 3],)",
+        "Name(a: Some(1))",
+        "Variant(1, 2.5)",
+        "Unit",
+        "None",
+        "Some((x: 1))",
+        "{\"k\": [1], 2: 3}",
+        "r#\"raw\"#",
+        "-inf",
+        "NaN",
+        "0b1_0",
+        "r#type",
+        "[true, false,]",
     };
     for (const char* text : texts) {
         Reader reader(text);

@@ -16,7 +16,9 @@ namespace vornhall::ron::record_test {
 enum class Tint : std::uint8_t { Red, Green, Blue };
 constexpr std::string_view tint_names[] = {"Red", "Green", "Blue"};
 
-Status read_value(Reader& reader, Tint& out) { return read_unit_enum(reader, "Tint", tint_names, out); }
+Status read_value(Reader& reader, Tint& out) {
+    return read_unit_enum(reader, "Tint", tint_names, out);
+}
 void write_value(Writer& writer, Tint value) { write_unit_enum(writer, tint_names, value); }
 
 namespace shape {
@@ -103,7 +105,9 @@ Status read_value(Reader& reader, Sample& out) { return read_record(reader, samp
 
 Result<Sample> parse(std::string_view text) { return read_document<Sample>(text); }
 
-std::string error_of(const Result<Sample>& result) { return result ? "" : to_string(result.error()); }
+std::string error_of(const Result<Sample>& result) {
+    return result ? "" : to_string(result.error());
+}
 
 TEST(RonRecord, FillsEveryDefault) {
     Result<Sample> sample = parse(R"((id: "x", duration: 8))");
@@ -122,8 +126,8 @@ TEST(RonRecord, ReadsFieldsInAnyOrderWithOrWithoutName) {
                           .max_stacks = 16,
                           .break_on_damage = 600,
                           .harmful = true,
-                          .shapes = {shape::Dot{}, shape::Circle{3.0f}, shape::Pair{Tint::Green, 0.5f},
-                                     shape::Box{2.0f, 1.0f}},
+                          .shapes = {shape::Dot{}, shape::Circle{3.0f},
+                                     shape::Pair{Tint::Green, 0.5f}, shape::Box{2.0f, 1.0f}},
                           .tint = Tint::Red,
                           .scaled = 0.25f};
     const char* const texts[] = {
@@ -153,7 +157,8 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
          "1:11: unknown field `speed` in `Sample`, expected one of `id`, `duration`, `max_stacks`, "
          "`break_on_damage`, `harmful`, `shapes`, `tint`, `scaled`"},
         {R"((id: "x", Duration: 1.0))",
-         "1:11: unknown field `Duration` in `Sample`, expected one of `id`, `duration`, `max_stacks`, "
+         "1:11: unknown field `Duration` in `Sample`, expected one of `id`, `duration`, "
+         "`max_stacks`, "
          "`break_on_damage`, `harmful`, `shapes`, `tint`, `scaled`"},
         {R"((id: "x", harmful: true, duration: 1.0, harmful: false))",
          "1:41: duplicate field `harmful` in `Sample`"},
@@ -174,7 +179,8 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
         {R"((id: "x", duration: 1.0, harmful: 1))", "1:35: expected `true` or `false`, found `1`"},
         {R"((id: "x", duration: 1.0, tint: red))",
          "1:32: unknown variant `red` in `Tint`, expected one of `Red`, `Green`, `Blue`"},
-        {R"((id: "x", duration: 1.0, shapes: [Dot Dot]))", "1:39: expected `,` or `]`, found `Dot`"},
+        {R"((id: "x", duration: 1.0, shapes: [Dot Dot]))",
+         "1:39: expected `,` or `]`, found `Dot`"},
         {R"((id: "x", duration: 1.0, shapes: [Pair(Green)]))",
          "1:39: invalid length 1, expected tuple variant Shape::Pair with 2 elements"},
         {R"((id: "x", duration: 1.0, shapes: [Circle]))", "1:41: expected `(`, found `]`"},
@@ -183,8 +189,10 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
         {R"((id: "x", duration: 1.0, shapes: [Box(width: 1.0, depth: 2.0)]))",
          "1:51: unknown field `depth` in `Shape::Box`, expected `width` or `height`"},
         {R"((id: "x", duration: 1.0, shapes: [Square]))",
-         "1:35: unknown variant `Square` in `Shape`, expected one of `Dot`, `Circle`, `Pair`, `Box`"},
-        {R"((id: "x", duration: 1.0, shapes: [1]))", "1:35: expected a variant of `Shape`, found `1`"},
+         "1:35: unknown variant `Square` in `Shape`, expected one of `Dot`, `Circle`, `Pair`, "
+         "`Box`"},
+        {R"((id: "x", duration: 1.0, shapes: [1]))",
+         "1:35: expected a variant of `Shape`, found `1`"},
         {R"((id: "x", duration: 1.0) (id: "y", duration: 1.0))",
          "1:26: trailing characters after the value: `(`"},
         {"[]", "1:1: expected `(`, found `[`"},
@@ -196,7 +204,8 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
 
 TEST(RonRecord, SkipPolicyDropsUnknownFieldsButNotDuplicates) {
     Sample sample;
-    Reader reader(R"(Sample(future: [1, (a: Some("x"))], id: "x", duration: 1.0, other: Thing(1),))");
+    Reader reader(
+        R"(Sample(future: [1, (a: Some("x"))], id: "x", duration: 1.0, other: Thing(1),))");
     ASSERT_TRUE(read_record(reader, lenient_desc, sample));
     EXPECT_EQ(sample.id, "x");
     Reader duplicate(R"((id: "x", id: "y", duration: 1.0))");
@@ -243,12 +252,14 @@ TEST(RonRecord, WritesEveryFieldInDeclaredOrder) {
 }
 
 TEST(RonRecord, WritesEnumerationsFromTheirCases) {
-    const std::vector<Shape> shapes = {shape::Dot{}, shape::Circle{3.0f}, shape::Pair{Tint::Green, 0.5f},
-                                       shape::Box{2.0f, 1.0f}};
-    EXPECT_EQ(write_document(shapes), "[Dot,Circle(3.0),Pair(Green,0.5),Box(width:2.0,height:1.0)]");
-    EXPECT_EQ(write_document(shapes, WriterOptions{.pretty = true}),
-              "[\n    Dot,\n    Circle(3.0),\n    Pair(Green, 0.5),\n    Box(\n        width: 2.0,\n"
-              "        height: 1.0,\n    ),\n]");
+    const std::vector<Shape> shapes = {shape::Dot{}, shape::Circle{3.0f},
+                                       shape::Pair{Tint::Green, 0.5f}, shape::Box{2.0f, 1.0f}};
+    EXPECT_EQ(write_document(shapes),
+              "[Dot,Circle(3.0),Pair(Green,0.5),Box(width:2.0,height:1.0)]");
+    EXPECT_EQ(
+        write_document(shapes, WriterOptions{.pretty = true}),
+        "[\n    Dot,\n    Circle(3.0),\n    Pair(Green, 0.5),\n    Box(\n        width: 2.0,\n"
+        "        height: 1.0,\n    ),\n]");
     EXPECT_EQ(read_document<std::vector<Shape>>(write_document(shapes)).value(), shapes);
 }
 

@@ -92,10 +92,11 @@ TEST(RonWriter, UsesTheConfiguredLineEnd) {
     Outer outer;
     outer.name = "y";
     outer.list.push_back(Inner{.a = 2.0f, .values = {}, .count = 3});
-    EXPECT_EQ(write_document(outer, WriterOptions{.pretty = true, .newline = "\r\n"}),
-              "(\r\n    name: \"y\",\r\n    inner: None,\r\n    list: [\r\n        (\r\n"
-              "            a: 2.0,\r\n            values: [],\r\n            count: Some(3),\r\n"
-              "        ),\r\n    ],\r\n    hud: {},\r\n    wide: 0.0,\r\n    signed_value: 0,\r\n)");
+    EXPECT_EQ(
+        write_document(outer, WriterOptions{.pretty = true, .newline = "\r\n"}),
+        "(\r\n    name: \"y\",\r\n    inner: None,\r\n    list: [\r\n        (\r\n"
+        "            a: 2.0,\r\n            values: [],\r\n            count: Some(3),\r\n"
+        "        ),\r\n    ],\r\n    hud: {},\r\n    wide: 0.0,\r\n    signed_value: 0,\r\n)");
 }
 
 TEST(RonWriter, WritesVariantsAndTuples) {
@@ -116,10 +117,12 @@ TEST(RonWriter, WritesVariantsAndTuples) {
         writer.write_unit();
         writer.write_char(U'\'');
         writer.end_list();
-        EXPECT_EQ(writer.text(),
-                  pretty ? "[\n    Stun,\n    CritVs(Fear, 0.5),\n    MagicAbsorb(\n        share: 0.75,\n"
-                           "    ),\n    r#true,\n    r#with space,\n    (),\n    '\\'',\n]"
-                         : "[Stun,CritVs(Fear,0.5),MagicAbsorb(share:0.75),r#true,r#with space,(),'\\'']");
+        EXPECT_EQ(
+            writer.text(),
+            pretty
+                ? "[\n    Stun,\n    CritVs(Fear, 0.5),\n    MagicAbsorb(\n        share: 0.75,\n"
+                  "    ),\n    r#true,\n    r#with space,\n    (),\n    '\\'',\n]"
+                : "[Stun,CritVs(Fear,0.5),MagicAbsorb(share:0.75),r#true,r#with space,(),'\\'']");
     }
 }
 
@@ -183,7 +186,8 @@ TEST(RonWriter, RoundTripsNestedRecords) {
     outer.list = {Inner{-0.0f, {1e20f, 0.05f}, 255}, Inner{}};
     outer.hud["b \"quoted\""] = {-3.0f, 0.0f};
     for (bool pretty : {false, true}) {
-        const std::string text = write_document(outer, WriterOptions{.pretty = pretty, .newline = "\r\n"});
+        const std::string text =
+            write_document(outer, WriterOptions{.pretty = pretty, .newline = "\r\n"});
         Result<Outer> back = read_document<Outer>(text);
         ASSERT_TRUE(back) << text << "\n" << to_string(back.error());
         EXPECT_EQ(*back, outer) << text;

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> describe(const std::vector<TracedCall>& calls, const fs::path& base) {
     std::vector<std::string> lines;
     for (const TracedCall& call : calls) {
-        std::string path = call.path.empty() ? "" : fs::path(call.path).lexically_relative(base).string();
+        std::string path =
+            call.path.empty() ? "" : fs::path(call.path).lexically_relative(base).string();
         if (const std::size_t at = path.find(".tmp-"); at != std::string::npos) {
             path = path.substr(0, at) + ".tmp-XXXXXX";
         }

@@ -90,7 +90,8 @@ TEST_F(Discovery, ByName) {
     // NOTE: a name goes through the resolver, whose worker thread Boost 1.74's Asio starts
     // inside a call that may not throw: a thread that can't start ends the program there, so
     // thread creation is left out of this run.
-    check_discovery(server, server.url("http", "localhost"), network_calls & ~mask_of(Call::Thread));
+    check_discovery(server, server.url("http", "localhost"),
+                    network_calls & ~mask_of(Call::Thread));
 }
 
 }  // namespace

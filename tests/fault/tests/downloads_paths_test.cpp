@@ -123,8 +123,8 @@ TEST_F(DownloadsPaths, AStreamedAssetArrivesWhateverOneCallFailsWithAtMostOneRet
     const std::string content = patterned(3000, 'a');
     const std::string name = "models/" + blake3_hex(blake3(content)).substr(0, 16) + "-hero.mdx";
     const std::string request_path = "/assets/" + name;
-    AnsweringServer server(
-        AnsweringServer::Answers{{request_path, whole_answer(200, content, "application/octet-stream")}});
+    AnsweringServer server(AnsweringServer::Answers{
+        {request_path, whole_answer(200, content, "application/octet-stream")}});
     const fs::path folder = home / "assets";
     const fs::path local = folder / name;
     std::shared_ptr<client::RemoteAssetReader> reader = client::new_remote_reader(
@@ -304,7 +304,8 @@ TEST_F(DownloadsPaths, TheCrashReportIsSentAtMostOnceAndNeverKept) {
             EXPECT_FALSE(fs::exists(file)) << "the report was kept";
             EXPECT_LE(server.requests("/api/crash"), 1);
             const std::size_t sent_at = logged.find("sent the report of the last crash");
-            const std::size_t failed_at = logged.find("couldn't send the report of the last crash: ");
+            const std::size_t failed_at =
+                logged.find("couldn't send the report of the last crash: ");
             EXPECT_NE(sent_at == std::string::npos, failed_at == std::string::npos)
                 << "one of the two lines, once: " << logged;
             if (sent_at != std::string::npos) {

@@ -115,14 +115,15 @@ TEST_F(HttpAllocations, AnAccountCall) {
             return Outcome::Wrong;
         }
         const account::CallResult<account::SignedIn>& outcome = *polled.outcome;
-        return right_if(outcome ? outcome->token == "dG9r"
-                                : outcome.error() == account::CallError{account::Trouble::Unreachable});
+        return right_if(outcome
+                            ? outcome->token == "dG9r"
+                            : outcome.error() == account::CallError{account::Trouble::Unreachable});
     }));
 }
 
 TEST_F(HttpAllocations, AStreamedAssetFetch) {
-    AnsweringServer server(
-        AnsweringServer::Answers{{"/assets/a.bin", whole_answer(200, served, "application/octet-stream")}});
+    AnsweringServer server(AnsweringServer::Answers{
+        {"/assets/a.bin", whole_answer(200, served, "application/octet-stream")}});
     const auto base = std::make_shared<const std::string>(server.url());
     PreparedTask<std::expected<std::string, client::FetchError>> task;
     report(fail_each_allocation(
@@ -158,7 +159,8 @@ TEST_F(HttpAllocations, TheUpdateDownload) {
             write_file(executable, "the old program");
             fs::permissions(executable, fs::perms::owner_all);
             runtime = std::make_unique<client::DownloadsRuntime>(1);
-            task.prepare(finished(client::download_update(*runtime, url, executable, version, progress)));
+            task.prepare(
+                finished(client::download_update(*runtime, url, executable, version, progress)));
         },
         [&] {
             const std::optional<bool> ended = task.run(std::chrono::seconds(15));
@@ -167,7 +169,8 @@ TEST_F(HttpAllocations, TheUpdateDownload) {
             if (status.kind == client::UpdateStatus::Kind::Restarting) {
                 return right_if(ended.has_value() && now == new_bytes);
             }
-            return right_if(ended.has_value() && status.kind == client::UpdateStatus::Kind::Failed &&
+            return right_if(ended.has_value() &&
+                            status.kind == client::UpdateStatus::Kind::Failed &&
                             now == "the old program");
         }));
 }

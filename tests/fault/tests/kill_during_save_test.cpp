@@ -227,15 +227,14 @@ TEST_F(KillDuringSave, TheSessionFile) {
 
 TEST_F(KillDuringSave, TheKeptHeroFile) {
     const std::string classes[2] = {"mage", std::string(300, 'w')};
-    kill_during_saves({"hero", home / "config" / "vornhall" / "hero.ron",
-                       [&](int which) { account::keep_selected_hero("ann@example.com", classes[which]); },
-                       [&](const std::string& now, int which) {
-                           return now == account::write_kept({"ann@example.com", classes[which]});
-                       },
-                       [&](int which) {
-                           return account::load_kept_hero("ann@example.com") == classes[which];
-                       },
-                       owner_only});
+    kill_during_saves(
+        {"hero", home / "config" / "vornhall" / "hero.ron",
+         [&](int which) { account::keep_selected_hero("ann@example.com", classes[which]); },
+         [&](const std::string& now, int which) {
+             return now == account::write_kept({"ann@example.com", classes[which]});
+         },
+         [&](int which) { return account::load_kept_hero("ann@example.com") == classes[which]; },
+         owner_only});
 }
 
 /// A finished recording of `frames` received frames of `frame_size` bytes each.

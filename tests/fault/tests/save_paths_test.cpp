@@ -65,11 +65,13 @@ void check_save_path(const SavePath& path, std::string_view old_bytes, std::stri
             const std::string now = read_file(path.target);
             if (!injected.has_failed) {
                 ASSERT_TRUE(!result || *result) << result->error();
-                EXPECT_TRUE(path.is_new(now, new_bytes)) << "holds " << now.size() << " bytes, not the new " << new_bytes.size();
+                EXPECT_TRUE(path.is_new(now, new_bytes))
+                    << "holds " << now.size() << " bytes, not the new " << new_bytes.size();
             } else if (result && *result) {
                 // NOTE: a failure the path could recover from (a short write retried, an
                 // allocation after the file was placed) may still give the new content.
-                EXPECT_TRUE(path.is_new(now, new_bytes)) << "holds " << now.size() << " bytes, not the new " << new_bytes.size();
+                EXPECT_TRUE(path.is_new(now, new_bytes))
+                    << "holds " << now.size() << " bytes, not the new " << new_bytes.size();
             } else if (result && result->error().find("was written") != std::string::npos) {
                 // NOTE: placed but not flushed into its folder: the writer's caller decides.
                 EXPECT_TRUE(now == old_bytes || path.is_new(now, new_bytes))
@@ -78,7 +80,8 @@ void check_save_path(const SavePath& path, std::string_view old_bytes, std::stri
                 EXPECT_TRUE(now == old_bytes || path.is_new(now, new_bytes))
                     << "torn: " << now.size() << " bytes";
                 if (result) {
-                    EXPECT_TRUE(now == old_bytes) << "holds " << now.size() << " bytes, not the old " << old_bytes.size();
+                    EXPECT_TRUE(now == old_bytes)
+                        << "holds " << now.size() << " bytes, not the old " << old_bytes.size();
                 }
             }
             // NOTE: only a failed removal of the temporary may leave it; the next save removes

@@ -84,8 +84,9 @@ TEST_F(SpawnAllocations, AGameConnectionAttemptThatCannotStartEndsAsADroppedOne)
         [&] {
             logs = std::make_unique<ecs::LogCapture>();
             state.emplace(online::make_net_state());
-            state->connector = [](std::string,
-                                  net::TransportChoice) -> boost::asio::awaitable<online::ConnectOutcome> {
+            state->connector =
+                [](std::string,
+                   net::TransportChoice) -> boost::asio::awaitable<online::ConnectOutcome> {
                 co_return std::unexpected(net::NetError{net::NetConnect{"refused"}});
             };
         },

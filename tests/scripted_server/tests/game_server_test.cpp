@@ -231,11 +231,13 @@ TEST(GameServer, StopsInTheMiddleOfATickOfWebTransportGames) {
                                                            net::TransportChoice::WebTransportOnly));
             LiveClient& client = *clients.back();
             ASSERT_TRUE(client.session.has_value());
-            ASSERT_TRUE(client.poll_until([&] { return !client.session->match.snapshots.empty(); }));
+            ASSERT_TRUE(
+                client.poll_until([&] { return !client.session->match.snapshots.empty(); }));
         }
         const auto first_game_snapshots = [&server] {
             const std::vector<ConnectionRecord> records = server.connections();
-            return records.empty() ? 0 : records[0].log.deltas.size() + records[0].log.full_snapshots;
+            return records.empty() ? 0
+                                   : records[0].log.deltas.size() + records[0].log.full_snapshots;
         };
         const std::size_t before = first_game_snapshots();
         std::size_t seen = before;

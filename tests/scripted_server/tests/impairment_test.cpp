@@ -276,9 +276,9 @@ TEST(ImpairedBlackout, LongerThanTheIdleTimeOutEndsTheConnectionOnce) {
     UdpProxy proxy(discovered_port(server.address()), ProxyOptions{});
     net::WebTransportConnectOptions options;
     options.session.quic.idle_timeout = 1500ms;
-    const Played played = play(server, proxy, 4500ms, options, [&proxy](std::chrono::milliseconds at) {
-        proxy.set_blackout(at >= 1500ms);
-    });
+    const Played played =
+        play(server, proxy, 4500ms, options,
+             [&proxy](std::chrono::milliseconds at) { proxy.set_blackout(at >= 1500ms); });
     ASSERT_TRUE(played.connected);
     ASSERT_TRUE(played.close_reason.has_value());
     // One reason, however often the polls repeat it.

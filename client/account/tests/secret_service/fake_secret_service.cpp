@@ -82,8 +82,10 @@ GDBusMessage* reply_with(GDBusMessage* call, GVariant* body) {
 
 /// The answer to one call, or null for a call that is never answered.
 GDBusMessage* answer(GDBusMessage* call) {
-    const std::string interface = g_dbus_message_get_interface(call) ? g_dbus_message_get_interface(call) : "";
-    const std::string member = g_dbus_message_get_member(call) ? g_dbus_message_get_member(call) : "";
+    const std::string interface =
+        g_dbus_message_get_interface(call) ? g_dbus_message_get_interface(call) : "";
+    const std::string member =
+        g_dbus_message_get_member(call) ? g_dbus_message_get_member(call) : "";
     const std::string path = g_dbus_message_get_path(call);
     GVariant* body = g_dbus_message_get_body(call);
     std::lock_guard guard(fake.lock);
@@ -91,7 +93,8 @@ GDBusMessage* answer(GDBusMessage* call) {
         return reply_with(call, g_variant_new("(vo)", g_variant_new_string(""), session_path));
     }
     if (member == "ReadAlias") {
-        return reply_with(call, g_variant_new("(o)", fake.mode == "no-keyring" ? "/" : collection_path));
+        return reply_with(call,
+                          g_variant_new("(o)", fake.mode == "no-keyring" ? "/" : collection_path));
     }
     if (interface == "org.freedesktop.DBus.Properties" && member == "Get") {
         if (path != collection_path || fake.mode == "no-keyring") {
@@ -104,15 +107,18 @@ GDBusMessage* answer(GDBusMessage* call) {
             return reply_with(call, g_variant_new("(oo)", "/", prompt_path));
         }
         if (fake.mode == "locked") {
-            return error_reply(call, "org.freedesktop.Secret.Error.IsLocked", "the collection is locked");
+            return error_reply(call, "org.freedesktop.Secret.Error.IsLocked",
+                               "the collection is locked");
         }
         if (fake.mode == "no-keyring" || path != collection_path) {
-            return error_reply(call, "org.freedesktop.Secret.Error.NoSuchObject", "no such collection");
+            return error_reply(call, "org.freedesktop.Secret.Error.NoSuchObject",
+                               "no such collection");
         }
         GVariant* properties = g_variant_get_child_value(body, 0);
         GVariant* secret = g_variant_get_child_value(body, 1);
         Item item;
-        GVariant* attributes = g_variant_lookup_value(properties, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
+        GVariant* attributes = g_variant_lookup_value(
+            properties, "org.freedesktop.Secret.Item.Attributes", G_VARIANT_TYPE("a{ss}"));
         if (attributes != nullptr) {
             item.attributes = read_attributes(attributes);
             g_variant_unref(attributes);
@@ -146,14 +152,16 @@ GDBusMessage* answer(GDBusMessage* call) {
         g_variant_builder_init(&locked, G_VARIANT_TYPE("ao"));
         for (const auto& [item_path, item] : fake.items) {
             if (matches(item, wanted)) {
-                g_variant_builder_add(fake.mode == "locked" ? &locked : &unlocked, "o", item_path.c_str());
+                g_variant_builder_add(fake.mode == "locked" ? &locked : &unlocked, "o",
+                                      item_path.c_str());
             }
         }
         return reply_with(call, g_variant_new("(aoao)", &unlocked, &locked));
     }
     if (member == "GetSecrets") {
         if (fake.mode == "locked") {
-            return error_reply(call, "org.freedesktop.Secret.Error.IsLocked", "the collection is locked");
+            return error_reply(call, "org.freedesktop.Secret.Error.IsLocked",
+                               "the collection is locked");
         }
         GVariant* wanted = g_variant_get_child_value(body, 0);
         GVariantBuilder secrets;
@@ -190,7 +198,8 @@ GDBusMessage* answer(GDBusMessage* call) {
 
 gboolean send_reply(gpointer data) {
     auto* reply = static_cast<GDBusMessage*>(data);
-    g_dbus_connection_send_message(fake.bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr);
+    g_dbus_connection_send_message(fake.bus, reply, G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr,
+                                   nullptr);
     g_object_unref(reply);
     return G_SOURCE_REMOVE;
 }
@@ -205,9 +214,10 @@ GDBusMessage* filter(GDBusConnection* /*bus*/, GDBusMessage* message, gboolean i
         return message;
     }
     if (fake.calls != nullptr) {
-        std::fprintf(fake.calls, "%s.%s\n",
-                     g_dbus_message_get_interface(message) ? g_dbus_message_get_interface(message) : "",
-                     g_dbus_message_get_member(message));
+        std::fprintf(
+            fake.calls, "%s.%s\n",
+            g_dbus_message_get_interface(message) ? g_dbus_message_get_interface(message) : "",
+            g_dbus_message_get_member(message));
         std::fflush(fake.calls);
     }
     GDBusMessage* reply = fake.mode == "silent" ? nullptr : answer(message);
@@ -237,7 +247,9 @@ void on_name_lost(GDBusConnection*, const gchar*, gpointer) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: fake_secret_service MODE [--calls FILE] [--delay MS] [--item FOLDER FILE TOKEN]...\n");
+        std::fprintf(stderr,
+                     "usage: fake_secret_service MODE [--calls FILE] [--delay MS] [--item FOLDER "
+                     "FILE TOKEN]...\n");
         return 2;
     }
     fake.mode = argv[1];
@@ -252,7 +264,8 @@ int main(int argc, char** argv) {
             item.attributes = {{"folder", argv[i + 1]}, {"file", argv[i + 2]},
                                {"xdg:schema", "org.vornhall.client.Session"}};
             item.secret = argv[i + 3];
-            fake.items[std::string(collection_path) + "/" + std::to_string(fake.next_item++)] = item;
+            fake.items[std::string(collection_path) + "/" + std::to_string(fake.next_item++)] =
+                item;
             i += 3;
         }
     }

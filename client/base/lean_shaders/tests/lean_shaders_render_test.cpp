@@ -103,7 +103,8 @@ TEST_F(LeanShadersRender, WetGroundDarkensAndDryGroundIsUnchanged) {
     // An index of refraction of 1.5 shows no wetness: the look is the renderer's own.
     int worst = 0;
     for (std::size_t i = 0; i < dry.level_bytes(0).size(); ++i) {
-        worst = std::max(worst, std::abs(int{dry.level_bytes(0)[i]} - int{dry_plain.level_bytes(0)[i]}));
+        worst = std::max(worst,
+                         std::abs(int{dry.level_bytes(0)[i]} - int{dry_plain.level_bytes(0)[i]}));
     }
     EXPECT_LE(worst, 2);
     // 0.5 is fully wet on flat ground: soaked colour is darker on the whole, and it varies

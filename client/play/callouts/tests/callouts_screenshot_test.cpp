@@ -101,7 +101,8 @@ protected:
         render::RenderWorld& stores = world.resource<render::RenderWorld>();
         auto icons = std::make_shared<TableIcons>();
         const auto art = [&](std::string path, render::Image image) {
-            icons->answers[path] = ImageAnswer{ArtState::Ready, stores.images.add(std::move(image))};
+            icons->answers[path] =
+                ImageAnswer{ArtState::Ready, stores.images.add(std::move(image))};
         };
         art("icons/danger.blp", make_badge({255, 153, 38, 255}, Glyph::Bang));
         art("icons/attack.blp", make_badge({255, 64, 51, 255}, Glyph::Cross));

@@ -29,7 +29,8 @@ class CastBarBuilder : public ::testing::TestWithParam<CastBarLayout> {
 protected:
     BarNodes build(const CastBarLayout& layout) {
         BarNodes nodes;
-        const Entity parent = ui_app.build([](Commands& cmds) { return cmds.spawn(ui::Node{}).id(); });
+        const Entity parent =
+            ui_app.build([](Commands& cmds) { return cmds.spawn(ui::Node{}).id(); });
         nodes.root = ui_app.build(
             [&](Commands& cmds) { return spawn_cast_bar(ChildSpawner{parent, cmds}, layout); });
         World& world = ui_app.world();

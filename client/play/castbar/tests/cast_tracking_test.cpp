@@ -53,7 +53,8 @@ protected:
         const double tick = next_tick();
         live.clock.clock_offset += (std::ceil(tick - 1e-6) - tick) * live.clock.tick_interval;
         const auto start = static_cast<std::uint32_t>(std::lround(next_tick() - ago));
-        m.match.unit(units::enemy).cast = protocol::Cast{spell, std::nullopt, start, start + length};
+        m.match.unit(units::enemy).cast =
+            protocol::Cast{spell, std::nullopt, start, start + length};
     }
     [[nodiscard]] const CastState& state() { return m.get<CastState>(bar); }
     [[nodiscard]] std::string shown_text(Entity e) { return m.get<ui::Text>(e).value; }

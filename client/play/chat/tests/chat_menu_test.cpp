@@ -51,19 +51,27 @@ TEST(ChatMenuRules, RowsFollowPartyFriendshipIgnoringAndTheMatch) {
         Lines rows;
     };
     const Case cases[] = {
-        {"a stranger", {false, std::nullopt, false, false}, {"Whisper", "Invite to Party", "Add Friend", "Ignore", "Report"}},
-        {"a party member", {true, std::nullopt, false, false},
+        {"a stranger",
+         {false, std::nullopt, false, false},
+         {"Whisper", "Invite to Party", "Add Friend", "Ignore", "Report"}},
+        {"a party member",
+         {true, std::nullopt, false, false},
          {"Whisper", "Add Friend", "Ignore", "Report"}},
-        {"in a match", {false, std::nullopt, false, true}, {"Whisper", "Add Friend", "Ignore", "Report"}},
-        {"a friend", {false, 41, false, false},
+        {"in a match",
+         {false, std::nullopt, false, true},
+         {"Whisper", "Add Friend", "Ignore", "Report"}},
+        {"a friend",
+         {false, 41, false, false},
          {"Whisper", "Invite to Party", "Remove Friend", "Ignore", "Report"}},
-        {"ignored", {false, std::nullopt, true, false},
+        {"ignored",
+         {false, std::nullopt, true, false},
          {"Whisper", "Invite to Party", "Add Friend", "Unignore", "Report"}},
     };
     for (const Case& test : cases) {
         EXPECT_EQ(labels(test.facts), test.rows) << test.what;
     }
-    const std::vector<ChatMenuEntry> befriended = chat_menu::menu_entries("Ann", MenuFacts{false, 41, false, false});
+    const std::vector<ChatMenuEntry> befriended =
+        chat_menu::menu_entries("Ann", MenuFacts{false, 41, false, false});
     EXPECT_EQ(befriended[2].action, (MenuAction{menu_action::RemoveFriend{"Ann", 41}}));
     EXPECT_EQ(befriended[0].action, MenuAction{menu_action::Draft{"/w Ann "}});
     EXPECT_EQ(befriended[4].action, MenuAction{menu_action::Draft{"/report Ann "}});
@@ -250,7 +258,8 @@ TEST_F(PlayerMenu, TheRowsSendTheirRequestsAndDraftTheirCommands) {
     s.step(2);
     EXPECT_TRUE(s.world().resource<Typing>().is_open) << "the input line opens with the draft";
     std::string field;
-    for (const ui::TextInput& input : s.world().query<const ui::TextInput&, ecs::With<ChatInput>>()) {
+    for (const ui::TextInput& input :
+         s.world().query<const ui::TextInput&, ecs::With<ChatInput>>()) {
         field = input.value;
     }
     EXPECT_EQ(field, "/w \"Bo Lee\" ");

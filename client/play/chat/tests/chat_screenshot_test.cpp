@@ -144,11 +144,13 @@ TEST_F(ChatScreenshot, ABubbleKeepsItsTextInsideAndStaysUnderTheWindow) {
     res<UnitEntities>().units[5] = world().spawn(transform::Transform::from_xyz(-4.0f, 0.0f, 4.0f));
     res<UnitEntities>().units[6] = world().spawn(transform::Transform::from_xyz(4.5f, 0.0f, 1.0f));
 
-    protocol::ChatLine behind = test::chat_line(
-        ChatChannel::Lobby, "Ann", "meet me by the well behind the big tower before the gates open");
+    protocol::ChatLine behind =
+        test::chat_line(ChatChannel::Lobby, "Ann",
+                        "meet me by the well behind the big tower before the gates open");
     behind.speaker_unit = 5;
     protocol::ChatLine long_word = test::chat_line(
-        ChatChannel::Lobby, "Bo", "look: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaah and more words after it");
+        ChatChannel::Lobby, "Bo",
+        "look: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaah and more words after it");
     long_word.speaker_unit = 6;
     from_server(behind);
     from_server(long_word);

@@ -117,8 +117,10 @@ public:
             .init_resource<asset::Assets<wc3::ModelAsset>>()
             .init_resource<UnitEntities>();
         // NOTE: as in the application, the world's systems run only while it exists.
-        app.configure_sets(ecs::Update, ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-            .configure_sets(ecs::Update, ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
+        app.configure_sets(ecs::Update,
+                           ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+            .configure_sets(ecs::Update,
+                            ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
         app.add_plugins(EffectsPlugin{});
     }
 
@@ -133,7 +135,9 @@ public:
         entry.projectile_speed = projectile_speed;
         return entry;
     }
-    content::SpellId add_spell(content::SpellEntry entry) { return match.add_spell(std::move(entry)); }
+    content::SpellId add_spell(content::SpellEntry entry) {
+        return match.add_spell(std::move(entry));
+    }
     /// The spell's look (made empty on first use).
     content::visuals::SpellLook& looks(content::SpellId spell) { return visuals.spells[spell]; }
     /// An aura of the pack; harmful with a substitute model when `model` is given.
@@ -182,7 +186,9 @@ public:
         app.world().get_mut<transform::GlobalTransform>(entity)->matrix =
             app.world().get<transform::Transform>(entity)->to_matrix();
     }
-    ecs::Entity unit_entity(std::uint16_t id) { return app.world().resource<UnitEntities>().units.at(id); }
+    ecs::Entity unit_entity(std::uint16_t id) {
+        return app.world().resource<UnitEntities>().units.at(id);
+    }
     /// Puts the content, the visuals and the match into the app and runs one frame.
     void start() {
         // NOTE: the pack cannot be copied; the fixture's match has no more use for it.
@@ -220,7 +226,8 @@ public:
 
     /// Registers the model record shown for `path`.
     void model(const std::string& path, wc3::ModelAsset asset) {
-        handles[path] = app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(asset));
+        handles[path] =
+            app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(asset));
     }
     /// Gives every unbuilt model request whose path is registered its instance, and fails
     /// those marked to fail.

@@ -37,7 +37,8 @@ constexpr std::uint16_t warrior = 1;
 constexpr std::uint16_t mage = 5;
 constexpr std::uint32_t projectile = 77;
 
-const std::string casting_model = "war3.w3mod/abilities/spells/other/frostbolt/frostboltcasting.mdx";
+const std::string casting_model =
+    "war3.w3mod/abilities/spells/other/frostbolt/frostboltcasting.mdx";
 const std::string bolt_model = "war3.w3mod/abilities/weapons/frostboltmissile/frostboltmissile.mdx";
 const std::string splash_model = "war3.w3mod/abilities/spells/other/frostbolt/frostboltimpact.mdx";
 
@@ -76,8 +77,9 @@ protected:
         // the events build in the same frames on every run.
         std::vector<ecs::Entity> warm;
         for (const std::string& path : {casting_model, bolt_model, splash_model}) {
-            warm.push_back(s.world().spawn(wc3::Wc3Model{path, 1.0f, 1.0f},
-                                           transform::Visibility{transform::Visibility::Mode::Hidden}));
+            warm.push_back(
+                s.world().spawn(wc3::Wc3Model{path, 1.0f, 1.0f},
+                                transform::Visibility{transform::Visibility::Mode::Hidden}));
         }
         ASSERT_TRUE(settle_unit_models(s, warm));
         for (const ecs::Entity entity : warm) {

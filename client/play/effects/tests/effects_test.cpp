@@ -76,7 +76,8 @@ TEST_F(EffectsWorld, LeavingTheWorldTakesEveryEffectAndEntryWithIt) {
     f.match.unit(enemy).auras = {protocol::UnitAura{.aura = shield, .source = me},
                                  protocol::UnitAura{.aura = sheep, .source = me}};
     f.publish();
-    f.send({event::CastStart{me, frost, enemy, 30}, event::Event8{1, me, enemy, frost, std::nullopt, false},
+    f.send({event::CastStart{me, frost, enemy, 30},
+            event::Event8{1, me, enemy, frost, std::nullopt, false},
             event::Event8{2, me, enemy, plain, std::nullopt, false}});
     f.frame();
     const Effects& before = f.effects();
@@ -85,8 +86,9 @@ TEST_F(EffectsWorld, LeavingTheWorldTakesEveryEffectAndEntryWithIt) {
     ASSERT_EQ(before.missiles.size(), 1u);
     ASSERT_EQ(before.pending_impacts.size(), 1u);
     ASSERT_EQ(before.stand_ins.size(), 1u);
-    const std::vector<Entity> shown = {f.first("glow.mdx"), f.first("bolt.mdx"), f.first("ring.mdx"),
-                                       f.first("sheep.mdx"), f.get<Missile>(f.first("bolt.mdx"))->light};
+    const std::vector<Entity> shown = {f.first("glow.mdx"), f.first("bolt.mdx"),
+                                       f.first("ring.mdx"), f.first("sheep.mdx"),
+                                       f.get<Missile>(f.first("bolt.mdx"))->light};
 
     f.app.world().resource<NextState<AppState>>().set(AppState::Lobby);
     f.frame();

@@ -106,16 +106,19 @@ protected:
     static protocol::SimEvent ticked(content::SpellId spell) {
         return event::CasterEvent<3>{me, spell, enemy};
     }
-    static protocol::SimEvent launched(std::uint32_t projectile, std::optional<content::SpellId> spell,
+    static protocol::SimEvent launched(std::uint32_t projectile,
+                                       std::optional<content::SpellId> spell,
                                        std::uint16_t source = me) {
-        return event::Event8{projectile, source, source == me ? enemy : me, spell, std::nullopt, false};
+        return event::Event8{projectile, source,       source == me ? enemy : me,
+                             spell,      std::nullopt, false};
     }
     static protocol::SimEvent hit(std::uint32_t projectile, std::uint16_t unit = enemy) {
         return event::Event9{projectile, unit};
     }
     bool ending(std::string_view path) {
         const std::vector<Entity> found = f.showing(path);
-        return !found.empty() && std::ranges::all_of(found, [&](Entity e) { return f.life(e).ending; });
+        return !found.empty() &&
+               std::ranges::all_of(found, [&](Entity e) { return f.life(e).ending; });
     }
 
     test::EffectsFixture f;
@@ -221,7 +224,8 @@ TEST_F(EffectEvents, AMissileFliesFromItsLaunchToItsHitAndLandsWithTheImpact) {
     EXPECT_TRUE(f.life(missile).ending);
     const std::vector<Entity> impacts = f.showing(splash);
     ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(f.get<transform::Transform>(impacts.front())->translation, glm::vec3(12.0f, 0.0f, 0.0f))
+    EXPECT_EQ(f.get<transform::Transform>(impacts.front())->translation,
+              glm::vec3(12.0f, 0.0f, 0.0f))
         << "on the struck unit";
 
     f.send({hit(7)});
@@ -268,13 +272,16 @@ TEST_F(EffectEvents, AnAutoAttackShotWaitsAndTakesItsTrailOrTheSchoolColour) {
     };
     const std::vector<Case> cases = {
         {"the school's colour", std::nullopt, glm::vec3(0.95f, 0.38f, 0.2f)},
-        {"its trail colour", content::visuals::Color{0.1f, 0.2f, 0.3f}, glm::vec3(0.1f, 0.2f, 0.3f)},
+        {"its trail colour", content::visuals::Color{0.1f, 0.2f, 0.3f},
+         glm::vec3(0.1f, 0.2f, 0.3f)},
     };
     std::uint32_t projectile = 40;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        f.app.world().resource<content::visuals::Visuals>().classes[play::test::classes::rogue].shot->trail =
-            c.trail;
+        f.app.world()
+            .resource<content::visuals::Visuals>()
+            .classes[play::test::classes::rogue]
+            .shot->trail = c.trail;
         f.send({launched(projectile, std::nullopt, enemy)});
         f.app.update();
         const std::vector<Entity> shots = f.showing(arrow);

@@ -42,8 +42,8 @@ protected:
         f.start();
     }
     void at_fps(int fps) {
-        f.app.insert_resource(
-            TimeStep{std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / fps))});
+        f.app.insert_resource(TimeStep{
+            std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / fps))});
     }
     void auras(std::uint16_t unit, std::vector<content::AuraId> ids) {
         f.match.unit(unit).auras.clear();
@@ -62,7 +62,9 @@ protected:
         }
         return frames;
     }
-    const wc3::SkinBlend* skin(std::uint16_t unit) { return f.get<wc3::SkinBlend>(f.unit_entity(unit)); }
+    const wc3::SkinBlend* skin(std::uint16_t unit) {
+        return f.get<wc3::SkinBlend>(f.unit_entity(unit));
+    }
 
     test::EffectsFixture f;
     content::AuraId rage = 0;
@@ -137,7 +139,8 @@ TEST_F(AuraLooks, UnitsWithoutAnEntityGetNothingAndLooksStayWhenTheConnectionEnd
     f.app.world().resource<UnitEntities>().units[77] = gone;
     f.frames(3);
     int glowing = 0;
-    for ([[maybe_unused]] const wc3::WeaponGlow& glow : f.app.world().query<const wc3::WeaponGlow&>()) {
+    for ([[maybe_unused]] const wc3::WeaponGlow& glow :
+         f.app.world().query<const wc3::WeaponGlow&>()) {
         ++glowing;
     }
     EXPECT_EQ(glowing, 0);

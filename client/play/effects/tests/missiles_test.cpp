@@ -170,7 +170,8 @@ TEST_F(MissileFlight, AStepPastTheAimEndsExactlyOnItAndRestsThereUntilFiveSecond
 TEST_F(MissileFlight, ItFacesItsMotionAndKeepsItsRotationInAStraightUpFlight) {
     const Entity missile = spawn({0.0f, 1.0f, 0.0f});
     f.frame();
-    const glm::vec3 nose = f.get<transform::Transform>(missile)->rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 nose =
+        f.get<transform::Transform>(missile)->rotation * glm::vec3(1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(nose.x, 1.0f, 1e-4f);
 
     const glm::quat turned = glm::angleAxis(1.0f, glm::vec3(0.0f, 1.0f, 0.0f));

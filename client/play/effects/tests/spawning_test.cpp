@@ -143,7 +143,8 @@ protected:
         for (std::size_t i = 0; i < model.nodes.size(); ++i) {
             instance.nodes.push_back(f.app.world().spawn(transform::GlobalTransform{model_space}));
         }
-        instance.model = f.app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(model));
+        instance.model =
+            f.app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(model));
         f.app.world().insert(entity, std::move(instance));
     }
 
@@ -175,7 +176,8 @@ TEST_F(EffectSpawning, AnEffectModelCarriesItsRecordsLooks) {
     EXPECT_EQ(placed.scale, glm::vec3(1.5f));
 
     const Entity hand = f.first("hand.mdx");
-    EXPECT_EQ(*f.get<wc3::AttachedTo>(hand), (wc3::AttachedTo{"hand left", f.unit_entity(me), 0.5f, 0.3f}));
+    EXPECT_EQ(*f.get<wc3::AttachedTo>(hand),
+              (wc3::AttachedTo{"hand left", f.unit_entity(me), 0.5f, 0.3f}));
 
     f.send({event::CasterEvent<2>{me, cleave, std::nullopt}});
     f.frame();
@@ -243,7 +245,8 @@ TEST_F(EffectSpawning, OverheadFallsBackToTheHeadAndPointsRideTheUnitsCurrentPla
     give_model(me, pointed_model({"Chest Ref", "Head Ref"}));
     give_model(enemy, pointed_model({"Head Ref", "Overhead Ref"}));
     // The unit moved this frame; its world transforms still hold the last frame's place.
-    f.app.world().get_mut<transform::Transform>(f.unit_entity(me))->translation = {3.0f, 0.0f, 0.0f};
+    f.app.world().get_mut<transform::Transform>(f.unit_entity(me))->translation = {3.0f, 0.0f,
+                                                                                   0.0f};
     std::vector<std::optional<PointFound>> found;
     const auto look = [&](const UnitPlaces& places, const UnitModels& models,
                           const WorldPlaces& world, const asset::Assets<wc3::ModelAsset>& assets,
@@ -256,15 +259,16 @@ TEST_F(EffectSpawning, OverheadFallsBackToTheHeadAndPointsRideTheUnitsCurrentPla
                           .places = places};
         const std::vector<std::string> names = {"overhead"};
         for (const std::uint16_t unit : {me, enemy}) {
-            found.push_back(attachment_point_position(points, *find_unit_transform(scene, unit), names));
+            found.push_back(
+                attachment_point_position(points, *find_unit_transform(scene, unit), names));
         }
     };
-    ASSERT_TRUE(f.app.world()
-                    .run_system_once([&](UnitPlaces places, UnitModels models, WorldPlaces world,
-                                         Res<asset::Assets<wc3::ModelAsset>> assets, Commands cmds) {
-                        look(places, models, world, *assets, cmds);
-                    })
-                    .has_value());
+    ASSERT_TRUE(
+        f.app.world()
+            .run_system_once([&](UnitPlaces places, UnitModels models, WorldPlaces world,
+                                 Res<asset::Assets<wc3::ModelAsset>> assets,
+                                 Commands cmds) { look(places, models, world, *assets, cmds); })
+            .has_value());
     ASSERT_EQ(found.size(), 2u);
     ASSERT_TRUE(found[0] && found[1]);
     EXPECT_EQ(found[0]->name, "overhead");
@@ -309,7 +313,8 @@ TEST_F(EffectSpawning, APhysicalLandingLeavesItsLightAndAFrostLandingFlashes) {
             EXPECT_TRUE(flashes.empty());
             ASSERT_TRUE(f.alive(light));
             EXPECT_EQ(f.get<Dying>(light)->fade, 0.2f) << "it fades where the missile landed";
-            EXPECT_EQ(f.get<transform::Transform>(light)->translation, glm::vec3(12.0f, 1.0f, 0.0f));
+            EXPECT_EQ(f.get<transform::Transform>(light)->translation,
+                      glm::vec3(12.0f, 1.0f, 0.0f));
             EXPECT_EQ(f.get<render::PointLight>(light)->color,
                       glm::vec3(render::srgb_color(0.95f, 0.38f, 0.2f)));
         }

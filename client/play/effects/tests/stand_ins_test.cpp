@@ -149,7 +149,8 @@ TEST_F(StandIns, ASubstituteWalksWithItsUnitAtTheUnitsCurrentScale) {
     at.x += 5.5f * 0.05f;
     f.move(enemy, at);
     f.frame();
-    EXPECT_NEAR(f.get<wc3::Wc3Animation>(shown)->rate, 0.55f, 1e-3f) << "a larger unit strides further";
+    EXPECT_NEAR(f.get<wc3::Wc3Animation>(shown)->rate, 0.55f, 1e-3f)
+        << "a larger unit strides further";
     EXPECT_EQ(f.get<transform::Transform>(shown)->scale, glm::vec3(1.0f)) << "its own size stays";
 
     for (int i = 0; i < 40; ++i) {
@@ -158,7 +159,8 @@ TEST_F(StandIns, ASubstituteWalksWithItsUnitAtTheUnitsCurrentScale) {
         f.frame();
     }
     EXPECT_TRUE(f.get<StandIn>(shown)->backwards);
-    EXPECT_LT(f.get<wc3::Wc3Animation>(shown)->rate, 0.0f) << "backing away plays the walk backwards";
+    EXPECT_LT(f.get<wc3::Wc3Animation>(shown)->rate, 0.0f)
+        << "backing away plays the walk backwards";
 }
 
 TEST_F(StandIns, TheFirstFrameSeesNoMotionInTheJumpToTheUnit) {

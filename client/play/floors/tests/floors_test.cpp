@@ -148,7 +148,8 @@ TEST(UnderDeck, AUnitIsUnderASlabOnlyInsideItsShapeAndBelowItsUnderside) {
     // thick (the content never makes one; the flag reads it all the same).
     content::CheckedFloor sloped;
     sloped.name = "sloped";
-    sloped.shape = content::convex::Polygon{{{4.0f, 4.0f}, {12.0f, 4.0f}, {12.0f, 6.0f}, {4.0f, 6.0f}}};
+    sloped.shape =
+        content::convex::Polygon{{{4.0f, 4.0f}, {12.0f, 4.0f}, {12.0f, 6.0f}, {4.0f, 6.0f}}};
     sloped.height = content::height::Ramp{{6.0f, 5.0f}, {10.0f, 5.0f}, 3.0f, 5.0f};
     sloped.underside = 0.5f;
     map.floors.push_back(sloped);

@@ -26,7 +26,8 @@ std::uint32_t tick_by_tick(const PeriodicTicks& a, std::uint64_t now) {
     const auto sat = [](std::uint64_t v) {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, never));
     };
-    const std::uint64_t last = (a.expiry > a.period_start ? a.expiry - a.period_start : 0) / a.interval;
+    const std::uint64_t last =
+        (a.expiry > a.period_start ? a.expiry - a.period_start : 0) / a.interval;
     const std::uint64_t since = now > a.period_start ? now - a.period_start : 0;
     const std::uint64_t next = std::max<std::uint64_t>((since + a.interval - 1) / a.interval, 1);
     std::uint32_t total = 0;

@@ -68,7 +68,8 @@ protected:
 
     void SetUp() override {
         m.match.add_unit(units::enemy, {9.0f, 0.0f}, 1, classes::knight);
-        m.match.pack.classes[classes::knight].runes = std::pair<content::Ticks, content::Ticks>{300, 0};
+        m.match.pack.classes[classes::knight].runes =
+            std::pair<content::Ticks, content::Ticks>{300, 0};
     }
     void points(std::uint8_t count) {
         m.match.own().fourteenth = protocol::OwnExtra{units::enemy, count};

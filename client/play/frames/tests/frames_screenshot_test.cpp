@@ -1,7 +1,7 @@
 // The unit frames drawn for real under a display, as a player sees them in a match: the
 // player's frame, the target's frame with a cast under way, the first teammate's frame and the
-// first enemy's, filled by hand the way the frame systems fill them, compared with a reference picture.
-// Art comes from small images made here, standing in for streamed art.
+// first enemy's, filled by hand the way the frame systems fill them, compared with a reference
+// picture. Art comes from small images made here, standing in for streamed art.
 
 #include <chrono>
 #include <cmath>

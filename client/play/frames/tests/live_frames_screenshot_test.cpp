@@ -122,9 +122,10 @@ TEST(LiveFramesScreenshot, TargetFrameWithAurasComboPointsAndRunesMatchesTheRefe
     enemy.resource = 400;
     // NOTE: the clock reads tick 1000 all along: blood ready and half back, frost ready and a
     // third back, unholy ready, a death rune (no texture: its plain colour) a sixth back.
-    enemy.runes = {{protocol::RuneKind::Blood, false, 0},   {protocol::RuneKind::Blood, false, 1150},
-                   {protocol::RuneKind::Frost, false, 0},   {protocol::RuneKind::Frost, false, 1200},
-                   {protocol::RuneKind::Unholy, false, 0},  {protocol::RuneKind::Unholy, true, 1050}};
+    enemy.runes = {
+        {protocol::RuneKind::Blood, false, 0},  {protocol::RuneKind::Blood, false, 1150},
+        {protocol::RuneKind::Frost, false, 0},  {protocol::RuneKind::Frost, false, 1200},
+        {protocol::RuneKind::Unholy, false, 0}, {protocol::RuneKind::Unholy, true, 1050}};
     match.own().fourteenth = protocol::OwnExtra{units::enemy, 3};
 
     const auto aura = [&](const char* name, bool harmful) {

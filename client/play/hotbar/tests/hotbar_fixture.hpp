@@ -67,7 +67,8 @@ public:
     void start(AppState state = AppState::Match) {
         kit = match.kit();
         world().insert_resource(Kit{std::make_shared<const content::ResolvedBuild>(kit)});
-        world().insert_resource(Content{std::make_shared<const content::Pack>(std::move(match.pack))});
+        world().insert_resource(
+            Content{std::make_shared<const content::Pack>(std::move(match.pack))});
         net().session = std::move(match.sync());
         net().clocks.monotonic = [this] { return match.now; };
         go(AppState::Lobby);
@@ -148,7 +149,8 @@ public:
     template <class Marker>
     [[nodiscard]] std::size_t count() {
         std::size_t found = 0;
-        for ([[maybe_unused]] ecs::Entity entity : world().query<ecs::Entity, ecs::With<Marker>>()) {
+        for ([[maybe_unused]] ecs::Entity entity :
+             world().query<ecs::Entity, ecs::With<Marker>>()) {
             ++found;
         }
         return found;

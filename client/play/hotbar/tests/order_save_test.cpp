@@ -103,9 +103,10 @@ TEST_F(OrderSaving, DropsDuringACallCollapseIntoOneMoreCall) {
     drop(6, 7);
     ASSERT_TRUE(settle());
     ASSERT_EQ(server.requests().size(), 2u);
-    EXPECT_NE(body_of(server.requests()[1])
-                  .find(R"(["mage.b","mage.a","mage.d","mage.c","mage.f","mage.e","mage.h","mage.g"])"),
-              std::string::npos)
+    EXPECT_NE(
+        body_of(server.requests()[1])
+            .find(R"(["mage.b","mage.a","mage.d","mage.c","mage.f","mage.e","mage.h","mage.g"])"),
+        std::string::npos)
         << server.requests()[1];
 }
 
@@ -155,7 +156,8 @@ TEST_F(OrderSaving, FailedCallsWarnWithoutTheToken) {
     m.res<OrderSave>().in_flight.emplace(std::move(slot));
     m.frame(0.0);
     EXPECT_FALSE(m.res<OrderSave>().in_flight.has_value());
-    EXPECT_EQ(log.count("couldn't save the hotbar's order"), 2) << "a call that ended without an outcome";
+    EXPECT_EQ(log.count("couldn't save the hotbar's order"), 2)
+        << "a call that ended without an outcome";
     EXPECT_EQ(log.text().find("token-of-ana"), std::string::npos);
 }
 

@@ -70,7 +70,8 @@ TEST_F(Presentation, TheTimerTextByTimeLeft) {
         ready_at(c.ready);
         hold(1000.0);
         EXPECT_EQ(m.text<SlotTimer>(0), c.text) << "ready at " << c.ready;
-        EXPECT_EQ(m.get<ui::TextColor>(m.of<SlotTimer>(0)).color, c.color) << "ready at " << c.ready;
+        EXPECT_EQ(m.get<ui::TextColor>(m.of<SlotTimer>(0)).color, c.color)
+            << "ready at " << c.ready;
     }
     m.res<Settings>().interface.cooldown_numbers = false;
     ready_at(1090);

@@ -174,12 +174,15 @@ TEST_F(Usability, APetAbilityNeedsThePetsSight) {
     m.session.shapes = arena(true);
     EXPECT_EQ(look(units::enemy), SlotLook::Usable) << "no pet in the roster: not judged by sight";
     m.add_pet(units::pet, {2.0f, 0.0f});
-    EXPECT_EQ(look(units::enemy), SlotLook::OutOfReach) << "the pillar hides the enemy from the pet";
+    EXPECT_EQ(look(units::enemy), SlotLook::OutOfReach)
+        << "the pillar hides the enemy from the pet";
     m.place(units::pet, {10.0f, 5.0f});
-    EXPECT_EQ(look(units::enemy), SlotLook::Usable) << "the pet sees; the owner's sight is not asked";
+    EXPECT_EQ(look(units::enemy), SlotLook::Usable)
+        << "the pet sees; the owner's sight is not asked";
     bite.owner_sight = true;
     hold(bite);
-    EXPECT_EQ(look(units::enemy), SlotLook::OutOfReach) << "with owner sight the owner must see too";
+    EXPECT_EQ(look(units::enemy), SlotLook::OutOfReach)
+        << "with owner sight the owner must see too";
 }
 
 TEST_F(Usability, AShortResourceIsBlue) {

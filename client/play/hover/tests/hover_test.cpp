@@ -49,7 +49,8 @@ struct HoverWorld {
     [[nodiscard]] HoverRing ring() { return w.res<HoverRing>(); }
     [[nodiscard]] bool attackable() { return w.res<WorldCursor>().attackable; }
     /// The ring entity's mark, transform and visibility, if it exists.
-    [[nodiscard]] std::optional<std::tuple<HoverRingMark, transform::Transform, transform::Visibility>>
+    [[nodiscard]] std::optional<
+        std::tuple<HoverRingMark, transform::Transform, transform::Visibility>>
     shown_ring() {
         for (auto [mark, at, visible] :
              w.world().query<const HoverRingMark&, const transform::Transform&,
@@ -119,11 +120,10 @@ TEST(PickWorldCursor, WhateverHoldsThePointerEmptiesTheMark) {
         std::function<void(InputWorld&)> hold;
     };
     const std::vector<Case> cases = {
-        {"the menu", [](InputWorld& w) { w.world().insert_resource(menu::MenuState{.open = true}); }},
+        {"the menu",
+         [](InputWorld& w) { w.world().insert_resource(menu::MenuState{.open = true}); }},
         {"the callout wheel",
-         [](InputWorld& w) {
-             w.world().insert_resource(CalloutWheel{.is_open = true});
-         }},
+         [](InputWorld& w) { w.world().insert_resource(CalloutWheel{.is_open = true}); }},
         {"a ground aim", [](InputWorld& w) { w.res<Aiming>().active = true; }},
         {"a camera drag", [](InputWorld& w) { w.res<Orbit>().right_drag = 6.0f; }},
     };

@@ -82,7 +82,8 @@ TEST(StatusLine, TellsTheConnectionsState) {
     EXPECT_EQ(status_text(Connected{}, &welcomed, now), "");
     h.heard_ago(2.7);
     EXPECT_EQ(status_text(Connected{}, &welcomed, now), "Waiting for server\u2026 2 s");
-    EXPECT_EQ(status_text(Reconnecting{}, &welcomed, now), "Lost the connection. Reconnecting\u2026");
+    EXPECT_EQ(status_text(Reconnecting{}, &welcomed, now),
+              "Lost the connection. Reconnecting\u2026");
     EXPECT_EQ(status_text(Failed{"The server is full."}, nullptr, now), "The server is full.");
     EXPECT_EQ(status_text(Idle{}, &welcomed, now), "");
     EXPECT_EQ(status_text(Replaying{}, &welcomed, now), "") << "a replay is watched";

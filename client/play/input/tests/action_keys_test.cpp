@@ -406,7 +406,8 @@ TEST(InputPlugin, ReenteringTheWorldStartsClean) {
     KeysApp app;
     app.feedback().push("Out of range", app.m.now);
     app.get<TabRound>().visited = {enemy};
-    app.get<AutoWalk>() = AutoWalk{.walking = true, .point = {1.0f, 2.0f}, .radius = 3.0f, .facing = std::nullopt};
+    app.get<AutoWalk>() =
+        AutoWalk{.walking = true, .point = {1.0f, 2.0f}, .radius = 3.0f, .facing = std::nullopt};
     app.go(AppState::Lobby);
     EXPECT_EQ(app.feedback(), CastFeedback{});
     EXPECT_EQ(app.get<TabRound>(), TabRound{});

@@ -187,12 +187,22 @@ TEST(AttemptAction, RunesDeathRunesStandInForAnyColour) {
         std::optional<LocalRefusal> expected;
     };
     const std::vector<Case> cases = {
-        {"a death rune for a frost rune", {0, 1, 0}, {{Kind::Blood, true, 0}, {Kind::Frost, false, 2000}},
+        {"a death rune for a frost rune",
+         {0, 1, 0},
+         {{Kind::Blood, true, 0}, {Kind::Frost, false, 2000}},
          passes},
-        {"one death rune for frost and unholy", {0, 1, 1}, {{Kind::Blood, true, 0}}, LocalRefusal::NoRunes},
-        {"ready frost and unholy", {0, 1, 1}, {{Kind::Frost, false, 1000}, {Kind::Unholy, false, 0}},
+        {"one death rune for frost and unholy",
+         {0, 1, 1},
+         {{Kind::Blood, true, 0}},
+         LocalRefusal::NoRunes},
+        {"ready frost and unholy",
+         {0, 1, 1},
+         {{Kind::Frost, false, 1000}, {Kind::Unholy, false, 0}},
          passes},
-        {"a frost rune not yet back", {0, 1, 0}, {{Kind::Frost, false, 1001}}, LocalRefusal::NoRunes},
+        {"a frost rune not yet back",
+         {0, 1, 0},
+         {{Kind::Frost, false, 1001}},
+         LocalRefusal::NoRunes},
         {"no rune cost", {0, 0, 0}, {}, passes},
     };
     for (const Case& c : cases) {

@@ -40,7 +40,9 @@ sim::ZizorShapes decks_and_ramps() {
 }
 
 /// A ray from `from` toward `to`.
-render::Ray ray(glm::vec3 from, glm::vec3 to) { return render::Ray{from, glm::normalize(to - from)}; }
+render::Ray ray(glm::vec3 from, glm::vec3 to) {
+    return render::Ray{from, glm::normalize(to - from)};
+}
 
 TEST(CursorZizorPoint, FindsTheFloorUnderTheCursor) {
     const sim::ZizorShapes shapes = decks_and_ramps();
@@ -231,7 +233,9 @@ TEST(AimAtGround, EscapeARightClickOrARightPressOnANameplateGiveTheAimUp) {
         {"Escape", [](InputWorld& w) { w.down(KeyCode::Escape); }},
         {"a right click", [](InputWorld& w) { w.press(input::mouse_buttons::right); }},
         {"a right press on a nameplate",
-         [](InputWorld& w) { w.world().insert_resource(PressedPlate{2, ui::PointerButton::Secondary}); }},
+         [](InputWorld& w) {
+             w.world().insert_resource(PressedPlate{2, ui::PointerButton::Secondary});
+         }},
     };
     for (const Case& c : cases) {
         AimWorld a;

@@ -60,7 +60,8 @@ TEST(MoveIntent, KeysAndButtonsWalkAlongTheHeading) {
         const MoveIntent got = steer_movement(scene, walk);
         EXPECT_TRUE(near(got.movement, c.movement)) << c.name;
         ASSERT_TRUE(got.facing.has_value()) << c.name;
-        EXPECT_TRUE(near(*got.facing, {0.0f, 1.0f})) << c.name << ": the facing follows the heading";
+        EXPECT_TRUE(near(*got.facing, {0.0f, 1.0f}))
+            << c.name << ": the facing follows the heading";
     }
 }
 

@@ -116,8 +116,8 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
          enemy, yet},
         {"caster has the aura", with(ConditionKind::CasterHasAura, &Auras::plain),
          aura_on(me, &Auras::plain, enemy), enemy, none},
-        {"caster lacks the aura", with(ConditionKind::CasterHasAura, &Auras::plain), nothing,
-         enemy, yet},
+        {"caster lacks the aura", with(ConditionKind::CasterHasAura, &Auras::plain), nothing, enemy,
+         yet},
         {"caster lacks it as asked", with(ConditionKind::CasterLacksAura, &Auras::plain), nothing,
          enemy, none},
         {"caster has what it must lack", with(ConditionKind::CasterLacksAura, &Auras::plain),
@@ -138,12 +138,12 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
         {"caster free", c(ConditionKind::CasterTargetHasControl, 0, root), nothing, enemy, yet},
         {"caster frozen", c(ConditionKind::CasterTargetFrozen), aura_on(me, &Auras::frozen, enemy),
          enemy, none},
-        {"caster not frozen", c(ConditionKind::CasterTargetFrozen),
-         aura_on(enemy, &Auras::frozen), enemy, yet},
+        {"caster not frozen", c(ConditionKind::CasterTargetFrozen), aura_on(enemy, &Auras::frozen),
+         enemy, yet},
         {"target has the aura", with(ConditionKind::TargetHasAura, &Auras::plain),
          aura_on(enemy, &Auras::plain, ally), enemy, none},
-        {"target lacks the aura", with(ConditionKind::TargetHasAura, &Auras::plain), nothing,
-         enemy, yet},
+        {"target lacks the aura", with(ConditionKind::TargetHasAura, &Auras::plain), nothing, enemy,
+         yet},
         {"target lacks it as asked", with(ConditionKind::TargetLacksAura, &Auras::plain), nothing,
          enemy, none},
         {"target has what it must lack", with(ConditionKind::TargetLacksAura, &Auras::plain),
@@ -163,18 +163,17 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
          LocalRefusal::NotBehind},
         {"in front of a stunned target", c(ConditionKind::BehindOrHeld),
          both(facing(enemy, 180.0f), aura_on(enemy, &Auras::stun, ally)), enemy, none},
-        {"in front of a free target", c(ConditionKind::BehindOrHeld), facing(enemy, 180.0f),
-         enemy, LocalRefusal::NotBehind},
-        {"the target faces the caster", c(ConditionKind::TargetFacingCaster),
-         facing(enemy, 180.0f), enemy, none},
-        {"the target looks away", c(ConditionKind::TargetFacingCaster), facing(enemy, 0.0f),
-         enemy, LocalRefusal::NotFacedByTarget},
+        {"in front of a free target", c(ConditionKind::BehindOrHeld), facing(enemy, 180.0f), enemy,
+         LocalRefusal::NotBehind},
+        {"the target faces the caster", c(ConditionKind::TargetFacingCaster), facing(enemy, 180.0f),
+         enemy, none},
+        {"the target looks away", c(ConditionKind::TargetFacingCaster), facing(enemy, 0.0f), enemy,
+         LocalRefusal::NotFacedByTarget},
         {"the target looks aside", c(ConditionKind::TargetFacingCaster), facing(enemy, 270.0f),
          enemy, LocalRefusal::NotFacedByTarget},
-        {"stealthed", c(ConditionKind::CasterStealthed), aura_on(me, &Auras::stealth), enemy,
-         none},
-        {"acting stealthed", c(ConditionKind::CasterStealthed),
-         aura_on(me, &Auras::acts_stealthed), enemy, none},
+        {"stealthed", c(ConditionKind::CasterStealthed), aura_on(me, &Auras::stealth), enemy, none},
+        {"acting stealthed", c(ConditionKind::CasterStealthed), aura_on(me, &Auras::acts_stealthed),
+         enemy, none},
         {"seen", c(ConditionKind::CasterStealthed), nothing, enemy, LocalRefusal::NotStealthed},
         {"caster out of combat", c(ConditionKind::CasterOutOfCombat),
          [](Scene& s) { s.m.unit(enemy).in_combat = true; }, enemy, none},
@@ -188,13 +187,21 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
         {"caster healthy", c(ConditionKind::CasterHealthBelow, 0.5f), health(enemy, 100), enemy,
          yet},
         {"a living pet", c(ConditionKind::HasPet),
-         [](Scene& s) { s.m.add_pet(pet, {1.0f, 1.0f}); }, enemy, none},
+         [](Scene& s) {
+             s.m.add_pet(pet, {1.0f, 1.0f});
+         },
+         enemy, none},
         {"a dead pet", c(ConditionKind::HasPet),
-         [](Scene& s) { s.m.add_pet(pet, {1.0f, 1.0f}).health = 0; }, enemy,
-         LocalRefusal::PetDead},
+         [](Scene& s) {
+             s.m.add_pet(pet, {1.0f, 1.0f}).health = 0;
+         },
+         enemy, LocalRefusal::PetDead},
         {"no pet known", c(ConditionKind::HasPet), nothing, enemy, LocalRefusal::PetDead},
         {"the pet died as asked", c(ConditionKind::PetDead),
-         [](Scene& s) { s.m.add_pet(pet, {1.0f, 1.0f}).health = 0; }, enemy, none},
+         [](Scene& s) {
+             s.m.add_pet(pet, {1.0f, 1.0f}).health = 0;
+         },
+         enemy, none},
         {"a pet missing from the snapshot is not alive", c(ConditionKind::PetDead),
          [](Scene& s) {
              s.m.add_pet(pet, {1.0f, 1.0f});
@@ -203,10 +210,14 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
          },
          enemy, none},
         {"the pet lives", c(ConditionKind::PetDead),
-         [](Scene& s) { s.m.add_pet(pet, {1.0f, 1.0f}); }, enemy, LocalRefusal::PetAlive},
+         [](Scene& s) {
+             s.m.add_pet(pet, {1.0f, 1.0f});
+         },
+         enemy, LocalRefusal::PetAlive},
         {"no pet known to be dead", c(ConditionKind::PetDead), nothing, enemy,
          LocalRefusal::PetAlive},
-        {"the caster's trap lies", [](const Auras&) { return kind(ConditionKind::CasterHasTrap, 0, 3); },
+        {"the caster's trap lies",
+         [](const Auras&) { return kind(ConditionKind::CasterHasTrap, 0, 3); },
          [](Scene& s) {
              s.m.newest.ground.push_back(protocol::GroundObject{1, protocol::ground::Trap{3}, me});
          },
@@ -238,14 +249,23 @@ TEST(SpellConditions, EachKindPassesAndFailsWithItsCode) {
          LocalRefusal::NotInParty},
         {"far enough", c(ConditionKind::TargetFartherThan, 3.0f), nothing, enemy, none},
         {"too close", c(ConditionKind::TargetFartherThan, 3.0f),
-         [](Scene& s) { s.m.place(enemy, {3.5f, 0.0f}); }, enemy, LocalRefusal::TooClose},
+         [](Scene& s) {
+             s.m.place(enemy, {3.5f, 0.0f});
+         },
+         enemy, LocalRefusal::TooClose},
         {"alone is the server's", c(ConditionKind::CasterAlone, 30.0f), nothing, enemy, none},
-        {"combo points are the server's", c(ConditionKind::CasterHasNoComboPoints), nothing,
-         enemy, none},
+        {"combo points are the server's", c(ConditionKind::CasterHasNoComboPoints), nothing, enemy,
+         none},
         {"an enemy at 8.4 m", c(ConditionKind::EnemyNear, 8.0f),
-         [](Scene& s) { s.m.place(enemy, {8.4f, 0.0f}); }, enemy, none},
+         [](Scene& s) {
+             s.m.place(enemy, {8.4f, 0.0f});
+         },
+         enemy, none},
         {"an enemy at 8.6 m", c(ConditionKind::EnemyNear, 8.0f),
-         [](Scene& s) { s.m.place(enemy, {8.6f, 0.0f}); }, enemy, LocalRefusal::NoEnemiesNear},
+         [](Scene& s) {
+             s.m.place(enemy, {8.6f, 0.0f});
+         },
+         enemy, LocalRefusal::NoEnemiesNear},
         {"a dead enemy at 1 m", c(ConditionKind::EnemyNear, 8.0f),
          [](Scene& s) {
              s.m.place(enemy, {8.6f, 0.0f});

@@ -131,13 +131,15 @@ TEST(PickAmong, ASmallDistantUnitKeepsAHandyShape) {
 TEST(PickAmong, AnotherUnitBeforeTheOwnHeroThenTheNearest) {
     const FarView view;
     const glm::vec2 at = view.feet() + glm::vec2(0.0f, -5.0f);
-    EXPECT_EQ(view.pick(at, {PickShape{{0, 0, 5}, 0.6f, 2.0f, me}, PickShape{{0, 0, 0}, 0.6f, 2.0f, 4}},
-                        me),
-              4)
+    EXPECT_EQ(
+        view.pick(at, {PickShape{{0, 0, 5}, 0.6f, 2.0f, me}, PickShape{{0, 0, 0}, 0.6f, 2.0f, 4}},
+                  me),
+        4)
         << "the own hero in front is passed over";
-    EXPECT_EQ(view.pick(at, {PickShape{{0, 0, 0}, 0.6f, 2.0f, 4}, PickShape{{0, 0, 5}, 0.6f, 2.0f, 6}},
-                        me),
-              6)
+    EXPECT_EQ(
+        view.pick(at, {PickShape{{0, 0, 0}, 0.6f, 2.0f, 4}, PickShape{{0, 0, 5}, 0.6f, 2.0f, 6}},
+                  me),
+        6)
         << "the nearer of two";
     EXPECT_EQ(view.pick(at, {PickShape{{0, 0, 5}, 0.6f, 2.0f, me}}, me), me)
         << "alone, the own hero is picked";
@@ -340,7 +342,8 @@ TEST(TargetKeys, FocusKeysAndUnitKeys) {
     c.w.tap(KeyCode::Numpad1);
     EXPECT_EQ(c.w.res<Target>().unit, me);
     c.w.tap(KeyCode::Numpad3);
-    EXPECT_EQ(c.w.res<Target>().unit, ClickWorld::other_enemy) << "the second enemy in roster order";
+    EXPECT_EQ(c.w.res<Target>().unit, ClickWorld::other_enemy)
+        << "the second enemy in roster order";
     c.w.tap(KeyCode::Numpad5);
     EXPECT_EQ(c.w.res<Target>().unit, ClickWorld::ally);
     c.w.point(c.w.screen_of({10, 1, 0}));

@@ -105,7 +105,8 @@ TEST_F(BuildCard, TheIdentityLinesOfALiveHeroAndOfALink) {
                                    {std::nullopt, "Linked by you"}}) {
         world.despawn_descendants(parent);
         spawn(test::shown_for(*pack, hero, build_subject::Linked{by}));
-        EXPECT_EQ(world.get<ui::TextFont>(text(heading))->font_size, 24.0f) << "the heading is the title";
+        EXPECT_EQ(world.get<ui::TextFont>(text(heading))->font_size, 24.0f)
+            << "the heading is the title";
         EXPECT_EQ(colour_of(text(line)), card_look::beige);
         EXPECT_TRUE(texts("Bo").empty());
     }
@@ -118,7 +119,8 @@ TEST_F(BuildCard, BuildsWithoutASpecOrWithASpecTheClassLacks) {
     const ShownBuild shown = test::shown_for(*pack, spec_less, build_subject::Linked{});
     spawn(shown);
     EXPECT_FALSE(texts("The " + class_name + " has no specs yet.").empty());
-    EXPECT_EQ(world.get<ui::TextFont>(text(class_name))->font_size, 24.0f) << "the class as heading";
+    EXPECT_EQ(world.get<ui::TextFont>(text(class_name))->font_size, 24.0f)
+        << "the class as heading";
     EXPECT_EQ(colour_of(text("Spec")), card_look::spec_spell);
     for (const content::SpellId spell : shown.resolved->spellbook) {
         const bool is_class_spell =
@@ -126,7 +128,8 @@ TEST_F(BuildCard, BuildsWithoutASpecOrWithASpecTheClassLacks) {
                       spell) != pack->classes[mage].spells.end();
         const ecs::Entity cell = world.get<ecs::Parent>(slots(spell).at(0))->entity;
         const ecs::Entity name = (*world.get<ecs::Children>(cell))[1];
-        EXPECT_EQ(colour_of(name), is_class_spell ? card_look::class_spell : card_look::talent_spell)
+        EXPECT_EQ(colour_of(name),
+                  is_class_spell ? card_look::class_spell : card_look::talent_spell)
             << pack->spells[spell].name;
     }
 
@@ -170,7 +173,8 @@ TEST_F(BuildCard, SpellsShowTheirOriginAndTheBarsSpellsAreTrimmedInGold) {
         EXPECT_EQ(world.get<ui::BorderColor>(boxes[0])->top,
                   on_bar ? card_look::on_bar_frame : card_look::off_bar_frame);
         const ecs::Entity icon = (*world.get<ecs::Children>(boxes[0]))[0];
-        EXPECT_EQ(world.get<ui::ImageNode>(icon)->color, on_bar ? ui::white : card_look::off_bar_tint);
+        EXPECT_EQ(world.get<ui::ImageNode>(icon)->color,
+                  on_bar ? ui::white : card_look::off_bar_tint);
         EXPECT_EQ(world.get<ui::Pickable>(icon)->should_block_lower, false);
         const ui::Color expected = spell_origin_colour(entry, &spec, spell);
         // NOTE: the name is the cell's second child (a talent may share a spell's name).
@@ -224,7 +228,8 @@ TEST_F(BuildCard, TheTalentGridShowsTooltipsButTakesNoPresses) {
         }
         ++cells;
         EXPECT_NE(world.get<ui::RelativeCursorPosition>(entity), nullptr);
-        EXPECT_EQ(world.get<Carved>(entity)->lit, shown.build->talents[talent->row] == talent->column);
+        EXPECT_EQ(world.get<Carved>(entity)->lit,
+                  shown.build->talents[talent->row] == talent->column);
         world.trigger_target(ui::Pointer<ui::Press>{{}, ui::Press{ui::PointerButton::Primary}},
                              entity);
         EXPECT_FALSE(world.resource<Talents>().pick.has_value());

@@ -24,14 +24,17 @@ inline protocol::HeroChoice fitting_hero(const content::Pack& pack, std::string_
     protocol::HeroChoice hero;
     hero.class_id = class_id;
     if (pack.classes[class_id].specs.empty()) {
-        hero.loadout = content::arrange_loadout(content::build_loadout(pack, true, class_id), {}, {});
+        hero.loadout =
+            content::arrange_loadout(content::build_loadout(pack, true, class_id), {}, {});
         return hero;
     }
     content::HeroBuild build{class_id, spec, talents, {}, std::nullopt};
     const content::ResolvedBuild base = content::resolve_build_spells(pack, true, class_id);
     for (std::size_t i = 0; i < base.utilities.size() && i < build.utilities.size(); ++i) {
-        const auto found = std::find(pack.utilities.begin(), pack.utilities.end(), base.utilities[i]);
-        build.utilities[i] = static_cast<std::uint8_t>(std::distance(pack.utilities.begin(), found));
+        const auto found =
+            std::find(pack.utilities.begin(), pack.utilities.end(), base.utilities[i]);
+        build.utilities[i] =
+            static_cast<std::uint8_t>(std::distance(pack.utilities.begin(), found));
     }
     const std::expected<content::ResolvedBuild, content::BuildError> resolved =
         content::apply_build(pack, build);
@@ -46,7 +49,8 @@ inline protocol::HeroChoice fitting_hero(const content::Pack& pack, std::string_
 
 /// The server's answer for `unit` showing `hero`.
 inline protocol::Inspected answer_for(std::uint16_t unit, std::string name,
-                                      const protocol::HeroChoice& hero, BracketRatings ratings = {}) {
+                                      const protocol::HeroChoice& hero,
+                                      BracketRatings ratings = {}) {
     return protocol::Inspected{unit, std::move(name), hero.class_id, hero.build, hero.loadout,
                                ratings};
 }

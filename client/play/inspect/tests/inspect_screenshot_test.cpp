@@ -43,7 +43,8 @@ TEST(InspectScreenshot, AFrostMagesBuildCardMatchesTheReference) {
         ++frost_spec;
     }
     ASSERT_LT(frost_spec, mage.specs.size());
-    const protocol::HeroChoice frost = test::fitting_hero(pack, "mage", frost_spec, {1, 0, 2, 1, 0});
+    const protocol::HeroChoice frost =
+        test::fitting_hero(pack, "mage", frost_spec, {1, 0, 2, 1, 0});
     world.resource<Inspecting>().shown =
         test::shown_for(pack, frost,
                         build_subject::Inspected{"Bo", Title{"the Frozen", {110, 190, 255}},

@@ -185,7 +185,8 @@ TEST_F(InspectInTown, AnswersThatDontResolveWarnAndKeepTheWindow) {
     unknown_spell.loadout.push_back(60000);
     protocol::Inspected bad_talent = test::answer_for(2, "Bo", bo);
     bad_talent.build->talents[1] = 3;
-    for (const protocol::Inspected& answer : {other_class, unknown_class, unknown_spell, bad_talent}) {
+    for (const protocol::Inspected& answer :
+         {other_class, unknown_class, unknown_spell, bad_talent}) {
         account::testing::LogCapture log;
         answers->by_unit[2] = answer;
         // NOTE: an answer is taken only for the pending unit, so ask as the key would.
@@ -206,8 +207,8 @@ TEST_F(InspectInTown, AnswersThatDontResolveWarnAndKeepTheWindow) {
 }
 
 TEST_F(InspectInTown, AnswersForOtherUnitsAreIgnored) {
-    answers->by_unit[3] = test::answer_for(3, "Cleric", test::fitting_hero(*scripted::builtin_pack(),
-                                                                           "priest", 0));
+    answers->by_unit[3] =
+        test::answer_for(3, "Cleric", test::fitting_hero(*scripted::builtin_pack(), "priest", 0));
     session::request_inspect(session(), 3);
     c.step();
     c.step();

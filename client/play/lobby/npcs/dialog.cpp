@@ -203,9 +203,9 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
     const NpcRole role = npc.npc.role;
     const RoleLook& shape = role_look(role);
 
-    const Entity root = cmds.spawn(town_dialog_root_node(), ui::GlobalZIndex{30}, ui::Pickable::ignore(),
-                                   NpcDialog{npc_entity}, DespawnOnExit<AppState>{AppState::Town},
-                                   Name{"npc dialog"})
+    const Entity root = cmds.spawn(town_dialog_root_node(), ui::GlobalZIndex{30},
+                                   ui::Pickable::ignore(), NpcDialog{npc_entity},
+                                   DespawnOnExit<AppState>{AppState::Town}, Name{"npc dialog"})
                             .id();
 
     ui::Node panel_node;

@@ -56,8 +56,9 @@ struct WorldDialog;
 /// and ground feed and the talk pose, and after it the chain `follow_npc_motion`,
 /// `hover_town_npc`, `click_town_npc`, `approach_town_npc`, `check_talk_reach`,
 /// `show_npc_dialog`, with `keep_one_world_window` after the reach
-/// check, then the name plates' chain after `CameraPlaced` (plates.hpp); `reset_cursor_icon`, `reset_npc_clock` and `forget_world_dialog` on leaving the
-/// town and `reset_talking` on leaving the world.
+/// check, then the name plates' chain after `CameraPlaced` (plates.hpp); `reset_cursor_icon`,
+/// `reset_npc_clock` and `forget_world_dialog` on leaving the town and `reset_talking` on leaving
+/// the world.
 struct NpcsPlugin {
     void build(ecs::App& app) const;
 };

@@ -150,7 +150,8 @@ void spawn_battle_page(Entity content, Commands& cmds) {
                 })
                 .id();
         spawn_label(cmds, card, card_names[code], 20.0f, look::gold)
-            .insert(CardName{bracket}, ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary});
+            .insert(CardName{bracket},
+                    ui::TextLayout{ui::Justify::Center, ui::LineBreak::WordBoundary});
         ui::Node hidden;
         hidden.display = ui::Display::None;
         spawn_label(cmds, card, bracket == Bracket::SoloShuffle ? "Solo only" : "Party too big",
@@ -197,13 +198,14 @@ void spawn_board_page(Entity content, Commands& cmds) {
         ui::Node tab_node;
         tab_node.width = ui::px(84);
         tab_node.padding = ui::UiRect{ui::px(0), ui::px(0), ui::px(7), ui::px(7)};
-        const Entity tab = spawn_tab(cmds, tabs, tab_node)
-                               .insert(board::Tab{bracket})
-                               .observe([bracket](Trigger<Clicked>, ResMut<account::Board> board,
-                                                  Query<ui::ScrollPosition&, With<board::Rows>> rows) {
-                                   press_board_tab(bracket, board, rows);
-                               })
-                               .id();
+        const Entity tab =
+            spawn_tab(cmds, tabs, tab_node)
+                .insert(board::Tab{bracket})
+                .observe([bracket](Trigger<Clicked>, ResMut<account::Board> board,
+                                   Query<ui::ScrollPosition&, With<board::Rows>> rows) {
+                    press_board_tab(bracket, board, rows);
+                })
+                .id();
         spawn_label(cmds, tab, tab_labels[static_cast<std::size_t>(bracket)], 15.0f, look::gold);
     }
 
@@ -274,13 +276,14 @@ void spawn_live_page(Entity content, Commands& cmds) {
         tab_node.padding = ui::UiRect{ui::px(0), ui::px(0), ui::px(6), ui::px(6)};
         tab_node.column_gap = ui::px(6);
         tab_node.align_items = ui::AlignItems::Baseline;
-        const Entity tab = spawn_tab(cmds, tabs, tab_node)
-                               .insert(live::Tab{bracket})
-                               .observe([bracket](Trigger<Clicked>, ResMut<spectate::LiveList> list,
-                                                  Query<ui::ScrollPosition&, With<live::Rows>> rows) {
-                                   press_live_tab(bracket, list, rows);
-                               })
-                               .id();
+        const Entity tab =
+            spawn_tab(cmds, tabs, tab_node)
+                .insert(live::Tab{bracket})
+                .observe([bracket](Trigger<Clicked>, ResMut<spectate::LiveList> list,
+                                   Query<ui::ScrollPosition&, With<live::Rows>> rows) {
+                    press_live_tab(bracket, list, rows);
+                })
+                .id();
         spawn_label(cmds, tab, tab_labels[static_cast<std::size_t>(bracket)], 15.0f, look::gold);
         spawn_label(cmds, tab, "", 12.0f, look::grey).insert(live::TabCount{bracket});
     }
@@ -347,7 +350,9 @@ void spawn_download_page(Entity content, Commands& cmds, bool has_download_link,
     }
 }
 
-void press_bracket(Bracket bracket, ResMut<ChosenBracket>& chosen) { keep_bracket(bracket, chosen); }
+void press_bracket(Bracket bracket, ResMut<ChosenBracket>& chosen) {
+    keep_bracket(bracket, chosen);
+}
 
 void press_board_tab(Bracket bracket, ResMut<account::Board>& board,
                      Query<ui::ScrollPosition&, With<board::Rows>>& rows) {

@@ -37,7 +37,8 @@ const account::Character* find_hero(const std::vector<account::Character>& heroe
     return found == heroes.end() ? nullptr : &*found;
 }
 
-account::Character* find_hero(std::vector<account::Character>& heroes, std::string_view class_name) {
+account::Character* find_hero(std::vector<account::Character>& heroes,
+                              std::string_view class_name) {
     const auto found = std::ranges::find_if(
         heroes, [&](const account::Character& hero) { return hero.class_name == class_name; });
     return found == heroes.end() ? nullptr : &*found;

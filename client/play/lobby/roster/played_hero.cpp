@@ -153,7 +153,8 @@ void check_match_build(MessageReader<online::ServerEvent> events, NonSendMut<onl
         }
     }
     if (to_send) {
-        session::send_hero_build(*live, protocol::client::SetHeroBuild{to_send->spec, to_send->bar});
+        session::send_hero_build(*live,
+                                 protocol::client::SetHeroBuild{to_send->spec, to_send->bar});
         net.set_changed();
         roster->builds_in_flight += 1;
     }
@@ -181,8 +182,9 @@ void update_picked_kit(Res<Content> content, Res<Roster> roster, Res<Kit> kit,
     const account::Character* hero =
         now.selected ? find_hero(now.heroes, *now.selected) : nullptr;
     const std::optional<content::ClassId> class_id =
-        hero != nullptr && content->pack ? content::find_class_by_name(*content->pack, *now.selected)
-                                         : std::nullopt;
+        hero != nullptr && content->pack
+            ? content::find_class_by_name(*content->pack, *now.selected)
+            : std::nullopt;
     const bool is_played =
         class_id && played != nullptr && played->has_class && played->class_id == *class_id;
     if (!is_played) {

@@ -64,7 +64,8 @@ void file_ratings_and_titles(MessageReader<online::ServerEvent> events, Res<Cont
             for (const protocol::Rating& rating : sent->ratings) {
                 const content::ClassEntry* entry =
                     content->pack ? content::find_class(*content->pack, rating.class_id) : nullptr;
-                if (entry == nullptr || rating.spec >= std::max<std::size_t>(entry->specs.size(), 1)) {
+                if (entry == nullptr ||
+                    rating.spec >= std::max<std::size_t>(entry->specs.size(), 1)) {
                     ++skipped;
                     continue;
                 }

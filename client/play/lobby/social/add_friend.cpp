@@ -103,8 +103,9 @@ void handle_add_friend_keys(ResMut<ui::InputFocus> focus, ResMut<input::InputSta
     }
 }
 
-void submit_add_friend_fields(Trigger<ui::Pointer<ui::Click>>, NonSendMut<online::NetState> net,
-                              Query<ui::TextInput&, ui::TextInputState&, With<AddFriendField>> fields) {
+void submit_add_friend_fields(
+    Trigger<ui::Pointer<ui::Click>>, NonSendMut<online::NetState> net,
+    Query<ui::TextInput&, ui::TextInputState&, With<AddFriendField>> fields) {
     for (auto [text, edit] : fields) {
         if (submit_add_friend(*text, *edit, online::live_session(net.bypass_change_detection()))) {
             net.set_changed();

@@ -64,8 +64,8 @@ struct AddFriendWidgets : ecs::ParamGroup {
 /// While an add-friend field has the focus: raises the typing flag; Enter or keypad Enter
 /// (consumed) submits and drops the focus; Escape (consumed) drops the focus and keeps the
 /// text; a mouse press outside the field's frame and its "Add" button drops it. A press on
-/// them that the UI layer took the focus away for gives it back. Once the focus is elsewhere the flag this
-/// system raised is lowered.
+/// them that the UI layer took the focus away for gives it back. Once the focus is elsewhere the
+/// flag this system raised is lowered.
 void handle_add_friend_keys(ecs::ResMut<ui::InputFocus> focus, ecs::ResMut<input::InputState> input,
                             ecs::OptRes<ui::HoverMap> hover, ecs::OptResMut<menu::MenuState> menu,
                             ecs::NonSendMut<online::NetState> net, AddFriendWidgets widgets,

@@ -115,9 +115,9 @@ std::optional<std::uint8_t> inviter_class(const session::GameSession* session,
         return std::nullopt;
     }
     const auto& units = session->match.roster->units;
-    const auto entry = std::find_if(units.begin(), units.end(), [&](const protocol::RosterEntry& e) {
-        return !e.owner && e.name == from;
-    });
+    const auto entry =
+        std::find_if(units.begin(), units.end(),
+                     [&](const protocol::RosterEntry& e) { return !e.owner && e.name == from; });
     if (entry == units.end()) {
         return std::nullopt;
     }

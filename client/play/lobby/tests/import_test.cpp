@@ -100,7 +100,8 @@ TEST_F(ImportChecks, RefusalsComeInTheirOrder) {
         if (c.is_saving) {
             world.resource<Importing>().running = RunningImport{
                 account::PendingCall<account::CallResult<account::Character>>(
-                    std::make_shared<account::detail::Slot<account::CallResult<account::Character>>>()),
+                    std::make_shared<
+                        account::detail::Slot<account::CallResult<account::Character>>>()),
                 "Frost Mage"};
         }
         world.resource<Roster>().heroes.clear();
@@ -131,7 +132,8 @@ TEST_F(ImportChecks, TheSavedFormNamesWhatThePackKeeps) {
     }
     EXPECT_EQ(order->build.talents, talents);
     ASSERT_TRUE(order->build.utilities.has_value());
-    EXPECT_EQ(order->build.utilities->at(0), pack->spells[pack->utilities[mage.build->utilities[0]]].id);
+    EXPECT_EQ(order->build.utilities->at(0),
+              pack->spells[pack->utilities[mage.build->utilities[0]]].id);
     std::vector<std::string> bar;
     for (const content::SpellId spell : mage.loadout) {
         bar.push_back(pack->spells[spell].id);
@@ -171,8 +173,10 @@ std::string body_of(const std::string& request) {
 class ImportAgainstTheAccount : public ::testing::Test {
 protected:
     ImportAgainstTheAccount()
-        : server(http_answer(200, R"([{"class":"priest","loadout":[]},{"class":"mage","loadout":[]}])")),
-          s(online::test::test_account(server.url()), test::RosterClient::options_for(server.url())) {}
+        : server(http_answer(200,
+                             R"([{"class":"priest","loadout":[]},{"class":"mage","loadout":[]}])")),
+          s(online::test::test_account(server.url()),
+            test::RosterClient::options_for(server.url())) {}
 
     void SetUp() override {
         s.enter_town();
@@ -234,8 +238,9 @@ protected:
 TEST_F(ImportAgainstTheAccount, ASavedImportIsStoredSelectedAndAnnounced) {
     const content::ClassEntry& entry = pack->classes[mage.class_id];
     const std::string display = entry.specs[0].name + " " + entry.name;
-    const std::string saved = R"({"class":"mage","spec":")" + entry.specs[0].id +
-                              R"(","talents":[],"loadout":["mage.frostbolt"],"utilities":[],"opener":null})";
+    const std::string saved =
+        R"({"class":"mage","spec":")" + entry.specs[0].id +
+        R"(","talents":[],"loadout":["mage.frostbolt"],"utilities":[],"opener":null})";
     server.answer_with(http_answer(200, saved));
     press_import();
     ASSERT_TRUE(s.world().resource<Importing>().running.has_value());
@@ -253,8 +258,10 @@ TEST_F(ImportAgainstTheAccount, ASavedImportIsStoredSelectedAndAnnounced) {
         << body;
     s.frames(2);
     EXPECT_TRUE(chat_says("Imported the " + display + " build."));
-    EXPECT_EQ(find_hero(roster().heroes, "mage")->loadout, std::vector<std::string>{"mage.frostbolt"});
-    EXPECT_EQ(roster().selected, std::optional<std::string>{"mage"}) << "the imported hero is chosen";
+    EXPECT_EQ(find_hero(roster().heroes, "mage")->loadout,
+              std::vector<std::string>{"mage.frostbolt"});
+    EXPECT_EQ(roster().selected, std::optional<std::string>{"mage"})
+        << "the imported hero is chosen";
 }
 
 TEST_F(ImportAgainstTheAccount, AFailedSaveShowsItsTextAndTheNextPressGoesThrough) {

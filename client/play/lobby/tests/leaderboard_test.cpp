@@ -113,9 +113,9 @@ struct LeaderboardPageApp {
                   .init_resource<ChosenBracket>()
                   .add_plugins(leaderboard::LeaderboardPlugin{});
               if (signed_in) {
-                  app.insert_resource(account::Session{"lb-token", 4'000'000'000,
-                                                       account::AccountInfo{std::nullopt, "G", false},
-                                                       account::server_origin(server.url())});
+                  app.insert_resource(account::Session{
+                      "lb-token", 4'000'000'000, account::AccountInfo{std::nullopt, "G", false},
+                      account::server_origin(server.url())});
               }
           }) {
         if (held) {
@@ -151,7 +151,9 @@ struct LeaderboardPageApp {
         return false;
     }
     std::string standing() {
-        return t.world().get<ui::Text>(vornhall::test::first_with<board::Standing>(t.world()))->value;
+        return t.world()
+            .get<ui::Text>(vornhall::test::first_with<board::Standing>(t.world()))
+            ->value;
     }
     std::vector<std::string> paths() {
         std::vector<std::string> out;
@@ -270,14 +272,16 @@ TEST(LeaderboardPage, ACallEndingWithoutAnAnswerShowsTheLostTextAndIsAskedAgain)
     board.filter = key.filter;
     board.requested.push_back(key);
     // NOTE: a call whose outcome was taken elsewhere polls as ended without one.
-    account::LeaderboardCall call{key, account::resolved_call(account::CallResult<std::vector<LeaderboardEntry>>{})};
+    account::LeaderboardCall call{
+        key, account::resolved_call(account::CallResult<std::vector<LeaderboardEntry>>{})};
     (void)call.call.poll();  // the outcome is dropped: the call now polls as ended
     board.pending.push_back(std::move(call));
     p.t.world().resource_mut<account::Board>().set_changed();
     p.t.frame();
     EXPECT_TRUE(p.board().pending.empty());
     ASSERT_EQ(p.table().size(), 1u);
-    EXPECT_EQ(p.table()[0], account::connection_error_text(account::CallError{account::Trouble::Lost}));
+    EXPECT_EQ(p.table()[0],
+              account::connection_error_text(account::CallError{account::Trouble::Lost}));
     EXPECT_EQ(std::ranges::count(p.board().requested, key), 0) << "asked again when chosen again";
 }
 

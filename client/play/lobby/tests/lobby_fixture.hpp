@@ -120,24 +120,25 @@ public:
     explicit ScreenClient(std::optional<account::Session> account = online::test::test_account(),
                           client::LaunchOptions options = online::test::NetApp::default_options(),
                           bool draws = false, bool manual_time = false)
-        : app(std::move(account), std::move(options), true, [this, draws, manual_time](ecs::App& made) {
-              made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
-              made.world().insert_resource(ui::UiSurface{surface, 1.0f});
-              if (draws) {
-                  made.world().init_resource<render::RenderWorld>();
-              }
-              if (manual_time) {
-                  clock = &ecs::use_manual_clock(made);
-              }
-          }) {}
+        : app(std::move(account), std::move(options), true,
+              [this, draws, manual_time](ecs::App& made) {
+                  made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+                  made.world().insert_resource(ui::UiSurface{surface, 1.0f});
+                  if (draws) {
+                      made.world().init_resource<render::RenderWorld>();
+                  }
+                  if (manual_time) {
+                      clock = &ecs::use_manual_clock(made);
+                  }
+              }) {}
 
     static constexpr glm::vec2 surface{1280.0f, 800.0f};
 
     /// Connects, is welcomed and is placed in a town world (two frames); the server's end.
     std::shared_ptr<net::TransportEnds> enter_town() {
         ends = app.connect_welcomed();
-        online::test::send_server(*ends, online::test::entry_message(online::test::hero_entry(5, 1, true)),
-                                  app.now());
+        online::test::send_server(
+            *ends, online::test::entry_message(online::test::hero_entry(5, 1, true)), app.now());
         frames(2);
         EXPECT_EQ(app.state(), AppState::Town);
         return ends;

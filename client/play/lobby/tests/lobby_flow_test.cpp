@@ -53,8 +53,9 @@ TEST(LobbyFlow, FollowsTheScriptedServerFromTheTownIntoAMatchAndBack) {
         script.build();
     ASSERT_TRUE(scenario.has_value());
     scripted::LocalServer server(*scenario);
-    NetApp app(online::test::test_account(), NetApp::default_options(), false,
-               [](ecs::App& made) { made.insert_resource(net_content(*scripted::builtin_pack())); });
+    NetApp app(online::test::test_account(), NetApp::default_options(), false, [](ecs::App& made) {
+        made.insert_resource(net_content(*scripted::builtin_pack()));
+    });
     app.net().connector = server.connector();
 
     std::vector<AppState> states{app.state()};
@@ -118,9 +119,11 @@ TEST_F(InTown, QueueingAgainUsesTheLastJoinsRatedChoice) {
     const Case cases[] = {
         {std::nullopt, {}},
         {false,
-         {test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), false})}},
+         {test::bytes_of(
+             protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), false})}},
         {true,
-         {test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), true})}},
+         {test::bytes_of(
+             protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), true})}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rated ? (*c.rated ? "rated" : "unrated") : "never queued");
@@ -246,9 +249,8 @@ TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
             sent.push_back(std::move(more));
         }
     }
-    EXPECT_EQ(sent,
-              (std::vector<std::vector<std::uint8_t>>{
-                  test::bytes_of(protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, 0, true})}));
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint8_t>>{test::bytes_of(
+                        protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, 0, true})}));
     EXPECT_EQ(app.app().world().resource<Joining>().kind, JoinKind::Queue);
     EXPECT_FALSE(app.app().world().resource<PlayingAs>().class_name.has_value());
 }
@@ -289,8 +291,9 @@ TEST(LobbyLeave, LeavingALiveMatchSendsTheLeaveAndGoesToTheLobby) {
     (void)take_reliable(*ends);
     app.app().world().resource<LeaveRequested>().is_requested = true;
     app.frame();
-    EXPECT_EQ(take_reliable(*ends),
-              (std::vector<std::vector<std::uint8_t>>{test::bytes_of(protocol::client::LeaveWorld{})}));
+    EXPECT_EQ(
+        take_reliable(*ends),
+        (std::vector<std::vector<std::uint8_t>>{test::bytes_of(protocol::client::LeaveWorld{})}));
     app.frame();
     EXPECT_EQ(app.state(), AppState::Lobby);
 }

@@ -60,7 +60,8 @@ TEST(LobbyScreen, EnteringTheTownBuildsTheTreeWithItsMarkers) {
               !s.world().resource<Settings>().interface.social_closed)
         << "the social panel shows unless the settings keep it closed";
     EXPECT_FALSE(s.is_displayed(s.first<TitlePicker>()));
-    EXPECT_TRUE(s.is_displayed(s.first<NoFriends>())) << "without friends the add-friend area shows";
+    EXPECT_TRUE(s.is_displayed(s.first<NoFriends>()))
+        << "without friends the add-friend area shows";
     EXPECT_EQ(s.world().get<ui::Text>(s.first<FoldSign>())->value, "\u2212");
     // The welcome did not let the player straight in: the button joins the queue.
     EXPECT_EQ(s.world().get<ui::Text>(s.first<EnterLabel>())->value, "Join Queue");

@@ -59,8 +59,9 @@ TEST_F(LobbyScreenshot, TheLobbyScreenOverTheTownMatchesTheReference) {
                      test::hero_of("priest", "shadow")};
     roster.selected = "mage";
     world.insert_resource(std::move(roster));
-    world.insert_resource(OwnRatings{{RatingEntry{3, 2, 1523, mage, frost, protocol::Bracket::TwoVsTwo},
-                                      RatingEntry{4, 1, 1461, mage, frost, protocol::Bracket::OneVsOne}}});
+    world.insert_resource(
+        OwnRatings{{RatingEntry{3, 2, 1523, mage, frost, protocol::Bracket::TwoVsTwo},
+                    RatingEntry{4, 1, 1461, mage, frost, protocol::Bracket::OneVsOne}}});
     world.insert_resource(
         OwnTitles{{OwnTitle{"duelist", "Duelist", {163, 53, 238}}}, "duelist", std::nullopt, {}});
     world.insert_resource(scoreboard::ClassColors{drawn_class_colour});

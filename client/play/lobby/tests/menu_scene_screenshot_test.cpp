@@ -157,8 +157,8 @@ TEST_F(MenuSceneScreenshot, TheBoxShowsThroughTheModelsCameraHalfwayThroughItsPa
     const std::array<int, 3> middle = pixel(*image, screen.x / 2, screen.y / 2);
     EXPECT_FALSE(near_colour(middle, clear, 20)) << "the box stands in the middle";
     EXPECT_GT(middle[0], middle[2]) << "in its warm swatch colour";
-    EXPECT_TRUE(
-        vornhall::test::matches_reference(*image, "client/play/lobby/tests/data/menu_scene.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *image, "client/play/lobby/tests/data/menu_scene.png", 8));
 }
 
 }  // namespace

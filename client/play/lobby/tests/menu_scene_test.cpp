@@ -195,7 +195,8 @@ TEST_F(MenuSceneApp, TheBackdropIsHeldInTheMenusAndLetGoInTheWorld) {
     EXPECT_TRUE(app.world().has_resource<render::WorldFrameInterval>());
     go(AppState::Town);
     app.update();
-    EXPECT_FALSE(app.world().has_resource<render::WorldFrameInterval>()) << "the world moves freely";
+    EXPECT_FALSE(app.world().has_resource<render::WorldFrameInterval>())
+        << "the world moves freely";
     go(AppState::Lobby);
     app.update();
     EXPECT_TRUE(app.world().has_resource<render::WorldFrameInterval>());

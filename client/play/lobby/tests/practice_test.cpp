@@ -36,7 +36,8 @@ TEST(PracticeRules, FoeClassesStepAroundTheClassList) {
         {12, 10, 3, 1},  {0, 1, 0, 0},   {0, 0, 0, 0},  {254, 255, 0, 253},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(practice::next_class(c.value, c.count), c.next) << int(c.value) << "/" << int(c.count);
+        EXPECT_EQ(practice::next_class(c.value, c.count), c.next)
+            << int(c.value) << "/" << int(c.count);
         EXPECT_EQ(practice::previous_class(c.value, c.count), c.previous)
             << int(c.value) << "/" << int(c.count);
     }
@@ -69,7 +70,8 @@ TEST(PracticeRules, TheStartRequestSendsOneFoePerSlotWrappedIntoTheClassList) {
         dialog.bracket = c.bracket;
         dialog.foes = c.foes;
         dialog.zizor = c.zizor;
-        const practice::PracticeSettings settings = practice::practice_settings(dialog, 4, c.classes);
+        const practice::PracticeSettings settings =
+            practice::practice_settings(dialog, 4, c.classes);
         EXPECT_EQ(settings.bracket, c.bracket) << c.what;
         EXPECT_EQ(settings.picks, c.picks) << c.what;
         EXPECT_EQ(settings.hero, 4) << c.what;

@@ -240,7 +240,8 @@ TEST(FollowQueueEvents, AutoplayAcceptsAFoundMatchAtOnceWithoutMarkingIt) {
     rig.go(AppState::Town);
     rig.send({match_found()});
     EXPECT_EQ(online::test::take_reliable(*rig.ends),
-              (std::vector<std::vector<std::uint8_t>>{test::bytes_of(protocol::client::AnswerMatchFound{true})}));
+              (std::vector<std::vector<std::uint8_t>>{
+                  test::bytes_of(protocol::client::AnswerMatchFound{true})}));
     EXPECT_FALSE(std::get<queue_state::MatchFound>(rig.queue().state).answered);
 
     rig.net().session.reset();

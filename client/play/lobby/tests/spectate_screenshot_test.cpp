@@ -14,7 +14,8 @@ namespace {
 class SpectateScreenshot : public test::DrawnScreen {};
 
 protocol::LivePlayer fighter(std::string name, content::ClassId class_id,
-                             std::optional<std::uint8_t> spec, std::optional<std::uint16_t> rating) {
+                             std::optional<std::uint8_t> spec,
+                             std::optional<std::uint16_t> rating) {
     return protocol::LivePlayer{std::move(name), class_id, spec, rating};
 }
 

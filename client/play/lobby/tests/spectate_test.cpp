@@ -52,7 +52,8 @@ LiveMatch match(std::uint64_t id, Bracket bracket, std::vector<LivePlayer> one,
 
 TEST(SpectateRules, WordsAndTheSearchAcrossPlayers) {
     EXPECT_EQ(spectate::words_of("  Ann\tLEE  "), (std::vector<std::string>{"ann", "lee"}));
-    EXPECT_EQ(spectate::words_of("\u00c9LODIE\u3000x"), (std::vector<std::string>{"\u00e9lodie", "x"}))
+    EXPECT_EQ(spectate::words_of("\u00c9LODIE\u3000x"),
+              (std::vector<std::string>{"\u00e9lodie", "x"}))
         << "full lower-casing and Unicode white space";
     EXPECT_TRUE(spectate::words_of(" \n ").empty());
 
@@ -93,12 +94,14 @@ TEST(SpectateRules, ClocksStandsAndMessages) {
     EXPECT_EQ(spectate::clock_text(match(1, Bracket::TwoVsTwo, {}, {}, {}, 0, std::nullopt), now,
                                    now),
               "Preparing");
-    EXPECT_EQ(spectate::clock_text(match(1, Bracket::TwoVsTwo, {}, {}, {}, 0, 5), std::nullopt, now),
-              "0:00");
-    EXPECT_EQ(spectate::clock_text(
-                  match(1, Bracket::TwoVsTwo, {}, {}, {}, 0, std::numeric_limits<std::uint64_t>::max()),
-                  now - 1h, now),
-              "307445734561825:51") << "saturating";
+    EXPECT_EQ(
+        spectate::clock_text(match(1, Bracket::TwoVsTwo, {}, {}, {}, 0, 5), std::nullopt, now),
+        "0:00");
+    EXPECT_EQ(spectate::clock_text(match(1, Bracket::TwoVsTwo, {}, {}, {}, 0,
+                                         std::numeric_limits<std::uint64_t>::max()),
+                                   now - 1h, now),
+              "307445734561825:51")
+        << "saturating";
     EXPECT_EQ(spectate::stands_text(9), "9/10 watching");
 
     LiveList list;
@@ -140,8 +143,9 @@ struct SpectatePageApp {
         t.frame();
     }
     void send_list(std::vector<LiveMatch> matches) {
-        send(session::SessionEvent{session::event_kind::live_matches,
-                                   protocol::ServerMessage{protocol::server::LiveMatches{std::move(matches)}}});
+        send(session::SessionEvent{
+            session::event_kind::live_matches,
+            protocol::ServerMessage{protocol::server::LiveMatches{std::move(matches)}}});
     }
     /// The texts under the card list, in layout order.
     std::vector<std::string> cards() {

@@ -14,10 +14,10 @@ namespace vornhall::play::utilities_systems {
 
 /// Gives each newly added utility slot and opener cell its arrow tab (none while the arrow
 /// image is not made).
-void attach_picker_arrows(ecs::OptRes<OffscreenArt> art,
-                          ecs::Query<ecs::Entity, const UtilitySlot&, ecs::Added<UtilitySlot>> slots,
-                          ecs::Query<ecs::Entity, ecs::Added<OpenerCell>> openers,
-                          ecs::Commands cmds);
+void attach_picker_arrows(
+    ecs::OptRes<OffscreenArt> art,
+    ecs::Query<ecs::Entity, const UtilitySlot&, ecs::Added<UtilitySlot>> slots,
+    ecs::Query<ecs::Entity, ecs::Added<OpenerCell>> openers, ecs::Commands cmds);
 /// Closes the picker while builds cannot be changed.
 void close_idle_picker(ecs::Res<Editing> editing, ecs::ResMut<UtilityPicker> picker);
 /// Takes a choice, closes the picker and, when it changes the played hero, saves it (a

@@ -122,7 +122,8 @@ void apply_picked_choice(Res<PlayingAs> playing, Res<Editing> editing,
         body.utilities = std::vector<std::string>{after.first, after.second};
         find_hero(roster->heroes, class_name)->utilities = *body.utilities;
     }
-    picker->pending_save = account::save_character(options->server, session.get(), class_name, body);
+    picker->pending_save =
+        account::save_character(options->server, session.get(), class_name, body);
 }
 
 void finish_utility_save(OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
@@ -151,10 +152,11 @@ void finish_utility_save(OptRes<account::Session> session, OptRes<client::Launch
     store_saved_hero(*roster, std::move(**polled.outcome));
 }
 
-void style_picker_arrows(Res<UtilityPicker> picker, Res<Roster> roster, Res<PlayingAs> playing,
-                         Res<Editing> editing, OptRes<account::Session> session,
-                         Query<const PickerArrow&, transform::Visibility&, ui::BackgroundColor&> tabs,
-                         Query<const PickerArrowHead&, ui::ImageNode&> heads) {
+void style_picker_arrows(
+    Res<UtilityPicker> picker, Res<Roster> roster, Res<PlayingAs> playing, Res<Editing> editing,
+    OptRes<account::Session> session,
+    Query<const PickerArrow&, transform::Visibility&, ui::BackgroundColor&> tabs,
+    Query<const PickerArrowHead&, ui::ImageNode&> heads) {
     const bool is_shown = may_pick(as_pointer(session), *editing, *playing, roster.get());
     const transform::Visibility::Mode mode =
         is_shown ? transform::Visibility::Mode::Inherited : transform::Visibility::Mode::Hidden;
@@ -163,7 +165,8 @@ void style_picker_arrows(Res<UtilityPicker> picker, Res<Roster> roster, Res<Play
         if (visibility.get().mode != mode) {
             visibility->mode = mode;
         }
-        const ui::Color wanted = open == tab.key ? picker_look::tab_open_fill : picker_look::tab_fill;
+        const ui::Color wanted =
+            open == tab.key ? picker_look::tab_open_fill : picker_look::tab_fill;
         if (fill.get().color != wanted) {
             fill->color = wanted;
         }

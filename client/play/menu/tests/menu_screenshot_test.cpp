@@ -154,8 +154,8 @@ TEST_F(MenuScreenshot, TheTownWindowOfAGuestOpenedFromTheMicroMenuMatchesTheRefe
     const Entity micro_menu =
         app.world().spawn(corner, ui::BackgroundColor{ui::srgba(0.3f, 0.25f, 0.15f)}, UiButton{},
                           ui::RelativeCursorPosition{});
-    app.world().observe(micro_menu,
-                        [](Trigger<Clicked>, Commands cmds) { cmds.run_system_cached(toggle_menu); });
+    app.world().observe(
+        micro_menu, [](Trigger<Clicked>, Commands cmds) { cmds.run_system_cached(toggle_menu); });
     frames(2);
     click(micro_menu);
     ASSERT_TRUE(app.world().resource<MenuState>().open);

@@ -192,13 +192,14 @@ TEST(SettingsPages, ShowTheirRowsInOrder) {
                   "sides.",
                   "90°", "Targeting", "Deselect on click",
                   "Clicking the ground clears your target. Off: only Esc does."}));
-    EXPECT_EQ(page_texts(m, "Communication"),
-              (std::vector<std::string>{
-                  "Communication", "In a match, hold the wheel's key, point at a callout and let go.",
-                  "Wheel", "Show teammates' pings",
-                  "Their markers on the floor, banners, chat lines and sound. Off: only your own.",
-                  "Add to the Wheel", "Out of mana", "You're out of mana (heroes on mana).",
-                  "I'm CC'd", "You're stunned, feared or sheeped: your team covers you."}));
+    EXPECT_EQ(
+        page_texts(m, "Communication"),
+        (std::vector<std::string>{
+            "Communication", "In a match, hold the wheel's key, point at a callout and let go.",
+            "Wheel", "Show teammates' pings",
+            "Their markers on the floor, banners, chat lines and sound. Off: only your own.",
+            "Add to the Wheel", "Out of mana", "You're out of mana (heroes on mana).", "I'm CC'd",
+            "You're stunned, feared or sheeped: your team covers you."}));
     const std::vector<std::string> sound = page_texts(m, "Sound");
     EXPECT_EQ(sound, (std::vector<std::string>{"Sound", "Volume", "Master volume", "100%",
                                                "Effects", "80%", "Voices", "90%", "Interface",

@@ -157,8 +157,9 @@ TEST(MenuRefresh, CheckMarksFollowTheirSettingsAndTheFixedCalloutsAlwaysShow) {
 
     MenuApp m;
     m.go(AppState::Lobby);
-    const Entity fixed = m.world().spawn(CheckMark{ToggleKind{ToggleKind::WheelCallout, 1}},
-                                         transform::Visibility{transform::Visibility::Mode::Hidden});
+    const Entity fixed =
+        m.world().spawn(CheckMark{ToggleKind{ToggleKind::WheelCallout, 1}},
+                        transform::Visibility{transform::Visibility::Mode::Hidden});
     m.settings().graphics.bloom = false;
     m.settings().wheel.out_of_mana = true;
     m.state().open = true;

@@ -44,7 +44,8 @@ TEST(StaffRankInTheClient, FollowsTitlesInEveryStateAndClearsOnDisconnection) {
     ASSERT_EQ(s.c.app.state(), AppState::SignIn);
     s.world().write_message(titles_event(false));
     s.step();
-    EXPECT_EQ(s.world().resource<StaffRank>().level, Level::Limited) << "also on the sign-in screen";
+    EXPECT_EQ(s.world().resource<StaffRank>().level, Level::Limited)
+        << "also on the sign-in screen";
     ASSERT_TRUE(s.enter_town());
     EXPECT_EQ(s.world().resource<StaffRank>().level, Level::Full) << "as the staff server says";
     s.world().write_message(titles_event(true));
@@ -52,8 +53,8 @@ TEST(StaffRankInTheClient, FollowsTitlesInEveryStateAndClearsOnDisconnection) {
     s.step();
     EXPECT_EQ(s.world().resource<StaffRank>().level, Level::None) << "the last one wins";
     s.world().write_message(titles_event(true));
-    s.world().write_message(
-        online::ServerEvent{session::SessionEvent{session::event_kind::closed, std::string("gone")}});
+    s.world().write_message(online::ServerEvent{
+        session::SessionEvent{session::event_kind::closed, std::string("gone")}});
     s.step();
     EXPECT_EQ(s.world().resource<StaffRank>().level, Level::None);
 }
@@ -122,10 +123,10 @@ TEST_F(StaffTools, SimpleRowsCloseTheMenuAndSendAtOnce) {
     choose("Bo", "Grant Supporter");
     choose("Bo", "Revoke Supporter");
     s.step(3);
-    EXPECT_EQ(staff_sent(), (Sent{staff_bytes("Bo", staff::Kick{}), staff_bytes("Bo", staff::Info{}),
-                                  staff_bytes("Bo", staff::Unmute{}),
-                                  staff_bytes("Bo", staff::GrantSupporter{}),
-                                  staff_bytes("Bo", staff::RevokeSupporter{})}));
+    EXPECT_EQ(staff_sent(),
+              (Sent{staff_bytes("Bo", staff::Kick{}), staff_bytes("Bo", staff::Info{}),
+                    staff_bytes("Bo", staff::Unmute{}), staff_bytes("Bo", staff::GrantSupporter{}),
+                    staff_bytes("Bo", staff::RevokeSupporter{})}));
     EXPECT_EQ(s.count<DialogRoot>(), 0u);
 }
 

@@ -70,7 +70,8 @@ BENCHMARK(BM_FindHiddenBladesEdge)->Unit(benchmark::kMicrosecond);
 void BM_SilhouetteItemsIn3v3(benchmark::State& state) {
     test::OcclusionApp s(true);
     render::RenderWorld& stores = s.world().resource<render::RenderWorld>();
-    const render::Handle<render::Mesh> box = stores.meshes.add(render::make_cuboid(glm::vec3(0.5f)));
+    const render::Handle<render::Mesh> box =
+        stores.meshes.add(render::make_cuboid(glm::vec3(0.5f)));
     const render::Handle<render::StandardMaterial> paint =
         stores.materials.add(render::StandardMaterial{});
     s.place_camera(0.0f, -10.0f, 3.0f, glm::vec3(0.0f, 10.0f, 1.0f));

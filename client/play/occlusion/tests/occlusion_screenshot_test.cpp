@@ -81,9 +81,9 @@ protected:
         camera.clear_color = glm::vec4(0.05f, 0.07f, 0.1f, 1.0f);
         s->world().insert(s->camera, camera);
         s->place_camera(eye.x, eye.y, eye.z, look_at_point);
-        s->world().spawn(Name{"floor"}, render::Mesh3d{stores().meshes.add(render::make_plane(60.0f))},
-                         render::MeshMaterial3d{stores().materials.add(flat(sand))},
-                         transform::Transform{});
+        s->world().spawn(
+            Name{"floor"}, render::Mesh3d{stores().meshes.add(render::make_plane(60.0f))},
+            render::MeshMaterial3d{stores().materials.add(flat(sand))}, transform::Transform{});
         // NOTE: the pillar's model stands on the obstacle's footprint, a 1 m disc.
         pillar = s->world().spawn(
             Name{"pillar"}, render::Mesh3d{stores().meshes.add(render::make_cylinder(1.0f, 4.0f))},
@@ -95,7 +95,8 @@ protected:
     Entity spawn_box_unit(std::uint16_t id, glm::vec2 at) {
         const Entity unit = s->spawn_unit(id, at.x, at.y);
         const Entity body = s->world().spawn(
-            Name{"box"}, render::Mesh3d{stores().meshes.add(render::make_cuboid({1.6f, 2.0f, 1.0f}))},
+            Name{"box"},
+            render::Mesh3d{stores().meshes.add(render::make_cuboid({1.6f, 2.0f, 1.0f}))},
             render::MeshMaterial3d{stores().materials.add(flat(blue))},
             transform::Transform::from_xyz(0.0f, 1.0f, 0.0f));
         (void)s->world().set_parent(body, unit);
@@ -110,7 +111,8 @@ protected:
         const glm::mat4 projection = render::projection_matrix(
             render::PerspectiveProjection{0.9f, 0.1f, 200.0f},
             static_cast<float>(frame.x) / static_cast<float>(frame.y));
-        const glm::vec4 clip = projection * view * glm::vec4(test::world_point(p.x, p.y, p.z), 1.0f);
+        const glm::vec4 clip =
+            projection * view * glm::vec4(test::world_point(p.x, p.y, p.z), 1.0f);
         const glm::vec2 ndc = glm::vec2(clip) / clip.w;
         return {static_cast<int>(std::lround((ndc.x + 1.0f) * 0.5f * frame.x)),
                 static_cast<int>(std::lround((1.0f - ndc.y) * 0.5f * frame.y))};

@@ -71,7 +71,8 @@ TEST(SightBlockers, TracesThroughObstaclesAndWalls) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const SightTrace trace = sight_blockers(gather_sight_blockers(map, *c.scenery), c.from, c.to);
+        const SightTrace trace =
+            sight_blockers(gather_sight_blockers(map, *c.scenery), c.from, c.to);
         EXPECT_EQ(trace.obstacles, c.obstacles);
         EXPECT_EQ(trace.walled, c.walled);
         EXPECT_EQ(trace.is_blocked(), c.walled || !c.obstacles.empty());

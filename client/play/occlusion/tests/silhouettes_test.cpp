@@ -99,7 +99,8 @@ protected:
         std::vector<Entity> found;
         for (const Entity copy : copies()) {
             const Entity source = s.world().get<Silhouette>(copy)->source;
-            for (Entity up = source; s.world().has<Parent>(up); up = s.world().get<Parent>(up)->entity) {
+            for (Entity up = source; s.world().has<Parent>(up);
+                 up = s.world().get<Parent>(up)->entity) {
                 if (s.world().get<Parent>(up)->entity == root) {
                     found.push_back(copy);
                 }
@@ -321,7 +322,8 @@ protected:
     void SetUp() override {
         Silhouettes::SetUp();
         s.place_camera(0.0f, -10.0f, 5.0f);
-        pillar = s.world().spawn(Name{"pillar model"}, scenery::ObstacleVisual{test::obstacles::pillar});
+        pillar =
+            s.world().spawn(Name{"pillar model"}, scenery::ObstacleVisual{test::obstacles::pillar});
         rock = s.world().spawn(Name{"rock model"}, scenery::ObstacleVisual{test::obstacles::rock});
         hero = s.spawn_unit(me, open_place.x, open_place.y);
     }

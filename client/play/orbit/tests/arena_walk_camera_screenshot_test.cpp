@@ -204,8 +204,8 @@ protected:
         ++frames_;
         const float distance = glm::distance(view->eye, view->look);
         const std::optional<sim::Vec2> at = arena.hero();
-        const std::string where =
-            at ? fmt::format("{} at ({:.2f}, {:.2f})", stretch, at->x, at->y) : std::string(stretch);
+        const std::string where = at ? fmt::format("{} at ({:.2f}, {:.2f})", stretch, at->x, at->y)
+                                     : std::string(stretch);
         if (view->blocked && failures_ < 5) {
             ++failures_;
             ADD_FAILURE() << where << ": scenery " << *view->blocked

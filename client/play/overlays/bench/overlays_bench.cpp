@@ -15,11 +15,13 @@ using overlay::test::OverlayWorld;
 void BM_BeamsFrame16(benchmark::State& state) {
     constexpr std::uint16_t beams = 16;
     OverlayWorld w;
-    const content::SpellId ray = w.add_spell("ray", content::School::Frost, content::SpellCast::Kind::Channel);
+    const content::SpellId ray =
+        w.add_spell("ray", content::School::Frost, content::SpellCast::Kind::Channel);
     content::visuals::Beam look;
     look.texture = "ray.blp";
     look.width = 0.5f;
-    w.looks(ray).channel = content::visuals::ChannelLook{content::visuals::channel_look::Beam{look}};
+    w.looks(ray).channel =
+        content::visuals::ChannelLook{content::visuals::channel_look::Beam{look}};
     w.list_textures({{"ray.blp", 128, 32}});
     w.start();
     w.add_camera({0.0f, 20.0f, 15.0f});
@@ -50,8 +52,9 @@ void BM_BeamRibbon10m(benchmark::State& state) {
     float age = 0.0f;
     for (auto _ : state) {
         age += 1.0f / 60.0f;
-        beam::fill_beam_mesh(mesh, beam::beam_ribbon_points({0.0f, 1.2f, 0.0f}, {10.0f, 1.2f, 3.0f},
-                                                            {0.0f, 20.0f, 15.0f}, 0.5f, 4.0f, 1.0f, age));
+        beam::fill_beam_mesh(mesh,
+                             beam::beam_ribbon_points({0.0f, 1.2f, 0.0f}, {10.0f, 1.2f, 3.0f},
+                                                      {0.0f, 20.0f, 15.0f}, 0.5f, 4.0f, 1.0f, age));
         benchmark::DoNotOptimize(mesh.positions.data());
     }
 }

@@ -22,7 +22,8 @@ TEST(BeamRibbon, AOneMetreBeamHasSixSegmentsAndTapersOnlyNearItsEnds) {
     EXPECT_NEAR(width_at(points[3]), width, 1e-5f) << "the middle, 0.5 m from each end, is full";
     EXPECT_NEAR(width_at(points[1]) / 2.0f, 0.232f * width, 0.001f) << "s = 1/6 m";
     EXPECT_NEAR(width_at(points[2]) / 2.0f, 0.497f * width, 0.001f) << "s = 1/3 m";
-    EXPECT_NEAR(width_at(points[5]), width_at(points[1]), 1e-5f) << "the taper is the same at both ends";
+    EXPECT_NEAR(width_at(points[5]), width_at(points[1]), 1e-5f)
+        << "the taper is the same at both ends";
 
     render::Mesh mesh;
     fill_beam_mesh(mesh, points);
@@ -43,9 +44,10 @@ TEST(BeamRibbon, SegmentCountsFollowTheLengthWithinSixToFortyEight) {
         float length;
         std::size_t points;
     };
-    for (const Case c : {Case{0.5f, 7}, Case{2.6f, 8}, Case{3.8f, 11}, Case{19.2f, 49}, Case{30.0f, 49}}) {
-        const std::vector<RibbonPoint> points =
-            beam_ribbon_points({0.0f, 0.0f, 0.0f}, {c.length, 0.0f, 0.0f}, above, 0.5f, 1.0f, 1.0f, 0.0f);
+    for (const Case c :
+         {Case{0.5f, 7}, Case{2.6f, 8}, Case{3.8f, 11}, Case{19.2f, 49}, Case{30.0f, 49}}) {
+        const std::vector<RibbonPoint> points = beam_ribbon_points(
+            {0.0f, 0.0f, 0.0f}, {c.length, 0.0f, 0.0f}, above, 0.5f, 1.0f, 1.0f, 0.0f);
         EXPECT_EQ(points.size(), c.points) << c.length << " m";
     }
     const std::vector<RibbonPoint> long_beam =
@@ -55,8 +57,8 @@ TEST(BeamRibbon, SegmentCountsFollowTheLengthWithinSixToFortyEight) {
 }
 
 TEST(BeamRibbon, ABeamUnderAMillimetreIsInvisible) {
-    const std::vector<RibbonPoint> points =
-        beam_ribbon_points({1.0f, 1.0f, 1.0f}, {1.0005f, 1.0f, 1.0f}, above, 0.5f, 1.0f, 1.0f, 0.0f);
+    const std::vector<RibbonPoint> points = beam_ribbon_points(
+        {1.0f, 1.0f, 1.0f}, {1.0005f, 1.0f, 1.0f}, above, 0.5f, 1.0f, 1.0f, 0.0f);
     EXPECT_TRUE(points.empty());
     render::Mesh mesh;
     mesh.positions = {{5.0f, 5.0f, 5.0f}};
@@ -86,31 +88,33 @@ TEST(BeamRibbon, BothEndsHaveNoWidthAndNoWobbleAtAnyAge) {
 
 TEST(BeamRibbon, TheTextureRepeatsEveryWidthTimesAspectAndScrollsTowardsTheEnd) {
     const auto u_at = [](float scroll, float age, bool at_end) {
-        const std::vector<RibbonPoint> points =
-            beam_ribbon_points({0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, above, 0.5f, 4.0f, scroll, age);
+        const std::vector<RibbonPoint> points = beam_ribbon_points(
+            {0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, above, 0.5f, 4.0f, scroll, age);
         return (at_end ? points.back() : points.front()).left_uv.x;
     };
     EXPECT_NEAR(u_at(1.0f, 0.0f, true) - u_at(1.0f, 0.0f, false), 2.0f, 1e-5f)
         << "one repeat spans 2 m of the 4 m beam";
     const float shift = u_at(1.0f, 1.0f, false) - u_at(1.0f, 0.0f, false);
     EXPECT_NEAR(shift, -1.4f, 1e-5f) << "1.4 repeats a second, so 2.8 m a second towards the end";
-    EXPECT_NEAR(u_at(-1.0f, 1.0f, false) - u_at(-1.0f, 0.0f, false), 1.4f, 1e-5f) << "inward: towards the start";
-    const RibbonPoint point = beam_ribbon_points({0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, above, 0.5f,
-                                                 4.0f, 1.0f, 0.0f)[3];
+    EXPECT_NEAR(u_at(-1.0f, 1.0f, false) - u_at(-1.0f, 0.0f, false), 1.4f, 1e-5f)
+        << "inward: towards the start";
+    const RibbonPoint point = beam_ribbon_points({0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, above,
+                                                 0.5f, 4.0f, 1.0f, 0.0f)[3];
     EXPECT_EQ(point.left_uv.y, 0.0f);
     EXPECT_EQ(point.right_uv.y, 1.0f);
     EXPECT_EQ(point.left_uv.x, point.right_uv.x);
 }
 
 TEST(BeamRibbon, TheRibbonFacesTheCameraAndStandsUprightWhenTheCameraIsOnItsLine) {
-    const std::vector<RibbonPoint> seen =
-        beam_ribbon_points({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {5.0f, 10.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 0.0f);
+    const std::vector<RibbonPoint> seen = beam_ribbon_points(
+        {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {5.0f, 10.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 0.0f);
     const glm::vec3 across = seen[24].right - seen[24].left;
-    EXPECT_NEAR(std::abs(across.z), 1.0f, 1e-4f) << "seen from above, it lies flat, across the view";
+    EXPECT_NEAR(std::abs(across.z), 1.0f, 1e-4f)
+        << "seen from above, it lies flat, across the view";
     EXPECT_NEAR(across.y, 0.0f, 1e-4f);
 
-    const std::vector<RibbonPoint> along =
-        beam_ribbon_points({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {-5.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 0.0f);
+    const std::vector<RibbonPoint> along = beam_ribbon_points(
+        {0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, {-5.0f, 0.0f, 0.0f}, 1.0f, 1.0f, 1.0f, 0.0f);
     const glm::vec3 side = glm::normalize(along[24].right - along[24].left);
     EXPECT_NEAR(side.y, 1.0f, 1e-5f) << "side (0, 1, 0)";
 }

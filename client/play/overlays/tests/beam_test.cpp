@@ -34,15 +34,18 @@ protected:
         drain = w.add_spell("drain", content::School::Shadow, content::SpellCast::Kind::Channel);
         content::visuals::Beam inward = look("beam.blp");
         inward.inward = true;
-        w.looks(drain).channel = content::visuals::ChannelLook{content::visuals::channel_look::Beam{inward}};
+        w.looks(drain).channel =
+            content::visuals::ChannelLook{content::visuals::channel_look::Beam{inward}};
         ray = w.add_spell("ray", content::School::Frost, content::SpellCast::Kind::Channel);
         content::visuals::Beam tinted = look("beam.blp");
         tinted.tint = content::visuals::Color{0.75f, 0.95f, 1.0f};
-        w.looks(ray).channel = content::visuals::ChannelLook{content::visuals::channel_look::Beam{tinted}};
+        w.looks(ray).channel =
+            content::visuals::ChannelLook{content::visuals::channel_look::Beam{tinted}};
         grip = w.add_spell("grip", content::School::Physical);
         w.looks(grip).strike = look("beam.blp");
         lost = w.add_spell("lost", content::School::Arcane, content::SpellCast::Kind::Channel);
-        w.looks(lost).channel = content::visuals::ChannelLook{content::visuals::channel_look::Beam{look("gone.blp")}};
+        w.looks(lost).channel =
+            content::visuals::ChannelLook{content::visuals::channel_look::Beam{look("gone.blp")}};
         w.list_textures({{"beam.blp", 128, 32}});
         w.start();
         w.add_unit(caster, {0.0f, 0.0f, 0.0f});
@@ -106,7 +109,8 @@ TEST_F(Beams, AChannelJoinsCasterAndTargetWithItsOwnMeshAndAFadingInMaterial) {
 
     w.move(target, {6.0f, 0.0f, 2.0f});
     w.frame();
-    EXPECT_EQ(beam(shown).last_ends->second, glm::vec3(6.0f, 1.2f, 2.0f)) << "it follows the target";
+    EXPECT_EQ(beam(shown).last_ends->second, glm::vec3(6.0f, 1.2f, 2.0f))
+        << "it follows the target";
 }
 
 TEST_F(Beams, ATintIsTheLinearBaseColour) {
@@ -148,8 +152,9 @@ TEST_F(Beams, ACastStopFadesTheBeamOutOverATenthAndAHalf) {
     const float flicker = 1.0f - 0.12f * (0.5f + 0.5f * std::sin(11.0f * b.age));
     EXPECT_NEAR(alpha(shown), 0.9f * flicker, 1e-5f) << "the fade starts from the full beam";
     w.frame();
-    EXPECT_NEAR(alpha(shown), 0.9f * (1.0f - 0.04f / 0.12f) *
-                                  (1.0f - 0.12f * (0.5f + 0.5f * std::sin(11.0f * beam(shown).age))),
+    EXPECT_NEAR(alpha(shown),
+                0.9f * (1.0f - 0.04f / 0.12f) *
+                    (1.0f - 0.12f * (0.5f + 0.5f * std::sin(11.0f * beam(shown).age))),
                 1e-4f);
     w.frame();
     EXPECT_TRUE(w.alive(shown));
@@ -184,7 +189,8 @@ TEST_F(Beams, AChannelGoingOffStoppingOrItsCasterDyingEndsItsBeam) {
     EXPECT_EQ(*beam(died).last_ends, last);
     const render::Mesh* mesh = w.stores().meshes.get(beam(died).mesh);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_NEAR(mesh->positions.front().x, last.first.x, 1e-5f) << "the ribbon still starts at the caster";
+    EXPECT_NEAR(mesh->positions.front().x, last.first.x, 1e-5f)
+        << "the ribbon still starts at the caster";
 }
 
 TEST_F(Beams, ALostUnitFreezesTheBeamAndAMissingOneFromTheStartDespawnsIt) {
@@ -213,8 +219,9 @@ TEST_F(Beams, StrikeBeamsFlashFromTheLaunchOrTheGoingOffForAThirdOfASecond) {
     ASSERT_EQ(strikes.size(), 1U);
     EXPECT_EQ(beam(strikes[0]).lifetime, strike_seconds);
     EXPECT_TRUE(running().empty()) << "strike beams are never kept";
-    EXPECT_NEAR(alpha(strikes[0]) / (0.9f * (1.0f - 0.12f * (0.5f + 0.5f * std::sin(11.0f * 0.025f)))),
-                0.5f, 1e-4f)
+    EXPECT_NEAR(
+        alpha(strikes[0]) / (0.9f * (1.0f - 0.12f * (0.5f + 0.5f * std::sin(11.0f * 0.025f)))),
+        0.5f, 1e-4f)
         << "fade 0.5 at 0.025 s";
     w.frames(12);
     EXPECT_TRUE(w.alive(strikes[0])) << "0.325 s";

@@ -21,7 +21,9 @@ constexpr std::uint16_t caster = 1;
 
 /// The alpha of an image's texel (x, y).
 std::uint8_t alpha_at(const render::Image& image, int x, int y) {
-    return (*image.data)[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4 + 3];
+    return (
+        *image.data)[(static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4 +
+                     3];
 }
 
 TEST(NovaArt, TheRingIsBrightAtNinetyFivePercentAndEmptyBeyondTheHalfSize) {
@@ -79,7 +81,8 @@ TEST_F(Novas, ARingGrowsUnderTheCasterAtTheFloorAndFadesAway) {
     EXPECT_NEAR(placed->scale.x / 2.0f * 0.95f, 5.35f, 0.01f) << "0.1 s in";
     const render::StandardMaterial& material = w.material_of(ring);
     const glm::vec4 frost = render::srgb_color(0.45f, 0.78f, 1.0f, 0.35f);
-    EXPECT_NEAR(glm::distance(material.base_color, frost), 0.0f, 1e-5f) << "the school's colour, linear";
+    EXPECT_NEAR(glm::distance(material.base_color, frost), 0.0f, 1e-5f)
+        << "the school's colour, linear";
     EXPECT_EQ(material.alpha_mode.kind, render::AlphaModeKind::Add);
     EXPECT_EQ(w.get<nova::Nova>(ring)->color, glm::vec4(0.45f, 0.78f, 1.0f, 1.0f));
     w.frames(4);
@@ -89,13 +92,15 @@ TEST_F(Novas, ARingGrowsUnderTheCasterAtTheFloorAndFadesAway) {
 }
 
 TEST_F(Novas, AFirstStepOfNoTimeShowsTheSmallestRingAndTwoInATickFadeApart) {
-    w.send({event::CasterEvent<2>{caster, blast, std::nullopt}, event::CasterEvent<2>{caster, blast, std::nullopt}});
+    w.send({event::CasterEvent<2>{caster, blast, std::nullopt},
+            event::CasterEvent<2>{caster, blast, std::nullopt}});
     w.app.world().resource<ecs::TimeStep>().fixed = std::chrono::nanoseconds(0);
     w.frame();
     const std::vector<ecs::Entity> novas = w.named("nova");
     ASSERT_EQ(novas.size(), 2U);
     EXPECT_NEAR(w.get<transform::Transform>(novas[0])->scale.x, 0.16f, 1e-6f);
-    EXPECT_NE(w.get<render::MeshMaterial3d>(novas[0])->material, w.get<render::MeshMaterial3d>(novas[1])->material);
+    EXPECT_NE(w.get<render::MeshMaterial3d>(novas[0])->material,
+              w.get<render::MeshMaterial3d>(novas[1])->material);
     EXPECT_EQ(w.get<render::Mesh3d>(novas[0])->mesh, w.get<render::Mesh3d>(novas[1])->mesh);
 }
 
@@ -113,7 +118,9 @@ TEST_F(Novas, NoEntityNoRingAndLeavingTakesThemAll) {
 TEST(ConeArt, TheFanShowsItsRimEdgesAndFill) {
     const std::vector<std::uint8_t> alpha = cone::cone_fan_alpha();
     ASSERT_EQ(alpha.size(), 128U * 128U);
-    const auto at = [&](int x, int y) { return alpha[static_cast<std::size_t>(y) * 128 + static_cast<std::size_t>(x)]; };
+    const auto at = [&](int x, int y) {
+        return alpha[static_cast<std::size_t>(y) * 128 + static_cast<std::size_t>(x)];
+    };
     EXPECT_EQ(at(122, 64), 236) << "u ≈ 0.957: the rim";
     EXPECT_EQ(at(20, 0), 161) << "the first row: an edge at 70 %";
     EXPECT_EQ(at(20, 127), 161) << "the last row too";
@@ -130,7 +137,8 @@ TEST(ConeMesh, TwentyFourSlicesAroundPlusXKeyedByTheCosine) {
     ASSERT_EQ(mesh.positions.size(), 49U);
     const auto& indices = std::get<std::vector<std::uint32_t>>(mesh.indices);
     EXPECT_EQ(indices.size(), 72U) << "24 triangles";
-    EXPECT_EQ((std::vector<std::uint32_t>(indices.begin(), indices.begin() + 3)), (std::vector<std::uint32_t>{25, 1, 0}));
+    EXPECT_EQ((std::vector<std::uint32_t>(indices.begin(), indices.begin() + 3)),
+              (std::vector<std::uint32_t>{25, 1, 0}));
     EXPECT_NEAR(mesh.positions[0].x, cosine, 1e-5f);
     EXPECT_NEAR(mesh.positions[0].z, -cosine, 1e-5f) << "−45°";
     EXPECT_NEAR(mesh.positions[12].x, 1.0f, 1e-6f) << "the middle of the rim on +X";
@@ -180,14 +188,16 @@ protected:
 
 TEST_F(Cones, AFanSweepsOutWhereTheCasterFacesAndSharesItsMeshByAngle) {
     w.step_seconds(0.125);
-    w.send({event::CasterEvent<2>{caster, breath, std::nullopt}, event::CasterEvent<2>{caster, wave, std::nullopt}});
+    w.send({event::CasterEvent<2>{caster, breath, std::nullopt},
+            event::CasterEvent<2>{caster, wave, std::nullopt}});
     w.frame();
     const std::vector<ecs::Entity> cones = w.named("cone");
     ASSERT_EQ(cones.size(), 2U);
     EXPECT_EQ(w.get<render::Mesh3d>(cones[0])->mesh, w.get<render::Mesh3d>(cones[1])->mesh);
     EXPECT_EQ(w.app.world().resource<cone::ConeArt>().meshes.size(), 1U);
     EXPECT_TRUE(w.app.world().resource<cone::ConeArt>().meshes.contains(707));
-    EXPECT_NE(w.get<render::MeshMaterial3d>(cones[0])->material, w.get<render::MeshMaterial3d>(cones[1])->material);
+    EXPECT_NE(w.get<render::MeshMaterial3d>(cones[0])->material,
+              w.get<render::MeshMaterial3d>(cones[1])->material);
     const transform::Transform& fan = *w.get<transform::Transform>(cones[0]);
     EXPECT_NEAR(fan.translation.y, 1.55f, 1e-5f) << "0.05 m above the raised floor";
     EXPECT_NEAR(fan.scale.x, 8.75f, 1e-3f) << "0.875 × 10";
@@ -221,7 +231,8 @@ TEST_F(Cones, ARiderSlidesToTheEdgeUnturnedAndThenEnds) {
     EXPECT_NEAR(placed->translation.y, 1.55f, 1e-5f);
     EXPECT_EQ(placed->rotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) << "never turned";
     w.frame();
-    EXPECT_NEAR(w.get<transform::Transform>(rider)->translation.z, -10.0f, 1e-4f) << "at the edge at 0.8 s";
+    EXPECT_NEAR(w.get<transform::Transform>(rider)->translation.z, -10.0f, 1e-4f)
+        << "at the edge at 0.8 s";
     EXPECT_EQ(w.get<cone::Rider>(rider), nullptr);
     EXPECT_NE(w.get<fx::EndEffect>(rider), nullptr);
     EXPECT_TRUE(w.named("cone").empty()) << "the cone went before it";

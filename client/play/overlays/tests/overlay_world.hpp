@@ -74,8 +74,10 @@ public:
             .init_resource<UnitEntities>()
             .init_resource<render::RenderWorld>();
         // NOTE: as in the application, the world's systems run only while it exists.
-        app.configure_sets(ecs::Update, ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-            .configure_sets(ecs::Update, ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
+        app.configure_sets(ecs::Update,
+                           ecs::chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
+            .configure_sets(ecs::Update,
+                            ecs::sets(PlaySet::Present).run_if(ecs::state_exists<InWorld>()));
         app.add_plugins(beam::BeamPlugin{}, nova::NovaPlugin{}, cone::ConePlugin{},
                         telegraph::TelegraphPlugin{}, trails::TrailsPlugin{});
     }
@@ -93,7 +95,8 @@ public:
     /// The spell's look (made empty on first use).
     content::visuals::SpellLook& looks(content::SpellId spell) { return visuals.spells[spell]; }
     /// A manifest that lists these texture names with their sizes.
-    void list_textures(const std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>>& textures) {
+    void list_textures(
+        const std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t>>& textures) {
         for (const auto& [name, width, height] : textures) {
             manifest.files[name] = wc3::ManifestFile{
                 "textures/" + std::to_string(manifest.files.size()) + ".mip.png",
@@ -123,8 +126,8 @@ public:
         ZizorUnit unit;
         unit.lift = lift;
         unit.unit = id;
-        const ecs::Entity entity =
-            app.world().spawn(placed, transform::GlobalTransform{placed.to_matrix()}, std::move(unit));
+        const ecs::Entity entity = app.world().spawn(
+            placed, transform::GlobalTransform{placed.to_matrix()}, std::move(unit));
         app.world().resource<UnitEntities>().units[id] = entity;
         return entity;
     }
@@ -140,7 +143,9 @@ public:
         app.world().despawn(unit_entity(id));
         app.world().resource<UnitEntities>().units.erase(id);
     }
-    ecs::Entity unit_entity(std::uint16_t id) { return app.world().resource<UnitEntities>().units.at(id); }
+    ecs::Entity unit_entity(std::uint16_t id) {
+        return app.world().resource<UnitEntities>().units.at(id);
+    }
     /// The one world camera, at `eye`.
     ecs::Entity add_camera(glm::vec3 eye) {
         const transform::Transform placed = transform::Transform::from_xyz(eye.x, eye.y, eye.z);
@@ -156,7 +161,8 @@ public:
     /// Sets the frame's time step.
     void step(std::chrono::nanoseconds each) { app.insert_resource(ecs::TimeStep{each}); }
     void step_seconds(double seconds) {
-        step(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        step(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::duration<double>(seconds)));
     }
     void frame() { app.update(); }
     void frames(int count) {
@@ -187,7 +193,8 @@ public:
     const render::StandardMaterial& material_of(ecs::Entity entity) {
         static const render::StandardMaterial none{};
         const render::MeshMaterial3d* drawn = get<render::MeshMaterial3d>(entity);
-        const render::StandardMaterial* found = drawn ? stores().materials.get(drawn->material) : nullptr;
+        const render::StandardMaterial* found =
+            drawn ? stores().materials.get(drawn->material) : nullptr;
         EXPECT_NE(found, nullptr) << "no material";
         return found != nullptr ? *found : none;
     }

@@ -133,21 +133,23 @@ TEST_P(OverlaysScreenshot, ShowsTheOverlayAddedOverTheFloorAtItsAge) {
 }
 
 const Scene beam_scene{"beam", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
-    const content::SpellId ray = w.add_spell("ray", content::School::Frost, content::SpellCast::Kind::Channel);
-    content::visuals::Beam look;
-    look.texture = "ray.blp";
-    look.width = 0.6f;
-    look.tint = content::visuals::Color{0.55f, 0.85f, 1.0f};
-    w.looks(ray).channel = content::visuals::ChannelLook{content::visuals::channel_look::Beam{look}};
-    w.list_textures({{"ray.blp", 128, 32}});
-    w.start();
-    stage(w, {0.0f, 7.0f, 9.0f}, glm::vec3(0.0f));
-    w.add_unit(shown_caster, {-3.0f, 0.0f, 0.0f});
-    w.add_unit(target, {3.0f, 0.0f, 0.0f});
-    w.step_seconds(0.05);
-    w.send({event::CastStart{shown_caster, ray, target, 30}});
-    w.frames(8);
-}};
+                           const content::SpellId ray = w.add_spell(
+                               "ray", content::School::Frost, content::SpellCast::Kind::Channel);
+                           content::visuals::Beam look;
+                           look.texture = "ray.blp";
+                           look.width = 0.6f;
+                           look.tint = content::visuals::Color{0.55f, 0.85f, 1.0f};
+                           w.looks(ray).channel = content::visuals::ChannelLook{
+                               content::visuals::channel_look::Beam{look}};
+                           w.list_textures({{"ray.blp", 128, 32}});
+                           w.start();
+                           stage(w, {0.0f, 7.0f, 9.0f}, glm::vec3(0.0f));
+                           w.add_unit(shown_caster, {-3.0f, 0.0f, 0.0f});
+                           w.add_unit(target, {3.0f, 0.0f, 0.0f});
+                           w.step_seconds(0.05);
+                           w.send({event::CastStart{shown_caster, ray, target, 30}});
+                           w.frames(8);
+                       }};
 
 // The built-in look, read from the visuals text: a thin pale strand over the same floor.
 const Scene bandage_scene{"bandage", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
@@ -155,7 +157,8 @@ const Scene bandage_scene{"bandage", {0.0f, 7.0f, 9.0f}, [](OverlayWorld& w) {
         w.add_spell("bandage", content::School::Physical, content::SpellCast::Kind::Channel);
     const auto file = content::visuals::read_visuals_file(content::builtin_visuals_text());
     ASSERT_TRUE(file.has_value());
-    const std::optional<content::visuals::ChannelLook>& look = file->spells.at("zizor.bandage").channel;
+    const std::optional<content::visuals::ChannelLook>& look =
+        file->spells.at("zizor.bandage").channel;
     ASSERT_TRUE(look.has_value());
     const auto* strand = std::get_if<content::visuals::channel_look::Beam>(&*look);
     ASSERT_NE(strand, nullptr);
@@ -197,20 +200,23 @@ const Scene cone_scene{"cone", {0.0f, 9.0f, 7.0f}, [](OverlayWorld& w) {
 }};
 
 const Scene telegraph_scene{"telegraph", {0.0f, 3.0f, 2.5f}, [](OverlayWorld& w) {
-    const content::SpellId smite = w.add_spell("smite", content::School::Holy, content::SpellCast::Kind::CastTime);
-    w.start();
-    stage(w, {0.0f, 3.0f, 2.5f}, glm::vec3(0.0f));
-    w.add_unit(shown_caster, {0.0f, 0.0f, 0.0f});
-    w.step_seconds(0.1);
-    w.send({event::CastStart{shown_caster, smite, std::nullopt, 30}});
-    w.frames(5);
-}};
+                                const content::SpellId smite =
+                                    w.add_spell("smite", content::School::Holy,
+                                                content::SpellCast::Kind::CastTime);
+                                w.start();
+                                stage(w, {0.0f, 3.0f, 2.5f}, glm::vec3(0.0f));
+                                w.add_unit(shown_caster, {0.0f, 0.0f, 0.0f});
+                                w.step_seconds(0.1);
+                                w.send({event::CastStart{shown_caster, smite, std::nullopt, 30}});
+                                w.frames(5);
+                            }};
 
 const Scene trail_scene{"trail", {0.0f, 6.0f, 5.0f}, [](OverlayWorld& w) {
     w.start();
     stage(w, {0.0f, 6.0f, 5.0f}, glm::vec3(0.0f));
-    const ecs::Entity missile = w.app.world().spawn(transform::Transform::from_xyz(-3.0f, 0.04f, 0.0f),
-                                                    trails::Trail{{0.62f, 0.28f, 0.9f}, 0.0f});
+    const ecs::Entity missile =
+        w.app.world().spawn(transform::Transform::from_xyz(-3.0f, 0.04f, 0.0f),
+                            trails::Trail{{0.62f, 0.28f, 0.9f}, 0.0f});
     w.step_seconds(0.02);
     for (int i = 0; i < 15; ++i) {
         w.app.world().get_mut<transform::Transform>(missile)->translation.x += 0.3f;
@@ -219,8 +225,11 @@ const Scene trail_scene{"trail", {0.0f, 6.0f, 5.0f}, [](OverlayWorld& w) {
 }};
 
 INSTANTIATE_TEST_SUITE_P(Overlays, OverlaysScreenshot,
-                         ::testing::Values(beam_scene, bandage_scene, nova_scene, cone_scene, telegraph_scene, trail_scene),
-                         [](const ::testing::TestParamInfo<Scene>& info) { return info.param.name; });
+                         ::testing::Values(beam_scene, bandage_scene, nova_scene, cone_scene,
+                                           telegraph_scene, trail_scene),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace vornhall::play

@@ -20,7 +20,8 @@ constexpr std::uint16_t caster = 1;
 class Telegraphs : public ::testing::Test {
 protected:
     void SetUp() override {
-        fireball = w.add_spell("fireball", content::School::Fire, content::SpellCast::Kind::CastTime);
+        fireball =
+            w.add_spell("fireball", content::School::Fire, content::SpellCast::Kind::CastTime);
         slam = w.add_spell("slam", content::School::Physical, content::SpellCast::Kind::CastTime);
         shock = w.add_spell("shock", content::School::Holy);
         strike = w.add_spell("strike", content::School::Physical);
@@ -103,7 +104,8 @@ TEST_F(Telegraphs, GoingOffAtATenthStartsTheFlashFromWhatShows) {
 
 TEST_F(Telegraphs, AHolyInstantFlashesWideningAndFadingForAThirdOfASecond) {
     w.step_seconds(0.0);
-    w.send({event::CasterEvent<2>{caster, shock, std::nullopt}, event::CasterEvent<2>{caster, strike, std::nullopt}});
+    w.send({event::CasterEvent<2>{caster, shock, std::nullopt},
+            event::CasterEvent<2>{caster, strike, std::nullopt}});
     w.frame();
     ASSERT_EQ(rings().size(), 1U) << "a Physical instant shows no flash";
     const ecs::Entity flash = rings()[0];
@@ -137,7 +139,8 @@ TEST_F(Telegraphs, ASecondCastFadesTheFirstWhileTheNewOneFadesIn) {
     EXPECT_EQ(telegraph(first).phase, TelegraphPhase::Cancelled);
     EXPECT_NEAR(alpha(first), 0.4f * 0.5f, 1e-5f) << "half way out";
     EXPECT_NEAR(alpha(second), 0.4f * 0.36f, 1e-5f) << "coming in";
-    EXPECT_EQ(telegraph(second).color, glm::vec4(0.95f, 0.38f, 0.2f, 1.0f)) << "Physical casts show too";
+    EXPECT_EQ(telegraph(second).color, glm::vec4(0.95f, 0.38f, 0.2f, 1.0f))
+        << "Physical casts show too";
     w.step_seconds(0.1);
     w.frame();
     EXPECT_FALSE(w.alive(first));
@@ -174,7 +177,8 @@ TEST_F(Telegraphs, StopsInterruptionsAndDeathsCancelAndOthersChangeNothing) {
 
 TEST_F(Telegraphs, ALongFrameEndsFlashesAndFadesWithoutALastUpdate) {
     cast(fireball);
-    w.send({event::Interrupted{caster, fireball, {}}, event::CasterEvent<2>{caster, shock, std::nullopt}});
+    w.send({event::Interrupted{caster, fireball, {}},
+            event::CasterEvent<2>{caster, shock, std::nullopt}});
     w.frame();
     cast(slam);
     ASSERT_EQ(rings().size(), 3U);
@@ -203,7 +207,8 @@ TEST_F(Telegraphs, NoEntityNoRingButTheOldOneIsCancelledAndLeavingClearsAll) {
 TEST_F(Telegraphs, AssetCountsPlateauOverAThousandCasts) {
     const auto round = [&](int i) {
         cast(i % 2 == 0 ? fireball : slam);
-        w.send({event::CasterEvent<2>{caster, fireball, std::nullopt}, event::CasterEvent<2>{caster, shock, std::nullopt}});
+        w.send({event::CasterEvent<2>{caster, fireball, std::nullopt},
+                event::CasterEvent<2>{caster, shock, std::nullopt}});
         w.frame();
     };
     for (int i = 0; i < 100; ++i) {
@@ -219,7 +224,9 @@ TEST_F(Telegraphs, AssetCountsPlateauOverAThousandCasts) {
 TEST(TelegraphArt, TheRingTextureHasItsBandsAndTwelveSpokes) {
     const std::vector<std::uint8_t> alpha = telegraph_ring_alpha();
     ASSERT_EQ(alpha.size(), 128U * 128U);
-    const auto at = [&](int c, int r) { return alpha[static_cast<std::size_t>(r) * 128 + static_cast<std::size_t>(c)]; };
+    const auto at = [&](int c, int r) {
+        return alpha[static_cast<std::size_t>(r) * 128 + static_cast<std::size_t>(c)];
+    };
     EXPECT_EQ(at(64 + 55, 64), 255) << "the wide band at 0.86";
     EXPECT_EQ(at(64 + 59, 64), 255) << "the outer ring at 0.93";
     EXPECT_EQ(at(64, 64), 0) << "the centre";

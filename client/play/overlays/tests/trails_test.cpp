@@ -19,7 +19,8 @@ protected:
     void SetUp() override { w.start(); }
 
     ecs::Entity trail_at(glm::vec3 at, glm::vec3 color = {1.0f, 0.5f, 0.1f}) {
-        return w.app.world().spawn(transform::Transform::from_xyz(at.x, at.y, at.z), Trail{color, 0.0f});
+        return w.app.world().spawn(transform::Transform::from_xyz(at.x, at.y, at.z),
+                                   Trail{color, 0.0f});
     }
     [[nodiscard]] std::size_t puffs() { return w.named("trail puff").size(); }
     /// The puffs that were not there when this was last asked.
@@ -66,7 +67,8 @@ TEST_F(Trails, TenFramesASecondEmitEveryFrameAndTheTimerFallsBehind) {
     for (int i = 0; i < 10; ++i) {
         w.frame();
     }
-    EXPECT_NEAR(w.get<Trail>(missile)->timer, 10 * (0.04f - 0.1f), 1e-4f) << "one puff a frame, never more";
+    EXPECT_NEAR(w.get<Trail>(missile)->timer, 10 * (0.04f - 0.1f), 1e-4f)
+        << "one puff a frame, never more";
     w.step(std::chrono::nanoseconds(16'666'667));
     // NOTE: the timer stands at −0.6 s; at 60 fps each frame gains 0.04 − 1/60 s on it, so it
     // is above 0 again after 27 frames.
@@ -76,7 +78,8 @@ TEST_F(Trails, TenFramesASecondEmitEveryFrameAndTheTimerFallsBehind) {
         w.frame();
         emits.push_back(w.get<Trail>(missile)->timer > before);
     }
-    EXPECT_EQ(std::count(emits.begin(), emits.begin() + 27, true), 27) << "every frame while behind";
+    EXPECT_EQ(std::count(emits.begin(), emits.begin() + 27, true), 27)
+        << "every frame while behind";
     EXPECT_FALSE(emits.back()) << "then at the usual pace";
     EXPECT_GT(w.get<Trail>(missile)->timer, 0.0f);
 }
@@ -113,7 +116,8 @@ TEST_F(Trails, BubblesVaryInSizeSpreadAroundTheTrailAndRise) {
     w.step_seconds(0.04);
     w.frames(40);
     std::size_t seen = 0;
-    for (auto [entity, puff, placed] : w.app.world().query<ecs::Entity, const Puff&, const transform::Transform&>()) {
+    for (auto [entity, puff, placed] :
+         w.app.world().query<ecs::Entity, const Puff&, const transform::Transform&>()) {
         (void)entity;
         ++seen;
         EXPECT_GE(puff.size, 0.5f * 0.16f);
@@ -145,7 +149,8 @@ TEST_F(Trails, LooksThatQuantiseAlikeShareAMaterialAndGlowsAndBubblesDoNot) {
     EXPECT_EQ(w.app.world().resource<TrailArt>().materials.size(), 2U);
     EXPECT_EQ(puff_key({0.5f, 0.5f, 0.5f}, Glow{}), puff_key({0.5015f, 0.5f, 0.501f}, Glow{}));
     EXPECT_NE(puff_key({0.5f, 0.5f, 0.5f}, Glow{}), puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.45f}));
-    EXPECT_NE(puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.45f}), puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.5f}));
+    EXPECT_NE(puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.45f}),
+              puff_key({0.5f, 0.5f, 0.5f}, Bubble{0.5f}));
     const auto slots = w.asset_slots();
     w.frames(500);
     EXPECT_EQ(w.asset_slots(), slots) << "a trail of one look makes one material";
@@ -169,7 +174,10 @@ TEST_F(Trails, RemovingTheTrailStopsNewPuffsAndTheOldOnesFinish) {
 TEST(TrailArt, TheDotFadesFromItsCentreAndTheBubbleNumbersStayInRange) {
     const render::Image dot = overlay::radial_alpha_image(64, dot_alpha);
     ASSERT_EQ(dot.data->size(), 64U * 64U * 4U);
-    const auto alpha = [&](int x, int y) { return (*dot.data)[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4 + 3]; };
+    const auto alpha = [&](int x, int y) {
+        return (
+            *dot.data)[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4 + 3];
+    };
     EXPECT_EQ(alpha(32, 32), 244);
     EXPECT_EQ(alpha(63, 32), 0) << "nothing at the middle of an edge";
     EXPECT_EQ(alpha(48, 32), 60);

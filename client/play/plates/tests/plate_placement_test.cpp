@@ -86,7 +86,8 @@ TEST_F(PlacedPlates, PlatesStandOverTheHeadsScaledAndOrdered) {
     EXPECT_EQ(moved(units::enemy).scale, glm::vec2(0.8f));
     EXPECT_EQ(moved(units::ally).scale, glm::vec2(1.0f));
     EXPECT_EQ(moved(placed_stranger).scale, glm::vec2(1.0f));
-    const float distance = glm::distance(glm::vec3(0.0f, 2.0f, 10.0f), glm::vec3(-2.0f, 2.6f, 0.0f));
+    const float distance =
+        glm::distance(glm::vec3(0.0f, 2.0f, 10.0f), glm::vec3(-2.0f, 2.6f, 0.0f));
     EXPECT_EQ(depth(units::enemy), plate_depth(distance));
     // Nearer plates draw over farther ones.
     EXPECT_GT(depth(units::me), depth(units::ally));

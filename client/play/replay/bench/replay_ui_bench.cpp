@@ -76,7 +76,11 @@ void BM_PausedReplayFrame(benchmark::State& state) {
     }
     state.counters["writes_per_10_frames"] = static_cast<double>(writes);
 }
-BENCHMARK(BM_PausedReplayFrame)->Arg(0)->Arg(1)->ArgNames({"replay_ui"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PausedReplayFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"replay_ui"})
+    ->Unit(benchmark::kMicrosecond);
 
 /// A watched replay in free flight with a 20-minute free track of one sample a frame.
 std::unique_ptr<ecs::App> free_flight(bool saving) {

@@ -90,7 +90,8 @@ public:
                     if (arrived_) {
                         arrived_(it->second, done.image);
                     }
-                    world.write_message(render::ReadbackFinished{it->second, std::move(done.image)});
+                    world.write_message(
+                        render::ReadbackFinished{it->second, std::move(done.image)});
                     tags_.erase(it);
                     break;
                 }

@@ -134,7 +134,8 @@ TEST(ExportDriver, ASavedVideoIsAnnouncedAndPlainWatchingComesBack) {
     EXPECT_TRUE(files[0].ends_with(".mp4")) << files[0];
     ASSERT_EQ(app.toasts().size(), 1u);
     EXPECT_EQ(app.toasts()[0].kind, ToastKind::Good);
-    EXPECT_TRUE(app.toasts()[0].text.starts_with("Saved " + (app.home.folder() / files[0]).string()))
+    EXPECT_TRUE(
+        app.toasts()[0].text.starts_with("Saved " + (app.home.folder() / files[0]).string()))
         << app.toasts()[0].text;
     app.expect_restored();
     EXPECT_EQ(app.ui.watching().speed, 2.0f);

@@ -126,7 +126,8 @@ public:
         EXPECT_FALSE(w.has_resource<render::WindowRedrawInterval>());
         EXPECT_TRUE(w.resource<Taken>().frames.empty());
         EXPECT_FALSE(w.resource<ecs::TimeStep>().fixed.has_value());
-        for (const render::Camera& camera : w.query<const render::Camera&, ecs::With<WorldCamera>>()) {
+        for (const render::Camera& camera :
+             w.query<const render::Camera&, ecs::With<WorldCamera>>()) {
             EXPECT_TRUE(std::holds_alternative<render::WindowTarget>(camera.target));
         }
         EXPECT_TRUE((w.query<ecs::Entity, ecs::With<FrameReadback>>().is_empty()));

@@ -34,7 +34,8 @@ TEST(ExportStart, LengthTextsAndNameFollowTheSpanAndTheSpeed) {
     for (const Case& c :
          {Case{1.0f, 3930, "MP4 \u00b7 1920\u00d71080 \u00b7 60 fps \u00b7 1:05",
                "Divodod Ivud 2026-12-16 1656 at 0m00s"},
-          Case{0.5f, 7860, "MP4 \u00b7 1920\u00d71080 \u00b7 60 fps \u00b7 2:11 \u00b7 at 0.5\u00d7",
+          Case{0.5f, 7860,
+               "MP4 \u00b7 1920\u00d71080 \u00b7 60 fps \u00b7 2:11 \u00b7 at 0.5\u00d7",
                "Divodod Ivud 2026-12-16 1656 at 0m00s 0.5x"},
           Case{2.0f, 1965, "MP4 \u00b7 1920\u00d71080 \u00b7 60 fps \u00b7 0:32 \u00b7 at 2\u00d7",
                "Divodod Ivud 2026-12-16 1656 at 0m00s 2x"}}) {
@@ -46,8 +47,9 @@ TEST(ExportStart, LengthTextsAndNameFollowTheSpanAndTheSpeed) {
     }
     EXPECT_EQ(export_file_name("Divodod Ivud", recorded_ms, 125.7, true, 0.5f),
               "Divodod Ivud 2026-12-16 1656 at 2m05s vertical 0.5x");
-    EXPECT_EQ(export_summary(true, FrameSize{1080, 1920}, 30, 300, 0.25f),
-              "MP4 under 10 MB \u00b7 1080\u00d71920 \u00b7 30 fps \u00b7 0:10 \u00b7 at 0.25\u00d7");
+    EXPECT_EQ(
+        export_summary(true, FrameSize{1080, 1920}, 30, 300, 0.25f),
+        "MP4 under 10 MB \u00b7 1080\u00d71920 \u00b7 30 fps \u00b7 0:10 \u00b7 at 0.25\u00d7");
     EXPECT_EQ(export_date_text(0), "1970-01-01 0000");
     EXPECT_EQ(export_date_text(951'782'400'000), "2000-02-29 0000");
     // A span shorter than a frame still makes one frame; an absurd one stays countable.

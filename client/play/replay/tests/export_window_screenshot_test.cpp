@@ -38,7 +38,8 @@ TEST(ExportWindowScreenshot, TheWindowFitsBelowTheBarAtTheDefaultAndASmallSize) 
         }
         app.ui.click_button("Save Video");
         // NOTE: the pointer rests away from the buttons, so no tooltip shows.
-        app.ui.move_to({static_cast<float>(c.size.x) - 20.0f, static_cast<float>(c.size.y) - 20.0f});
+        app.ui.move_to(
+            {static_cast<float>(c.size.x) - 20.0f, static_cast<float>(c.size.y) - 20.0f});
         for (int i = 0; i < 6; ++i) {
             app.ui.step();
         }

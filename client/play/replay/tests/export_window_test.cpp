@@ -144,7 +144,8 @@ TEST(ExportWindow, SaveShowsTheProgressPanelInTheNextFrame) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << wanted;
     }
     for (const ui::Text& text : app.world().query<const ui::Text&, ecs::With<Progress>>()) {
-        EXPECT_TRUE(text.value == "Starting\u2026" || text.value.starts_with("0% \u00b7 0:00 of 1:00"))
+        EXPECT_TRUE(text.value == "Starting\u2026" ||
+                    text.value.starts_with("0% \u00b7 0:00 of 1:00"))
             << text.value;
     }
     for (const ui::Node& fill : app.world().query<const ui::Node&, ecs::With<ProgressFill>>()) {

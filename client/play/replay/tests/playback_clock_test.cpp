@@ -35,7 +35,8 @@ struct Watched {
     /// The texts of the chat lines published since `from`.
     std::vector<std::string> chat_since(std::size_t from) {
         std::vector<std::string> texts;
-        for (const session::SessionEvent& event : published_of(client, session::event_kind::chat_line, from)) {
+        for (const session::SessionEvent& event :
+             published_of(client, session::event_kind::chat_line, from)) {
             const auto& message = std::get<protocol::ServerMessage>(event.payload);
             texts.push_back(std::get<protocol::ChatLine>(message).text);
         }
@@ -44,7 +45,8 @@ struct Watched {
     /// The callouts' units published since `from`.
     std::vector<std::uint16_t> callouts_since(std::size_t from) {
         std::vector<std::uint16_t> units;
-        for (const session::SessionEvent& event : published_of(client, session::event_kind::team_callout, from)) {
+        for (const session::SessionEvent& event :
+             published_of(client, session::event_kind::team_callout, from)) {
             const auto& message = std::get<protocol::ServerMessage>(event.payload);
             units.push_back(std::get<protocol::server::TeamCallout>(message).unit);
         }

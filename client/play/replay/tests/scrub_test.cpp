@@ -36,7 +36,8 @@ protected:
         return ui.world().get<ui::Node>(e)->*field;
     }
     bool shown(ecs::Entity e) {
-        return ui.world().get<transform::Visibility>(e)->mode != transform::Visibility::Mode::Hidden;
+        return ui.world().get<transform::Visibility>(e)->mode !=
+               transform::Visibility::Mode::Hidden;
     }
     ecs::Entity mark(bool is_end) {
         for (auto [e, m] : ui.world().query<ecs::Entity, const ClipEnd&>()) {

@@ -178,8 +178,12 @@ void arena_frame(benchmark::State& state, bool read_back, bool plain) {
         }
     }
 }
-BENCHMARK_CAPTURE(arena_frame, read_back, true, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(arena_frame, presented, false, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(arena_frame, read_back, true, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(arena_frame, presented, false, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(arena_frame, presented_without_msaa_and_bloom, false, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

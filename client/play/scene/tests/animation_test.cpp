@@ -129,13 +129,11 @@ TEST_F(Animation, TheChoiceOfPoseFollowsItsPrecedence) {
          [](protocol::Snapshot& n) { in(n, 1).fifteenth = true; }, AnimKind::Ready, seq::ready},
         {"death beats a clip", clip, [](protocol::Snapshot& n) { in(n, 1).health = 0; },
          AnimKind::Death, seq::death},
-        {"feigned death shows death",
-         [](Animation&) {},
+        {"feigned death shows death", [](Animation&) {},
          [](protocol::Snapshot& n) { in(n, 1).auras.push_back({auras::feign}); }, AnimKind::Death,
          seq::death},
         {"a clip", clip, {}, AnimKind::Spell, seq::spell},
-        {"an aura pose beats a cast and a clip",
-         clip,
+        {"an aura pose beats a cast and a clip", clip,
          [](protocol::Snapshot& n) {
              in(n, 1).auras.push_back({auras::posed});
              in(n, 1).cast = protocol::Cast{spells::frostbolt, std::nullopt, 990, 1065};
@@ -144,22 +142,22 @@ TEST_F(Animation, TheChoiceOfPoseFollowsItsPrecedence) {
         {"an aura pose beats walking", [](Animation& t) { t.run(1, 3.0f); },
          [](protocol::Snapshot& n) { in(n, 1).auras.push_back({auras::posed}); },
          AnimKind::AuraPose, seq::ready},
-        {"a feigning unit with an aura pose shows the pose",
-         [](Animation&) {},
+        {"a feigning unit with an aura pose shows the pose", [](Animation&) {},
          [](protocol::Snapshot& n) {
              in(n, 1).auras.push_back({auras::feign});
              in(n, 1).auras.push_back({auras::posed});
          },
          AnimKind::AuraPose, seq::ready},
-        {"but not death at zero health",
-         [](Animation&) {},
+        {"but not death at zero health", [](Animation&) {},
          [](protocol::Snapshot& n) {
              in(n, 1).health = 0;
              in(n, 1).auras.push_back({auras::posed});
          },
          AnimKind::Death, seq::death},
         {"a winner standing shows victory", [](Animation&) {},
-         [](protocol::Snapshot& n) { n.phase = protocol::phase::Over{0, 1000}; },
+         [](protocol::Snapshot& n) {
+             n.phase = protocol::phase::Over{0, 1000};
+         },
          AnimKind::Victory, seq::victory},
         {"an aura pose beats victory", [](Animation&) {},
          [](protocol::Snapshot& n) {
@@ -168,8 +166,10 @@ TEST_F(Animation, TheChoiceOfPoseFollowsItsPrecedence) {
          },
          AnimKind::AuraPose, seq::ready},
         {"a winner walking walks", [](Animation& t) { t.run(1, 3.0f); },
-         [](protocol::Snapshot& n) { n.phase = protocol::phase::Over{0, 1000}; }, AnimKind::Walk,
-         seq::walk},
+         [](protocol::Snapshot& n) {
+             n.phase = protocol::phase::Over{0, 1000};
+         },
+         AnimKind::Walk, seq::walk},
         {"a winner in its combat stance keeps it", [](Animation&) {},
          [](protocol::Snapshot& n) {
              n.phase = protocol::phase::Over{0, 1000};
@@ -178,19 +178,24 @@ TEST_F(Animation, TheChoiceOfPoseFollowsItsPrecedence) {
          AnimKind::Ready, seq::ready},
         {"a winner in an alternate form keeps standing",
          [](Animation& t) { t.unit(1).alternate = true; },
-         [](protocol::Snapshot& n) { n.phase = protocol::phase::Over{0, 1000}; }, AnimKind::Stand,
-         3},
+         [](protocol::Snapshot& n) {
+             n.phase = protocol::phase::Over{0, 1000};
+         },
+         AnimKind::Stand, 3},
         {"a loser keeps standing", [](Animation&) {},
-         [](protocol::Snapshot& n) { n.phase = protocol::phase::Over{1, 1000}; }, AnimKind::Stand,
-         seq::stand},
-        {"a channel without its own sequence in the model plays the spell's",
-         [](Animation&) {},
+         [](protocol::Snapshot& n) {
+             n.phase = protocol::phase::Over{1, 1000};
+         },
+         AnimKind::Stand, seq::stand},
+        {"a channel without its own sequence in the model plays the spell's", [](Animation&) {},
          [](protocol::Snapshot& n) {
              in(n, 1).cast = protocol::Cast{spells::drain, std::nullopt, 990, 1080};
          },
          AnimKind::Channel, seq::channel},
         {"a cast of a spell the content lacks adds no pose", [](Animation&) {},
-         [](protocol::Snapshot& n) { in(n, 1).cast = protocol::Cast{999, std::nullopt, 990, 1080}; },
+         [](protocol::Snapshot& n) {
+             in(n, 1).cast = protocol::Cast{999, std::nullopt, 990, 1080};
+         },
          AnimKind::Stand, seq::stand},
     };
     for (const Case& c : cases) {

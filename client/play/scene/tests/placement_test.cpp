@@ -84,10 +84,11 @@ TEST(PlacementTurns, FacingFollowsWalkingButNotDashesAndBackpedalsAgainstIt) {
         float yaw;
         bool backpedal;
     };
-    for (const Row& row : {Row{"a dash at 12 m/s keeps the facing", {0, 1}, {12, 0}, pi / 2, false},
-                           Row{"walking faces the way", {0, 1}, {4, 0}, 0.0f, false},
-                           Row{"walking backwards faces along the facing", {1, 0}, {-4, 0}, 0.0f, true},
-                           Row{"walking sideways faces the way", {1, 0}, {0, 4}, pi / 2, false}}) {
+    for (const Row& row :
+         {Row{"a dash at 12 m/s keeps the facing", {0, 1}, {12, 0}, pi / 2, false},
+          Row{"walking faces the way", {0, 1}, {4, 0}, 0.0f, false},
+          Row{"walking backwards faces along the facing", {1, 0}, {-4, 0}, 0.0f, true},
+          Row{"walking sideways faces the way", {1, 0}, {0, 4}, pi / 2, false}}) {
         SCOPED_TRACE(row.what);
         SceneApp s;
         s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::mage);

@@ -32,7 +32,8 @@ TEST(SceneCombat, SwingsBlowFormsAndVictoryInAScriptedMatch) {
     std::expected<content::Pack, content::ContentError> built = content::assemble_builtin_content();
     ASSERT_TRUE(built.has_value());
     auto pack = std::make_shared<content::Pack>(std::move(*built));
-    const std::optional<content::AuraId> bear = content::find_aura_by_name(*pack, "druid.bear_form");
+    const std::optional<content::AuraId> bear =
+        content::find_aura_by_name(*pack, "druid.bear_form");
     ASSERT_TRUE(bear.has_value());
     pack->auras[*bear].model = std::string(bear_model);
 

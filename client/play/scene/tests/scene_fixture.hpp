@@ -105,7 +105,8 @@ inline content::ZizorGeometry ramp_arena() {
     arena.area = content::convex::Circle{{0.0f, 0.0f}, 20.0f};
     content::CheckedFloor ramp;
     ramp.name = "ramp";
-    ramp.shape = content::convex::Polygon{{{4.0f, -2.0f}, {8.0f, -2.0f}, {8.0f, 2.0f}, {4.0f, 2.0f}}};
+    ramp.shape =
+        content::convex::Polygon{{{4.0f, -2.0f}, {8.0f, -2.0f}, {8.0f, 2.0f}, {4.0f, 2.0f}}};
     ramp.height = content::height::Ramp{{4.0f, 0.0f}, {8.0f, 0.0f}, 0.0f, 2.0f};
     arena.floors.push_back(std::move(ramp));
     arena.spawns = {{{-5.0f, 0.0f}}, {{5.0f, 0.0f}}};

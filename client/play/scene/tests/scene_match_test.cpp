@@ -44,7 +44,9 @@ TEST(SceneMatch, TheRostersUnitsStandWhereTheSnapshotsPutThemUntilTheWorldIsLeft
         server.step(app.now());
         app.frame();
     };
-    const auto units = [&]() -> UnitEntities& { return app.app().world().resource<UnitEntities>(); };
+    const auto units = [&]() -> UnitEntities& {
+        return app.app().world().resource<UnitEntities>();
+    };
 
     // Into the match: one entity per roster unit. The connection is made off the main thread,
     // so the wait is bounded in real time, not in frames.

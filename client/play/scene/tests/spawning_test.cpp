@@ -48,13 +48,15 @@ TEST(UnitSpawning, HeroPetAndDummyGetTheirModelsColoursAndShadows) {
     };
     const glm::vec4 blue = render::srgb_color(0.0f, 0.259f, 1.0f, 1.0f);
     const glm::vec4 red = render::srgb_color(1.0f, 0.012f, 0.012f, 1.0f);
-    for (const Row& row : {Row{1, mage_model, 1.3f, 0.6f, blue}, Row{2, wolf_model, 0.9f, 0.7f, blue},
-                           Row{3, dummy_model_path, 1.0f, 0.5f, red}}) {
+    for (const Row& row :
+         {Row{1, mage_model, 1.3f, 0.6f, blue}, Row{2, wolf_model, 0.9f, 0.7f, blue},
+          Row{3, dummy_model_path, 1.0f, 0.5f, red}}) {
         SCOPED_TRACE(row.unit);
         const Entity e = s.entity(row.unit);
         ASSERT_TRUE(s.world().is_alive(e));
         EXPECT_EQ(s.world().get<ecs::Name>(e)->value, "unit " + std::to_string(row.unit));
-        EXPECT_EQ(s.get<wc3::Wc3Model>(row.unit), (wc3::Wc3Model{std::string(row.model), row.scale, 1.0f}));
+        EXPECT_EQ(s.get<wc3::Wc3Model>(row.unit),
+                  (wc3::Wc3Model{std::string(row.model), row.scale, 1.0f}));
         EXPECT_EQ(s.get<wc3::TeamColor>(row.unit).color, row.color);
         EXPECT_EQ(s.get<wc3::Wc3Animation>(row.unit).blend, 150.0f);
         const Entity disc = shadow_of(s, row.unit);
@@ -247,7 +249,8 @@ TEST(ShadowLook, TheTextureIsASoftDiscOfMultiplyingGrey) {
     EXPECT_EQ(darkest, centre);
     EXPECT_EQ(centre, 115);
     for (int i = 0; i < 64; ++i) {
-        for (const auto& [c, r] : {std::pair{i, 0}, std::pair{i, 63}, std::pair{0, i}, std::pair{63, i}}) {
+        for (const auto& [c, r] :
+             {std::pair{i, 0}, std::pair{i, 63}, std::pair{0, i}, std::pair{63, i}}) {
             EXPECT_EQ(at(c, r, 0), 255) << c << ", " << r;
         }
     }

@@ -231,10 +231,11 @@ TEST(TargetRingPlace, TiltsOnARampLiesFlatElsewhereAndStaysOnTheFloor) {
         glm::vec3 up;
         float floor;
     };
-    for (const Row& row : {Row{"on the ramp", {6.0f, 0.0f}, 1.0f, true, ramp, 1.0f},
-                           Row{"on the ramp outside an arena map", {6.0f, 0.0f}, 1.0f, false, flat, 1.0f},
-                           Row{"on flat ground", {0.0f, 1.0f}, 0.0f, true, flat, 0.0f},
-                           Row{"2 m above flat ground", {0.0f, 1.0f}, 2.0f, true, flat, 0.0f}}) {
+    for (const Row& row :
+         {Row{"on the ramp", {6.0f, 0.0f}, 1.0f, true, ramp, 1.0f},
+          Row{"on the ramp outside an arena map", {6.0f, 0.0f}, 1.0f, false, flat, 1.0f},
+          Row{"on flat ground", {0.0f, 1.0f}, 0.0f, true, flat, 0.0f},
+          Row{"2 m above flat ground", {0.0f, 1.0f}, 2.0f, true, flat, 0.0f}}) {
         SCOPED_TRACE(row.what);
         SceneApp s;
         s.hero(1, 0, scene_classes::warrior).hero(2, 1, scene_classes::warrior);

@@ -56,7 +56,9 @@ content::scenery::CheckedScenery bench_scenery() {
             const int dx = static_cast<int>(column) - 20;
             const int dy = static_cast<int>(line) - 20;
             const int r2 = dx * dx + dy * dy;
-            scenery.corners[line * n + column] = r2 < 100 ? 1 : (r2 < 200 && (dx + dy) % 3 == 0) ? 2 : 0;
+            scenery.corners[line * n + column] = r2 < 100                           ? 1
+                                                 : (r2 < 200 && (dx + dy) % 3 == 0) ? 2
+                                                                                    : 0;
         }
     }
     content::scenery::CheckedOutskirts outskirts;
@@ -103,8 +105,9 @@ struct BenchApp {
             const render::Mesh* mesh = assets.world.meshes.get(handle);
             vertices += mesh->positions.size();
             bytes += mesh->positions.size() * sizeof(glm::vec3) +
-                     mesh->normals.size() * sizeof(glm::vec3) + mesh->uv0.size() * sizeof(glm::vec2) +
-                     mesh->uv1.size() * sizeof(glm::vec2) + mesh->colors.size() * sizeof(glm::vec4);
+                     mesh->normals.size() * sizeof(glm::vec3) +
+                     mesh->uv0.size() * sizeof(glm::vec2) + mesh->uv1.size() * sizeof(glm::vec2) +
+                     mesh->colors.size() * sizeof(glm::vec4);
             assets.world.meshes.remove(handle);
         }
         for (const render::Handle<render::StandardMaterial> handle : context.keep.materials) {
@@ -117,8 +120,8 @@ struct BenchApp {
     bool is_loaded = false;
 };
 
-void run_piece(benchmark::State& state,
-               void (*spawn)(const content::scenery::CheckedScenery&, PieceContext&, ecs::Commands&)) {
+void run_piece(benchmark::State& state, void (*spawn)(const content::scenery::CheckedScenery&,
+                                                      PieceContext&, ecs::Commands&)) {
     BenchApp app;
     if (!app.is_loaded) {
         state.SkipWithError("the fixture manifest did not load");
@@ -150,11 +153,13 @@ std::pair<content::scenery::CheckedScenery, content::ZizorGeometry> dressed_scen
     for (int i = 0; i < 12; ++i) {
         const float x = -30.0f + 5.0f * static_cast<float>(i);
         if (i % 3 == 0) {
-            map.obstacles.push_back({.name = "column", .shape = content::convex::Circle{{x, 10.0f}, 1.2f}});
+            map.obstacles.push_back(
+                {.name = "column", .shape = content::convex::Circle{{x, 10.0f}, 1.2f}});
         } else {
             map.obstacles.push_back(
                 {.name = "pillar",
-                 .shape = content::convex::Polygon{{{x, -10.0f}, {x + 2, -10.0f}, {x + 2, -8.0f}, {x, -8.0f}}}});
+                 .shape = content::convex::Polygon{
+                     {{x, -10.0f}, {x + 2, -10.0f}, {x + 2, -8.0f}, {x, -8.0f}}}});
         }
         content::scenery::CheckedObstacleLook look{.obstacle = static_cast<std::size_t>(i),
                                                     .height = 4.0f,
@@ -166,7 +171,8 @@ std::pair<content::scenery::CheckedScenery, content::ZizorGeometry> dressed_scen
         const float x = -20.0f + 10.0f * static_cast<float>(i);
         content::CheckedFloor floor;
         floor.name = "deck";
-        floor.shape = content::convex::Polygon{{{x, 20.0f}, {x + 6, 20.0f}, {x + 6, 26.0f}, {x, 26.0f}}};
+        floor.shape =
+            content::convex::Polygon{{{x, 20.0f}, {x + 6, 20.0f}, {x + 6, 26.0f}, {x, 26.0f}}};
         floor.height = content::height::Flat{1.5f};
         floor.underside = 0.5f;
         map.floors.push_back(floor);
@@ -187,8 +193,10 @@ std::pair<content::scenery::CheckedScenery, content::ZizorGeometry> dressed_scen
                                 .texture = std::string(art::scenery_narrow_atlas_path)});
     for (int i = 0; i < 504; ++i) {
         content::scenery::Placement prop;
-        prop.model = i % 2 == 0 ? "doodads/tree.mdx" : "war3.w3mod/_custom.w3mod/kyr/buildings/east_nam_wall_02.kyrm";
-        prop.position = {static_cast<float>(i % 24) * 3.0f - 36.0f, static_cast<float>(i / 24) * 3.0f - 32.0f};
+        prop.model = i % 2 == 0 ? "doodads/tree.mdx"
+                                : "war3.w3mod/_custom.w3mod/kyr/buildings/east_nam_wall_02.kyrm";
+        prop.position = {static_cast<float>(i % 24) * 3.0f - 36.0f,
+                         static_cast<float>(i / 24) * 3.0f - 32.0f};
         prop.facing_degrees = static_cast<float>(i * 37 % 360);
         if (i % 4 == 0) {
             content::scenery::Light light;
@@ -378,7 +386,8 @@ void BM_BuildBuiltinArena(benchmark::State& state) {
              world.query<const render::Mesh3d&, ecs::With<GrassPatch>>()) {
             grass_vertices += assets.world.meshes.get(mesh.mesh)->positions.size();
         }
-        for ([[maybe_unused]] ecs::Entity entity : world.query<ecs::Entity, ecs::With<wc3::Wc3Model>>()) {
+        for ([[maybe_unused]] ecs::Entity entity :
+             world.query<ecs::Entity, ecs::With<wc3::Wc3Model>>()) {
             ++models;
         }
         vertices = clear_built(world, assets);

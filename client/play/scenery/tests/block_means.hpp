@@ -25,7 +25,8 @@ inline render::Image block_means(const render::Image& image) {
             for (int c = 0; c < 3; ++c) {
                 std::uint64_t sum = 0;
                 for (std::uint32_t y = row * block_side; y < (row + 1) * block_side; ++y) {
-                    for (std::uint32_t x = column * block_side; x < (column + 1) * block_side; ++x) {
+                    for (std::uint32_t x = column * block_side; x < (column + 1) * block_side;
+                         ++x) {
                         sum += from[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
                     }
                 }

@@ -102,7 +102,8 @@ TEST_P(BuiltinArenasScreenshot, LooksAsItsReference) {
     const auto sceneries = content::scenery::assemble_builtin_scenery(*maps);
     ASSERT_TRUE(sceneries) << content::fmt_content_error(sceneries.error());
     std::string why;
-    std::optional<platform::Window> window = vornhall::test::open_hidden_gl_window(&why, "arenas test");
+    std::optional<platform::Window> window =
+        vornhall::test::open_hidden_gl_window(&why, "arenas test");
     ASSERT_TRUE(window.has_value()) << why;
     std::expected<render::Renderer, std::string> renderer = client::test::lean_renderer();
     ASSERT_TRUE(renderer.has_value()) << renderer.error();
@@ -113,7 +114,8 @@ TEST_P(BuiltinArenasScreenshot, LooksAsItsReference) {
     app.map = std::move((*maps)[arena]);
     render::Camera camera;
     camera.projection = render::PerspectiveProjection{1.0471976f, 0.1f, 1000.0f};
-    transform::Transform placed = transform::Transform::from_xyz(view.eye.x, view.eye.y, view.eye.z);
+    transform::Transform placed =
+        transform::Transform::from_xyz(view.eye.x, view.eye.y, view.eye.z);
     placed.rotation = glm::quat_cast(glm::mat3(render::look_at(view.eye, view.target)));
     const Entity viewer = app.world().spawn(WorldCamera{}, camera, placed);
     SceneryOptions options;
@@ -130,7 +132,8 @@ TEST_P(BuiltinArenasScreenshot, LooksAsItsReference) {
     const std::string name(view.arena);
     ASSERT_TRUE(render::write_png("arena_" + name + "_screen.png", actual).has_value());
     // The arena's floor at the middle of the picture is drawn, not the clear colour.
-    const glm::vec3 middle = client::test::mean_rgb(actual, screen_size / 2 - 20, screen_size / 2 + 20);
+    const glm::vec3 middle =
+        client::test::mean_rgb(actual, screen_size / 2 - 20, screen_size / 2 + 20);
     const glm::vec4 clear = pixels.settings.clear_color;
     const glm::vec3 clear_bytes(client::test::srgb_byte(clear.r), client::test::srgb_byte(clear.g),
                                 client::test::srgb_byte(clear.b));

@@ -122,7 +122,8 @@ TEST(CollisionShapes, FloorsAreDrawnAtTheirHeightWithSidesDownToTheirUnderside) 
 TEST(CollisionShapes, TheArenaInItsOrderWithGatesOnlyWhileClosed) {
     content::ZizorGeometry map;
     map.area = content::convex::Circle{{0, 0}, 20.0f};
-    map.rooms = {content::CheckedRoom{"tunnel", content::convex::Polygon{{{20, -1}, {25, -1}, {25, 1}, {20, 1}}}}};
+    map.rooms = {content::CheckedRoom{
+        "tunnel", content::convex::Polygon{{{20, -1}, {25, -1}, {25, 1}, {20, 1}}}}};
     content::CheckedObstacle pillar;
     pillar.shape = content::convex::Circle{{5, 5}, 1.0f};
     content::CheckedObstacle fence = pillar;
@@ -161,7 +162,9 @@ protected:
         hero.id = "mage";
         hero.radius = 0.6f;
         pack->classes.push_back(hero);
-        app.insert_resource(Content{pack}).insert_resource(MatchMap{0}).init_resource<UnitEntities>();
+        app.insert_resource(Content{pack})
+            .insert_resource(MatchMap{0})
+            .init_resource<UnitEntities>();
         app.insert_non_send_resource(online::NetState{});
         app.add_plugins(CollisionPlugin{});
         app.update();
@@ -198,7 +201,9 @@ TEST_F(CollisionView, WithoutASessionTheGatesAreClosedAndNoUnitHasARing) {
     enable();
     const std::vector<render::GizmoLine> lines = frame();
     EXPECT_EQ(lines.size(), 48u + 12u);
-    EXPECT_EQ(std::ranges::count_if(lines, [](const render::GizmoLine& l) { return l.color == colors().unit; }), 0);
+    EXPECT_EQ(std::ranges::count_if(
+                  lines, [](const render::GizmoLine& l) { return l.color == colors().unit; }),
+              0);
 }
 
 TEST_F(CollisionView, InAMatchTheGatesGoWhenTheSnapshotOpensThemAndUnitsHaveRings) {
@@ -225,12 +230,14 @@ TEST_F(CollisionView, InAMatchTheGatesGoWhenTheSnapshotOpensThemAndUnitsHaveRing
     enable();
 
     const auto count = [](const std::vector<render::GizmoLine>& lines, glm::vec4 color) {
-        return std::ranges::count_if(lines, [&](const render::GizmoLine& l) { return l.color == color; });
+        return std::ranges::count_if(lines,
+                                     [&](const render::GizmoLine& l) { return l.color == color; });
     };
     std::vector<render::GizmoLine> lines = frame();
     EXPECT_EQ(count(lines, colors().gate), 12) << "no snapshot yet: closed";
     ASSERT_EQ(count(lines, colors().unit), 48) << "one ring; the unit without an entity has none";
-    const auto ring = std::ranges::find_if(lines, [](const render::GizmoLine& l) { return l.color == colors().unit; });
+    const auto ring = std::ranges::find_if(
+        lines, [](const render::GizmoLine& l) { return l.color == colors().unit; });
     EXPECT_NEAR(ring->start.x, 3.6f, 1e-5f) << "its class's radius east of its feet";
     EXPECT_NEAR(ring->start.z, -2.0f, 1e-5f);
     EXPECT_EQ(ring->start.y, low_line);

@@ -32,7 +32,8 @@ TownLight town_light() {
                          .azimuth_degrees = 340.0f,
                          .elevation_degrees = 36.0f};
     town.lighting.ambient = {.color = Color{0.9f, 0.92f, 1.0f}, .brightness = 1100.0f};
-    town.lighting.fog = content::scenery::Fog{.color = Color{0.8f, 0.84f, 0.9f}, .visibility = 800.0f};
+    town.lighting.fog =
+        content::scenery::Fog{.color = Color{0.8f, 0.84f, 0.9f}, .visibility = 800.0f};
     town.grade = {.exposure = 0.1f,
                   .temperature = 0.05f,
                   .tint = 0.02f,
@@ -233,7 +234,8 @@ TEST_F(DayWorld, ASceneryWithoutFogLeavesTheHazeAloneAndTheRestFollowsTheDay) {
     TownLight town = town_light();
     town.lighting.fog.reset();
     world().resource<TownDay>().town = town;
-    world().resource<render::RenderWorld>().settings.clear_color = glm::vec4(0.1f, 0.2f, 0.3f, 1.0f);
+    world().resource<render::RenderWorld>().settings.clear_color =
+        glm::vec4(0.1f, 0.2f, 0.3f, 1.0f);
     world().get_mut<render::DistanceFog>(camera)->color = glm::vec4(0.4f);
     show(0.0f);
     EXPECT_EQ(world().resource<render::RenderWorld>().settings.clear_color,

@@ -67,8 +67,8 @@ TEST(FloorBlock, SolidAndSlabSquaresWithPlanarTextures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FloorBlock block =
-            build_floor_block(square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}, c.underside), {});
+        const FloorBlock block = build_floor_block(
+            square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}, c.underside), {});
         ASSERT_EQ(triangle_count(block.top), 2u);
         for (std::size_t i = 0; i < block.top.positions.size(); ++i) {
             EXPECT_NEAR(block.top.positions[i].y, 1.0f, tolerance);
@@ -82,7 +82,8 @@ TEST(FloorBlock, SolidAndSlabSquaresWithPlanarTextures) {
         std::size_t downward = 0;
         for (std::size_t i = 0; i < block.sides.positions.size(); ++i) {
             const glm::vec3 p = block.sides.positions[i];
-            EXPECT_TRUE(std::fabs(p.y - 1.0f) < tolerance || std::fabs(p.y - c.side_bottom) < tolerance)
+            EXPECT_TRUE(std::fabs(p.y - 1.0f) < tolerance ||
+                        std::fabs(p.y - c.side_bottom) < tolerance)
                 << p.y;
             const glm::vec3 n = block.sides.normals[i];
             if (n.y < -0.5f) {
@@ -102,8 +103,9 @@ TEST(FloorBlock, SolidAndSlabSquaresWithPlanarTextures) {
 
 TEST(FloorBlock, TileRectanglesCutTheTopIntoCellsAndTheSidesIntoSegmentsAndRows) {
     const TileRect tile{0.25f, 0.5f, 0.5f, 0.75f};
-    const FloorBlock top = build_floor_block(square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}),
-                                             {.top = tile, .sides = std::nullopt});
+    const FloorBlock top =
+        build_floor_block(square_floor({0, 0}, {4, 4}, content::height::Flat{1.0f}),
+                          {.top = tile, .sides = std::nullopt});
     ASSERT_EQ(triangle_count(top.top), 8u);
     // Each cell's two triangles span the whole rectangle.
     for (std::size_t cell = 0; cell < 4; ++cell) {

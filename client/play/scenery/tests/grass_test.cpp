@@ -207,7 +207,8 @@ TEST_F(GrassPatches, TwoBuildsGiveTheSamePatchesBladeForBlade) {
     for (std::size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(app.mesh_of(first[i]).positions, again.mesh_of(second[i]).positions);
         EXPECT_EQ(app.mesh_of(first[i]).colors, again.mesh_of(second[i]).colors);
-        EXPECT_EQ(*app.world().get<GrassPatch>(first[i]), *again.world().get<GrassPatch>(second[i]));
+        EXPECT_EQ(*app.world().get<GrassPatch>(first[i]),
+                  *again.world().get<GrassPatch>(second[i]));
     }
 }
 

@@ -45,7 +45,8 @@ struct CellTile {
 
 /// Paints `tile` on the corner (line, column).
 void paint(CheckedScenery& scenery, std::uint32_t line, std::uint32_t column, std::uint8_t tile) {
-    scenery.corners[static_cast<std::size_t>(line) * scenery.ground.corners_per_side + column] = tile;
+    scenery.corners[static_cast<std::size_t>(line) * scenery.ground.corners_per_side + column] =
+        tile;
 }
 
 class GroundLayers : public ::testing::Test {
@@ -101,13 +102,15 @@ constexpr float thinnest_measured = 0.005f;
     // The triangle's edges in its own plane's coordinates, then the map from tiles to metres.
     const glm::vec3 x = glm::normalize(e1);
     const glm::vec3 y = glm::normalize(e2 - glm::dot(e2, x) * x);
-    const glm::mat2 surface(glm::vec2(glm::length(e1), 0.0f), glm::vec2(glm::dot(e2, x), glm::dot(e2, y)));
+    const glm::mat2 surface(glm::vec2(glm::length(e1), 0.0f),
+                            glm::vec2(glm::dot(e2, x), glm::dot(e2, y)));
     const glm::mat2 metres = surface * glm::inverse(glm::mat2(f1, f2));
     const glm::mat2 square = glm::transpose(metres) * metres;
     const float trace = square[0][0] + square[1][1];
     const float det = std::fabs(glm::determinant(metres));
     const float root = std::sqrt(std::max(trace * trace - 4.0f * det * det, 0.0f));
-    return TileSpan{std::sqrt((trace + root) / 2.0f), std::sqrt(std::max(trace - root, 0.0f) / 2.0f)};
+    return TileSpan{std::sqrt((trace + root) / 2.0f),
+                    std::sqrt(std::max(trace - root, 0.0f) / 2.0f)};
 }
 
 /// The summed area of a layer's triangles, square metres.
@@ -116,19 +119,24 @@ constexpr float thinnest_measured = 0.005f;
     float area = 0.0f;
     for (std::size_t i = 0; i + 2 < at.size(); i += 3) {
         const glm::vec3 p0 = mesh.positions[at[i]];
-        area += glm::length(glm::cross(mesh.positions[at[i + 1]] - p0, mesh.positions[at[i + 2]] - p0)) / 2.0f;
+        area += glm::length(
+                    glm::cross(mesh.positions[at[i + 1]] - p0, mesh.positions[at[i + 2]] - p0)) /
+                2.0f;
     }
     return area;
 }
 
 /// The area of the two triangles (SW, SE, NE) and (SW, NE, NW) of the cell of 2 m from (x0, y0).
 [[nodiscard]] float cell_area(const CheckedScenery& scenery, float x0, float y0) {
-    const auto at = [&](float x, float y) { return glm::vec3(x, ground_height(scenery, x, y), -y); };
+    const auto at = [&](float x, float y) {
+        return glm::vec3(x, ground_height(scenery, x, y), -y);
+    };
     const glm::vec3 sw = at(x0, y0);
     const glm::vec3 se = at(x0 + 2.0f, y0);
     const glm::vec3 ne = at(x0 + 2.0f, y0 + 2.0f);
     const glm::vec3 nw = at(x0, y0 + 2.0f);
-    return (glm::length(glm::cross(se - sw, ne - sw)) + glm::length(glm::cross(ne - sw, nw - sw))) / 2.0f;
+    return (glm::length(glm::cross(se - sw, ne - sw)) + glm::length(glm::cross(ne - sw, nw - sw))) /
+           2.0f;
 }
 
 /// Whether `uv` lies in `tile`.

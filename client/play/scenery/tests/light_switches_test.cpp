@@ -178,9 +178,9 @@ TEST(ShadowQualityOfTheSun, EachQualityGivesEverySunItsMapSizeAndDistance) {
         int size;
         float distance;
     };
-    for (const Case& c : {Case{ShadowQuality::Off, 1024, 30.0f}, Case{ShadowQuality::Low, 1024, 30.0f},
-                          Case{ShadowQuality::Medium, 2048, 45.0f},
-                          Case{ShadowQuality::High, 4096, 60.0f}}) {
+    for (const Case& c :
+         {Case{ShadowQuality::Off, 1024, 30.0f}, Case{ShadowQuality::Low, 1024, 30.0f},
+          Case{ShadowQuality::Medium, 2048, 45.0f}, Case{ShadowQuality::High, 4096, 60.0f}}) {
         SCOPED_TRACE(static_cast<int>(c.quality));
         Switches s;
         const Entity first = s.sun();

@@ -96,7 +96,8 @@ TEST(FacetMesh, ATiledCapShowsTheWholeTileOncePerTwoMetreCell) {
             EXPECT_LE(facets.uvs[i].y, tile.max_v + mesh_tolerance);
             if (i % 3 == 0) {
                 const glm::vec3 centre =
-                    (facets.positions[i] + facets.positions[i + 1] + facets.positions[i + 2]) / 3.0f;
+                    (facets.positions[i] + facets.positions[i + 1] + facets.positions[i + 2]) /
+                    3.0f;
                 cells.emplace(static_cast<int>(std::floor(centre.x / 2.0f)),
                               static_cast<int>(std::floor(-centre.z / 2.0f)));
             }
@@ -152,8 +153,9 @@ TEST(LitMesh, ATiledWallStripOfFiveByThreeMetresHasThreeColumnsAndTwoRows) {
 TEST(LitMesh, FinishesToNothingWithoutTrianglesAndToAnIndexedMeshWithThem) {
     EXPECT_FALSE(finish_lit_mesh(LitMesh{}).has_value());
     LitMesh lit;
-    add_lit_quad(lit, {LitVertex{{0, 0}, {0, 0, 0}, {0, 1}}, LitVertex{{1, 0}, {1, 0, 0}, {1, 1}},
-                       LitVertex{{1, 1}, {1, 0, -1}, {1, 0}}, LitVertex{{0, 1}, {0, 0, -1}, {0, 0}}},
+    add_lit_quad(lit,
+                 {LitVertex{{0, 0}, {0, 0, 0}, {0, 1}}, LitVertex{{1, 0}, {1, 0, 0}, {1, 1}},
+                  LitVertex{{1, 1}, {1, 0, -1}, {1, 0}}, LitVertex{{0, 1}, {0, 0, -1}, {0, 0}}},
                  glm::vec3(0, 1, 0));
     const std::optional<render::Mesh> mesh = finish_lit_mesh(std::move(lit));
     ASSERT_TRUE(mesh.has_value());

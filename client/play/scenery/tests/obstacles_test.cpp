@@ -122,8 +122,8 @@ TEST_F(ObstacleLooks, AZeroHeightLookSpawnsOnlyItsModelsAndKeepsTheNextLooksNumb
     EXPECT_EQ(app.material_of(app.named("pillar top").at(0)).base_color_texture,
               render::Handle<render::Image>{});
     // Models carry their obstacle, block the camera and repeat their animation.
-    for (const auto& [path, obstacle] :
-         std::vector<std::pair<std::string, std::size_t>>{{"doodads/stone.mdx", 1}, {"doodads/brazier.mdx", 0}}) {
+    for (const auto& [path, obstacle] : std::vector<std::pair<std::string, std::size_t>>{
+             {"doodads/stone.mdx", 1}, {"doodads/brazier.mdx", 0}}) {
         const Entity placed = app.named(path).at(0);
         EXPECT_EQ(world.get<ObstacleVisual>(placed)->obstacle, obstacle);
         EXPECT_TRUE(world.has<BlocksCamera>(placed));
@@ -142,10 +142,10 @@ TEST_F(ObstacleLooks, FloorsTileTerrainAtlasesTheManifestKnowsAndSpawnTopBeforeS
     const std::vector<Case> cases = {
         {"a known atlas is tiled", std::string(art::scenery_narrow_atlas_path),
          std::string(art::scenery_narrow_atlas_path), true, true},
-        {"an atlas missing from the manifest is not", std::string("fixtures/terrainart/missing.dds"),
-         std::nullopt, false, false},
-        {"a cliff is never tiled", std::nullopt, std::string(art::scenery_cliff_path),
-         false, false},
+        {"an atlas missing from the manifest is not",
+         std::string("fixtures/terrainart/missing.dds"), std::nullopt, false, false},
+        {"a cliff is never tiled", std::nullopt, std::string(art::scenery_cliff_path), false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,7 +189,9 @@ TEST_F(ObstacleLooks, AFloorLookWithoutASurfaceSpawnsOnlyItsModels) {
     scenery.floors = {bridge};
     app.build(scenery);
     const std::vector<std::string> names = app.mesh_names();
-    EXPECT_EQ(std::ranges::count_if(names, [](const std::string& n) { return n.starts_with("floor"); }), 0);
+    EXPECT_EQ(
+        std::ranges::count_if(names, [](const std::string& n) { return n.starts_with("floor"); }),
+        0);
     const Entity placed = app.named("doodads/bridge.mdx").at(0);
     EXPECT_FALSE(app.world().has<ObstacleVisual>(placed));
     EXPECT_FALSE(app.world().has<BlocksCamera>(placed));

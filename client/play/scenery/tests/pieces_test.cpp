@@ -65,14 +65,17 @@ using testing::wide_tiles;
     return (a + b + c) / 3.0f;
 }
 
-[[nodiscard]] std::size_t triangles(const render::Mesh& mesh) { return indices_of(mesh).size() / 3; }
+[[nodiscard]] std::size_t triangles(const render::Mesh& mesh) {
+    return indices_of(mesh).size() / 3;
+}
 
 TEST(TubeMesh, HasRoundedHalfOfItsLengthInSegmentsOfTwelveQuadsAndACap) {
     struct Case {
         float length;
         std::size_t segments;
     };
-    for (const Case c : {Case{7.6f, 4}, Case{0.9f, 1}, Case{0.2f, 1}, Case{3.0f, 2}, Case{5.0f, 3}}) {
+    for (const Case c :
+         {Case{7.6f, 4}, Case{0.9f, 1}, Case{0.2f, 1}, Case{3.0f, 2}, Case{5.0f, 3}}) {
         const std::optional<render::Mesh> mesh = tube_mesh(tube_along_x(c.length), std::nullopt);
         ASSERT_TRUE(mesh.has_value()) << c.length;
         EXPECT_EQ(triangles(*mesh), c.segments * 24 + 12) << c.length;
@@ -289,8 +292,8 @@ TEST_F(Pieces, SpawnInOrderWithTheirNamesAndPlainMaterials) {
 }
 
 TEST_F(Pieces, APoolKeepsOnlyTheFramesTheManifestHasInOrder) {
-    content::scenery::CheckedPool pool{.basin = {content::convex::Circle{{0.0f, 0.0f}, 2.0f}, 0.0f, 1.0f},
-                                      .frames = {}};
+    content::scenery::CheckedPool pool{
+        .basin = {content::convex::Circle{{0.0f, 0.0f}, 2.0f}, 0.0f, 1.0f}, .frames = {}};
     pool.frames = {"fixtures/water/water06.dds", "fixtures/water/water07.dds",
                    "fixtures/water/water08.dds", std::string(art::scenery_sky_path)};
     content::scenery::CheckedPool dry{.basin = pool.basin, .frames = {"fixtures/water/none.dds"}};
@@ -304,10 +307,11 @@ TEST_F(Pieces, APoolKeepsOnlyTheFramesTheManifestHasInOrder) {
 }
 
 TEST(DecalMesh, ACircleBandIsARingItsWidthInsideTheCircle) {
-    const content::scenery::CheckedDecal decal{.shape = content::convex::Circle{{3.0f, -2.0f}, 5.0f},
-                                               .texture = "",
-                                               .elevation = 1.82f,
-                                               .band = 0.6f};
+    const content::scenery::CheckedDecal decal{
+        .shape = content::convex::Circle{{3.0f, -2.0f}, 5.0f},
+        .texture = "",
+        .elevation = 1.82f,
+        .band = 0.6f};
     EXPECT_EQ(obstacle_outline(decal.shape).size(), 48u);
     const render::Mesh mesh = decal_mesh(decal, std::nullopt);
     ASSERT_GT(triangles(mesh), 0u);
@@ -333,7 +337,8 @@ TEST(DecalMesh, BandsAreMitredInsideCounterClockwiseOutlinesAndOutsideClockwiseO
     const std::vector<Vec2> square{{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     // Mitred: the corners move 0.25 m along both axes, not 0.25 m along the diagonal.
     const std::vector<Vec2> inward = band_inset(square, 0.25f);
-    const std::vector<Vec2> want_in{{-0.75f, -0.75f}, {0.75f, -0.75f}, {0.75f, 0.75f}, {-0.75f, 0.75f}};
+    const std::vector<Vec2> want_in{
+        {-0.75f, -0.75f}, {0.75f, -0.75f}, {0.75f, 0.75f}, {-0.75f, 0.75f}};
     std::vector<Vec2> clockwise(square.rbegin(), square.rend());
     const std::vector<Vec2> outward = band_inset(clockwise, 0.25f);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -348,8 +353,11 @@ TEST(DecalMesh, BandsAreMitredInsideCounterClockwiseOutlinesAndOutsideClockwiseO
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
     }
     // The clockwise decal's faces still look up.
-    const render::Mesh mesh = decal_mesh(
-        {.shape = content::convex::Polygon{clockwise}, .texture = "", .elevation = 0.0f, .band = 0.25f}, std::nullopt);
+    const render::Mesh mesh = decal_mesh({.shape = content::convex::Polygon{clockwise},
+                                          .texture = "",
+                                          .elevation = 0.0f,
+                                          .band = 0.25f},
+                                         std::nullopt);
     float farthest = 0.0f;
     for (std::size_t t = 0; t < triangles(mesh); ++t) {
         EXPECT_GT(face_normal(mesh, t).y, 0.0f);
@@ -529,7 +537,8 @@ TEST(PoolMesh, IsAFanFromTheMeanFacingUpWithArenaUvs) {
         EXPECT_FLOAT_EQ(p.y, -0.25f);
     }
     const std::vector<Vec2> square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    for (const std::vector<Vec2>& outline : {square, std::vector<Vec2>(square.rbegin(), square.rend())}) {
+    for (const std::vector<Vec2>& outline :
+         {square, std::vector<Vec2>(square.rbegin(), square.rend())}) {
         const render::Mesh mesh = pool_mesh(content::convex::Polygon{outline}, 0.0f);
         EXPECT_EQ(triangles(mesh), 4u);
         for (std::size_t t = 0; t < triangles(mesh); ++t) {
@@ -547,9 +556,10 @@ TEST(WaterFrame, CountsFifteenFramesASecondRoundItsFrames) {
         std::size_t count;
         std::size_t frame;
     };
-    for (const Case c : {Case{1.0f, 45, 15}, Case{3.0f, 45, 0}, Case{2.99f, 45, 44},
-                         Case{6.5f, 45, 97 % 45}, Case{3.0f, 43, 45 % 43}, Case{0.0f, 1, 0},
-                         Case{-2.0f, 45, 0}, Case{5.0f, 0, 0}, Case{1e30f, 45, 18446744073709551615ull % 45}}) {
+    for (const Case c :
+         {Case{1.0f, 45, 15}, Case{3.0f, 45, 0}, Case{2.99f, 45, 44}, Case{6.5f, 45, 97 % 45},
+          Case{3.0f, 43, 45 % 43}, Case{0.0f, 1, 0}, Case{-2.0f, 45, 0}, Case{5.0f, 0, 0},
+          Case{1e30f, 45, 18446744073709551615ull % 45}}) {
         EXPECT_EQ(water_frame(c.elapsed, c.count), c.frame) << c.elapsed << " " << c.count;
     }
 }

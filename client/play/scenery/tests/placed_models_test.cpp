@@ -110,8 +110,8 @@ TEST_F(PlacedModels, ALightAndItsFlameComeBeforeTheModelAtTheirPlaces) {
             const Lamp& lamp = *world.get<Lamp>(light);
             EXPECT_TRUE(lamp.flame);
             expect_placed_near(lamp.position, {10, 2.2f, -5});
-            EXPECT_NEAR(lamp.phase, std::fabs(std::sin(78.233f * -5.0f + 12.9898f * 10.0f)) * 100.0f,
-                        1e-3f);
+            EXPECT_NEAR(lamp.phase,
+                        std::fabs(std::sin(78.233f * -5.0f + 12.9898f * 10.0f)) * 100.0f, 1e-3f);
             EXPECT_TRUE(world.has<MatchScenery>(light));
         }
         if (c.flames == 1) {
@@ -160,7 +160,8 @@ TEST_F(PlacedModels, TheModelFacesItsWayAtItsScaleWithItsRequest) {
     EXPECT_TRUE(world.get<wc3::Wc3Animation>(plain)->repeat);
 }
 
-[[nodiscard]] Placement npc_at(content::Vec2 position, std::string model = "war3.w3mod/units/human/peasant.mdx") {
+[[nodiscard]] Placement npc_at(content::Vec2 position,
+                               std::string model = "war3.w3mod/units/human/peasant.mdx") {
     Placement placed;
     placed.model = std::move(model);
     placed.position = position;
@@ -196,9 +197,9 @@ TEST_F(PlacedModels, AWorldBuildMakesANpcOfAPlacementWithOne) {
     EXPECT_EQ(motion->idle, std::optional<std::string>("Stand 2"));
     EXPECT_TRUE(motion->turns);
     ASSERT_TRUE(motion->patrol.has_value());
-    EXPECT_EQ(*motion->patrol,
-              content::scenery::build_patrol_plan({4.0f, -6.0f}, 180.0f, *placed.npc->walk,
-                                                  content::scenery::patrol_seed("Old Tom", {4.0f, -6.0f})));
+    EXPECT_EQ(*motion->patrol, content::scenery::build_patrol_plan(
+                                   {4.0f, -6.0f}, 180.0f, *placed.npc->walk,
+                                   content::scenery::patrol_seed("Old Tom", {4.0f, -6.0f})));
     // The motion chooses the NPC's sequences: the "stand" request is dropped.
     EXPECT_FALSE(world.has<wc3::PlaySequence>(model));
 }

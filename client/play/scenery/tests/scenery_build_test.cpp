@@ -49,7 +49,8 @@ TEST(SunDirection, FollowsAzimuthAndElevationWithItsUpVectorOverhead) {
         {90.0f, 0.0f, {0, 0, 1}, {0, 1, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "azimuth " << c.azimuth << ", elevation " << c.elevation);
+        SCOPED_TRACE(::testing::Message()
+                     << "azimuth " << c.azimuth << ", elevation " << c.elevation);
         expect_direction_near(sun_direction(c.azimuth, c.elevation), c.travels);
         const transform::Transform placed = sun_transform(c.azimuth, c.elevation);
         EXPECT_EQ(placed.translation, glm::vec3(0.0f));

@@ -57,7 +57,9 @@ protected:
         ASSERT_FALSE(pool.is_null());
     }
     [[nodiscard]] const Water& water() { return *s.world().get<Water>(pool); }
-    [[nodiscard]] render::RenderWorld& render() { return s.world().resource<render::RenderWorld>(); }
+    [[nodiscard]] render::RenderWorld& render() {
+        return s.world().resource<render::RenderWorld>();
+    }
     /// The index in the pool's frames of the texture its material shows now.
     [[nodiscard]] std::ptrdiff_t shown() {
         const auto& frames = water().frames;
@@ -120,8 +122,8 @@ TEST(WaterLifeSingle, OneFramePoolsAndDryPoolsAreLeftAlone) {
     }
 }
 
-const std::string sky_text =
-    fmt::format(R"(sky: Some(Sky(texture: "{}", tint: (0.45, 0.55, 0.7))),)", art::scenery_sky_path);
+const std::string sky_text = fmt::format(
+    R"(sky: Some(Sky(texture: "{}", tint: (0.45, 0.55, 0.7))),)", art::scenery_sky_path);
 
 class SkyLife : public ::testing::Test {
 protected:
@@ -140,14 +142,19 @@ protected:
         ASSERT_FALSE(sky.is_null());
         ASSERT_FALSE(haze_entity.is_null());
     }
-    [[nodiscard]] glm::vec3 at(Entity e) { return s.world().get<transform::Transform>(e)->translation; }
+    [[nodiscard]] glm::vec3 at(Entity e) {
+        return s.world().get<transform::Transform>(e)->translation;
+    }
     void move_camera(glm::vec3 to) {
         s.world().get_mut<transform::Transform>(camera)->translation = to;
         // NOTE: the global transform the dome follows is brought up to date after the update.
         s.frames(2);
     }
-    [[nodiscard]] render::RenderWorld& render() { return s.world().resource<render::RenderWorld>(); }
-    [[nodiscard]] const render::StandardMaterial& material(render::Handle<render::StandardMaterial> m) {
+    [[nodiscard]] render::RenderWorld& render() {
+        return s.world().resource<render::RenderWorld>();
+    }
+    [[nodiscard]] const render::StandardMaterial& material(
+        render::Handle<render::StandardMaterial> m) {
         return *render().materials.get(m);
     }
 

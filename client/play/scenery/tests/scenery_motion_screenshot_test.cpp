@@ -48,7 +48,9 @@ public:
         app.add_plugins(MinimalPlugins{}, transform::TransformPlugin{}, render::RenderPlugin{});
         clock = &use_manual_clock(app);
     }
-    [[nodiscard]] render::RenderWorld& render() { return app.world().resource<render::RenderWorld>(); }
+    [[nodiscard]] render::RenderWorld& render() {
+        return app.world().resource<render::RenderWorld>();
+    }
     void camera(glm::vec3 eye, glm::vec3 target) {
         render::Camera camera;
         camera.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
@@ -96,8 +98,9 @@ constexpr float blade_height = 1.0f;
 /// the tip marked 2 + its height, as the scenery's grass marks them.
 void add_blade(render::Mesh& mesh, glm::vec3 root) {
     const auto first = static_cast<std::uint32_t>(mesh.positions.size());
-    mesh.positions.insert(mesh.positions.end(), {root - glm::vec3(0.12f, 0, 0), root + glm::vec3(0.12f, 0, 0),
-                                                 root + glm::vec3(0, blade_height, 0)});
+    mesh.positions.insert(mesh.positions.end(),
+                          {root - glm::vec3(0.12f, 0, 0), root + glm::vec3(0.12f, 0, 0),
+                           root + glm::vec3(0, blade_height, 0)});
     mesh.normals.insert(mesh.normals.end(), 3, glm::vec3(0, 0, 1));
     mesh.uv0.insert(mesh.uv0.end(), 3, glm::vec2(0.0f));
     mesh.colors.insert(mesh.colors.end(), {glm::vec4(1, 1, 1, 2.0f), glm::vec4(1, 1, 1, 2.0f),
@@ -114,7 +117,8 @@ void add_blade(render::Mesh& mesh, glm::vec3 root) {
 /// The topmost green pixel within `half` columns of `column`, or none.
 [[nodiscard]] std::optional<glm::ivec2> top_green(const render::Image& shot, int column, int half) {
     for (int y = 0; y < static_cast<int>(shot.height); ++y) {
-        for (int x = std::max(0, column - half); x <= std::min<int>(shot.width - 1, column + half); ++x) {
+        for (int x = std::max(0, column - half); x <= std::min<int>(shot.width - 1, column + half);
+             ++x) {
             if (is_green(client::test::pixel_at(shot, x, y))) {
                 return glm::ivec2(x, y);
             }
@@ -183,11 +187,16 @@ TEST(GrassMotionScreenshot, BladesBendAsTheVertexStageSaysAndSinkFarAway) {
 
     // The middle blade shows; the far one lies under the ground.
     const glm::ivec2 middle_foot = picture.project(scene.render(), middle_root);
-    const glm::ivec2 middle_top = picture.project(scene.render(), middle_root + glm::vec3(0, blade_height, 0));
-    EXPECT_GT(greens_in(first, {middle_top.x - 12, middle_top.y - 4}, {middle_foot.x + 12, middle_foot.y}), 10);
+    const glm::ivec2 middle_top =
+        picture.project(scene.render(), middle_root + glm::vec3(0, blade_height, 0));
+    EXPECT_GT(greens_in(first, {middle_top.x - 12, middle_top.y - 4},
+                        {middle_foot.x + 12, middle_foot.y}),
+              10);
     const glm::ivec2 far_foot = picture.project(scene.render(), far_root);
-    const glm::ivec2 far_top = picture.project(scene.render(), far_root + glm::vec3(0, blade_height, 0));
-    EXPECT_EQ(greens_in(first, {far_top.x - 10, far_top.y - 4}, {far_foot.x + 10, far_foot.y + 2}), 0);
+    const glm::ivec2 far_top =
+        picture.project(scene.render(), far_root + glm::vec3(0, blade_height, 0));
+    EXPECT_EQ(greens_in(first, {far_top.x - 10, far_top.y - 4}, {far_foot.x + 10, far_foot.y + 2}),
+              0);
 }
 
 /// The spread of brightness (standard deviation of the channel mean) over a square.

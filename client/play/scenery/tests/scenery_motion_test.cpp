@@ -50,8 +50,12 @@ public:
     }
     /// Runs frames until `seconds` more have passed on the frame clock.
     void run_for(double seconds) { testing::run_clock_for(app, *clock, seconds); }
-    [[nodiscard]] float elapsed() { return static_cast<float>(app.world().resource<Time>().elapsed_secs()); }
-    [[nodiscard]] render::RenderWorld& render() { return app.world().resource<render::RenderWorld>(); }
+    [[nodiscard]] float elapsed() {
+        return static_cast<float>(app.world().resource<Time>().elapsed_secs());
+    }
+    [[nodiscard]] render::RenderWorld& render() {
+        return app.world().resource<render::RenderWorld>();
+    }
     template <class T>
     [[nodiscard]] const T& get(Entity e) {
         return *app.world().get<T>(e);
@@ -74,7 +78,8 @@ TEST(LampFlicker, ALampThatIsNoFlameOnlyBreathesAtItsPlace) {
 }
 
 TEST(LampFlicker, AFlameStaysWithinAQuarterOfItsIntensityAndATenthOfAMetre) {
-    const Lamp flame{.intensity = 500.0f, .position = {-4.0f, 1.5f, 7.0f}, .phase = 37.5f, .flame = true};
+    const Lamp flame{
+        .intensity = 500.0f, .position = {-4.0f, 1.5f, 7.0f}, .phase = 37.5f, .flame = true};
     float least = 2.0f;
     float most = 0.0f;
     for (int step = 0; step < 4000; ++step) {
@@ -97,8 +102,9 @@ TEST(LampFlicker, EveryLampBurnsAtItsIntensityTimesTheLampLevelOutOfStepWithTheO
     const auto spawn = [&](float phase, bool flame) {
         render::PointLight light;
         light.intensity = 1.0f;
-        return m.app.world().spawn(Lamp{.intensity = 600.0f, .position = {2, 3, 4}, .phase = phase, .flame = flame},
-                                   light, transform::Transform::from_xyz(0, 0, 0));
+        return m.app.world().spawn(
+            Lamp{.intensity = 600.0f, .position = {2, 3, 4}, .phase = phase, .flame = flame}, light,
+            transform::Transform::from_xyz(0, 0, 0));
     };
     const Entity first = spawn(0.0f, true);
     const Entity second = spawn(41.0f, true);
@@ -108,7 +114,8 @@ TEST(LampFlicker, EveryLampBurnsAtItsIntensityTimesTheLampLevelOutOfStepWithTheO
     const auto intensity = [&](Entity e) { return m.get<render::PointLight>(e).intensity; };
     EXPECT_NEAR(intensity(first), 600.0f * lamp_flicker(m.get<Lamp>(first), t).factor, 1e-2f);
     EXPECT_NE(intensity(first), intensity(second));
-    EXPECT_EQ(m.get<transform::Transform>(first).translation, lamp_flicker(m.get<Lamp>(first), t).translation);
+    EXPECT_EQ(m.get<transform::Transform>(first).translation,
+              lamp_flicker(m.get<Lamp>(first), t).translation);
     EXPECT_EQ(m.get<transform::Transform>(cold).translation, glm::vec3(2, 3, 4));
 
     // At night in the town: 1.8 times as bright at the same flicker.
@@ -244,8 +251,8 @@ TEST(MoteDrift, MotesFollowTheClockAndFaceTheFirstWorldCamera) {
     const transform::Transform& placed = m.get<transform::Transform>(speck);
     EXPECT_EQ(placed.translation, want.translation);
     EXPECT_EQ(placed.scale, glm::vec3(want.scale));
-    const glm::quat facing =
-        glm::angleAxis(0.7f, glm::vec3(0, 1, 0)) * glm::angleAxis(std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
+    const glm::quat facing = glm::angleAxis(0.7f, glm::vec3(0, 1, 0)) *
+                             glm::angleAxis(std::numbers::pi_v<float> / 2.0f, glm::vec3(1, 0, 0));
     EXPECT_NEAR(std::abs(glm::dot(placed.rotation, facing)), 1.0f, 1e-5f);
 }
 
@@ -280,7 +287,8 @@ TEST_F(NearGrass, PatchesNearerThanTwentyFourMetresAreShown) {
     EXPECT_FALSE(shown(at_edge));
     EXPECT_TRUE(shown(inside));
     EXPECT_FALSE(shown(corner));
-    EXPECT_EQ(grass_distance(GrassPatch{{20, 20}, {28, 28}, true}, 0.0f, 0.0f), std::hypot(20.0f, 20.0f));
+    EXPECT_EQ(grass_distance(GrassPatch{{20, 20}, {28, 28}, true}, 0.0f, 0.0f),
+              std::hypot(20.0f, 20.0f));
 }
 
 TEST_F(NearGrass, TheSettingOrAnUnclearCameraHidesManagedPatchesAndLeavesTheOthers) {

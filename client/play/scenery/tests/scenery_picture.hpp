@@ -72,7 +72,8 @@ public:
 
     /// The pixel at which world point `p` shows through the world's first camera.
     [[nodiscard]] glm::ivec2 project(const render::RenderWorld& world, glm::vec3 p) const {
-        const std::optional<glm::vec2> at = render::world_to_viewport(world.cameras.at(0), size_, p);
+        const std::optional<glm::vec2> at =
+            render::world_to_viewport(world.cameras.at(0), size_, p);
         EXPECT_TRUE(at.has_value());
         return at ? glm::ivec2(*at) : glm::ivec2(0);
     }

@@ -2,8 +2,9 @@
 // The scenery plugin's fixture: a headless app with the app states, the settings, the colour
 // grade, no game connection, the model plugin serving the scenery fixture pack, a content
 // pack of eight small arena maps (map 0 named after the fixture pack's lightmaps, map 4 with
-// floors, map 5 with none), one scenery text per arena, and the scenery and floors plugins. Probes count the
-// frames in which `WorldScenery` was written (the parses) and the suns the builds spawned.
+// floors, map 5 with none), one scenery text per arena, and the scenery and floors plugins. Probes
+// count the frames in which `WorldScenery` was written (the parses) and the suns the builds
+// spawned.
 //
 //     SceneryWorld s;
 //     s.enter(AppState::Town, 2);
@@ -58,7 +59,8 @@ inline constexpr std::uint8_t bare_map = 5;
 [[nodiscard]] inline std::vector<content::CheckedFloor> fixture_floors() {
     content::CheckedFloor deck;
     deck.name = "deck";
-    deck.shape = content::convex::Polygon{{{-2.0f, -2.0f}, {2.0f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}}};
+    deck.shape =
+        content::convex::Polygon{{{-2.0f, -2.0f}, {2.0f, -2.0f}, {2.0f, 2.0f}, {-2.0f, 2.0f}}};
     deck.height = content::height::Flat{3.0f};
     deck.underside = 0.4f;
     content::CheckedFloor step;
@@ -67,7 +69,8 @@ inline constexpr std::uint8_t bare_map = 5;
     step.height = content::height::Flat{0.5f};
     content::CheckedFloor ramp;
     ramp.name = "ramp";
-    ramp.shape = content::convex::Polygon{{{6.0f, -1.0f}, {10.0f, -1.0f}, {10.0f, 1.0f}, {6.0f, 1.0f}}};
+    ramp.shape =
+        content::convex::Polygon{{{6.0f, -1.0f}, {10.0f, -1.0f}, {10.0f, 1.0f}, {6.0f, 1.0f}}};
     ramp.height = content::height::Ramp{{6.0f, 0.0f}, {10.0f, 0.0f}, 0.5f, 2.5f};
     return {deck, step, ramp};
 }
@@ -103,7 +106,8 @@ inline void probe_parses(ecs::Res<WorldScenery> parsed, ecs::ResMut<Probed> prob
     }
 }
 
-inline void probe_spawns(ecs::Query<ecs::Entity, ecs::Added<Sun>> suns, ecs::ResMut<Probed> probed) {
+inline void probe_spawns(ecs::Query<ecs::Entity, ecs::Added<Sun>> suns,
+                         ecs::ResMut<Probed> probed) {
     for ([[maybe_unused]] ecs::Entity sun : suns) {
         ++probed->spawns;
     }
@@ -205,7 +209,8 @@ public:
         return n;
     }
     /// The names of the entities that show a mesh with `material`, sorted.
-    [[nodiscard]] std::vector<std::string> shown_with(render::Handle<render::StandardMaterial> material) {
+    [[nodiscard]] std::vector<std::string> shown_with(
+        render::Handle<render::StandardMaterial> material) {
         std::vector<std::string> names;
         for (auto [name, shown] :
              world().query<const ecs::Name&, const render::MeshMaterial3d&>()) {

@@ -47,7 +47,8 @@ void expect_shaft_near(glm::vec3 got, glm::vec3 want, float within = shaft_toler
 }
 
 TEST(Spike, ItsRimAndTipStandWhereThePointSays) {
-    const content::scenery::Spike spike{.length = 4.5f, .radius = 0.2f, .point = 1.2f, .texture = "x"};
+    const content::scenery::Spike spike{
+        .length = 4.5f, .radius = 0.2f, .point = 1.2f, .texture = "x"};
     const render::Mesh mesh = spike_mesh(spike);
     // 22 wall vertices, then 10 triangles of three.
     ASSERT_EQ(mesh.positions.size(), 22u + 30u);
@@ -64,8 +65,10 @@ TEST(Spike, ItsRimAndTipStandWhereThePointSays) {
         const glm::vec3 a = mesh.positions[indices[t]];
         const glm::vec3 turn = glm::cross(mesh.positions[indices[t + 1]] - a,
                                           mesh.positions[indices[t + 2]] - a);
-        const glm::vec3 centre = (a + mesh.positions[indices[t + 1]] + mesh.positions[indices[t + 2]]) / 3.0f;
-        EXPECT_GT(glm::dot(turn, glm::vec3(centre.x, 0.0f, centre.z)), 0.0f) << "triangle " << t / 3;
+        const glm::vec3 centre =
+            (a + mesh.positions[indices[t + 1]] + mesh.positions[indices[t + 2]]) / 3.0f;
+        EXPECT_GT(glm::dot(turn, glm::vec3(centre.x, 0.0f, centre.z)), 0.0f)
+            << "triangle " << t / 3;
     }
 }
 
@@ -101,7 +104,9 @@ TEST(Shaft, TheGlowStretchesAlongALowBeamUpToTwice) {
         glm::vec2 along;
     };
     const std::vector<Case> cases = {
-        {78.0f, 1.0f / std::sin(glm::radians(78.0f)), {std::cos(glm::radians(30.0f)), std::sin(glm::radians(30.0f))}},
+        {78.0f,
+         1.0f / std::sin(glm::radians(78.0f)),
+         {std::cos(glm::radians(30.0f)), std::sin(glm::radians(30.0f))}},
         {20.0f, 2.0f, {std::cos(glm::radians(30.0f)), std::sin(glm::radians(30.0f))}},
         {90.0f, 1.0f, {1.0f, 0.0f}},
     };

@@ -42,7 +42,8 @@ TEST(SkyDomeMesh, MapsTheImageAroundTheViewerWithTheHorizonAcrossItsMiddle) {
         std::size_t k;
         float u;
     };
-    for (const Case c : {Case{0, 0.9999f}, Case{64, 0.9999f}, Case{8, 0.49995f}, Case{16, 0.0001f}}) {
+    for (const Case c :
+         {Case{0, 0.9999f}, Case{64, 0.9999f}, Case{8, 0.49995f}, Case{16, 0.0001f}}) {
         EXPECT_NEAR(dome.uv0[at(6, c.k)].x, c.u, 2e-6f) << "vertex " << c.k;
     }
     EXPECT_LT(glm::length(dome.positions[at(6, 0)] - dome.positions[at(6, 64)]), 0.001f);

@@ -24,8 +24,8 @@ TEST(SurfaceGrain, EveryOctaveTilesAcrossBothEdges) {
         std::uint32_t period;
         std::uint32_t seed;
     };
-    for (const Octave o : {Octave{8, 32, 0u}, Octave{4, 64, 0xC2B2AE3Du}, Octave{2, 128, 0x85655C7Au},
-                           Octave{1, 256, 0x48180AB7u}}) {
+    for (const Octave o : {Octave{8, 32, 0u}, Octave{4, 64, 0xC2B2AE3Du},
+                           Octave{2, 128, 0x85655C7Au}, Octave{1, 256, 0x48180AB7u}}) {
         for (std::uint32_t along = 0; along < grain_size; along += 17) {
             // Texel 256 is texel 0 again: the lattice wraps at the period.
             EXPECT_EQ(grain_octave(grain_size, along, o.cell, o.period, o.seed),
@@ -105,7 +105,8 @@ TEST(SurfaceGrain, IsMadeOnlyWhenTheGrainPatchIsInPlace) {
         const SurfaceGrain* grain = app.world().get_resource<SurfaceGrain>();
         ASSERT_EQ(grain != nullptr, patched);
         if (grain != nullptr) {
-            const render::Image* image = app.world().resource<render::RenderWorld>().images.get(grain->image);
+            const render::Image* image =
+                app.world().resource<render::RenderWorld>().images.get(grain->image);
             ASSERT_NE(image, nullptr);
             EXPECT_EQ(image->width, grain_size);
         }

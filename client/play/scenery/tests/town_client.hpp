@@ -128,8 +128,8 @@ inline constexpr std::chrono::milliseconds town_frame_step{40};
     return ::testing::AssertionSuccess();
 }
 
-/// The tick (from the world's start) from which the town scenario's people stand still: Bo's walk and jump and
-/// Cleric's catch are over by then.
+/// The tick (from the world's start) from which the town scenario's people stand still: Bo's walk
+/// and jump and Cleric's catch are over by then.
 inline constexpr std::uint64_t town_still_tick = 150;
 
 struct TownClient {

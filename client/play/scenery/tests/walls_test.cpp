@@ -70,10 +70,12 @@ TEST(EdgeWall, OpeningsDropTheSegmentsWhoseMiddlesLieInside) {
     }
     const EdgeWallMeshes closed = edge_wall_meshes(wall, {});
     EXPECT_EQ(closed.inside.indices.size(), 192u * 6);
-    const auto [low_u, high_u] = std::ranges::minmax(closed.inside.uv0, {}, [](glm::vec2 uv) { return uv.x; });
+    const auto [low_u, high_u] =
+        std::ranges::minmax(closed.inside.uv0, {}, [](glm::vec2 uv) { return uv.x; });
     EXPECT_EQ(low_u.x, 0.0f);
     EXPECT_NEAR(high_u.x, 46.552f, 1e-5f);
-    const auto [low_l, high_l] = std::ranges::minmax(closed.inside.uv1, {}, [](glm::vec2 uv) { return uv.x; });
+    const auto [low_l, high_l] =
+        std::ranges::minmax(closed.inside.uv1, {}, [](glm::vec2 uv) { return uv.x; });
     EXPECT_EQ(low_l.x, 0.0f);
     EXPECT_EQ(high_l.x, 1.0f);
     // The inside faces the centre.
@@ -137,7 +139,8 @@ TEST(Ceiling, AnUntexturedSquareIsOneSlab) {
     const LitMesh slab = ceiling_slab(ceiling, std::nullopt);
     // Underside and top fans of two triangles, four side quads.
     EXPECT_EQ(slab.indices.size(), (2u + 2u + 8u) * 3);
-    const auto [low, high] = std::ranges::minmax(slab.positions, {}, [](glm::vec3 p) { return p.y; });
+    const auto [low, high] =
+        std::ranges::minmax(slab.positions, {}, [](glm::vec3 p) { return p.y; });
     EXPECT_EQ(low.y, 4.0f);
     EXPECT_NEAR(high.y, 4.4f, 1e-6f);
     float side_u = 0.0f;
@@ -176,7 +179,8 @@ TEST_F(WallPieces, RunsCeilingsAndModelsAreSpawnedWithTheirMarks) {
     content::scenery::Placement lever;
     lever.model = "doodads/lever.mdx";
     lever.elevation = 0.5f;
-    scenery.ready_buttons = {{.model = lever, .press_sequence = "death", .team = 300, .point = {3, 4}}};
+    scenery.ready_buttons = {
+        {.model = lever, .press_sequence = "death", .team = 300, .point = {3, 4}}};
     content::scenery::Placement prop;
     prop.model = "doodads/crate.mdx";
     scenery.props = {prop};

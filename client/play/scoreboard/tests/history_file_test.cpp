@@ -163,9 +163,10 @@ TEST(HistoryFile, WhatIsWrittenReadsBackTheSame) {
     full.interrupts = 5;
     full.killing_blows = 6;
     full.rating = std::pair<std::uint16_t, std::uint16_t>{65535, 0};
-    const Kept kept{"ann\u00e9@x",
-                    {kept_match(0, std::nullopt),
-                     kept_match(UINT64_MAX, std::uint8_t{255}, {kept_hero("", std::nullopt, 0), full})}};
+    const Kept kept{
+        "ann\u00e9@x",
+        {kept_match(0, std::nullopt),
+         kept_match(UINT64_MAX, std::uint8_t{255}, {kept_hero("", std::nullopt, 0), full})}};
     std::expected<Kept, std::string> again = read_kept_history(write_kept_history(kept));
     ASSERT_TRUE(again.has_value()) << again.error();
     EXPECT_EQ(*again, kept);

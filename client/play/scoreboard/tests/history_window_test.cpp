@@ -378,8 +378,8 @@ TEST_F(HistoryWindowTest, TheNewestRowWatchesTheKeptRecordingWhenItIsThatMatchs)
         std::vector<ecs::Entity> watch;
         for (auto [entity, name] : app.world().query<ecs::Entity, const ecs::Name&>()) {
             const ecs::Parent* parent = app.world().get<ecs::Parent>(entity);
-            const ecs::Parent* row = parent != nullptr ? app.world().get<ecs::Parent>(parent->entity)
-                                                       : nullptr;
+            const ecs::Parent* row =
+                parent != nullptr ? app.world().get<ecs::Parent>(parent->entity) : nullptr;
             if (name.value == "Watch Replay" && row != nullptr && row->entity == shown[0]) {
                 watch.push_back(entity);
             }

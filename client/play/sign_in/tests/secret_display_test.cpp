@@ -53,7 +53,8 @@ protected:
     World& world() { return app.world(); }
     /// Advances the clock by `seconds` (in steps the clock accepts) and runs a frame.
     void frame(double seconds = 0.01) {
-        const auto step = std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+        const auto step =
+            std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
         clock->advance(step);
         app.update();
     }

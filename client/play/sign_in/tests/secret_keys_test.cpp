@@ -384,7 +384,8 @@ TEST(SecretKeyRules, ApplySecretKeyWithoutAnApp) {
               KeyOutcome::PasteRequested);
     EXPECT_EQ(apply_secret_key(secret, Field::Confirm, v, "v", {true, true}), KeyOutcome::Handled);
     EXPECT_EQ(secret.text, "v");
-    const input::KeyboardInput other{KeyCode::Unidentified, input::named_key(NamedKey::Unidentified)};
+    const input::KeyboardInput other{KeyCode::Unidentified,
+                                     input::named_key(NamedKey::Unidentified)};
     EXPECT_EQ(apply_secret_key(secret, Field::Confirm, other, std::nullopt, {}),
               KeyOutcome::Ignored);
     EXPECT_EQ(apply_secret_key(secret, Field::Confirm, other, "\u00df", {}), KeyOutcome::Handled);

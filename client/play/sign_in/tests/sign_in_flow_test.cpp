@@ -709,7 +709,8 @@ TEST(SignInFlow, AKeptSessionSignsInAtOnceWhileTheSecretServiceStalls) {
     // NOTE: kept by a start without a secret service: the token is in the file, and this
     // start moves it into the service, which never answers.
     ASSERT_TRUE(client::write_config_file(
-        "session", account::write_session(kept_session(site.url(), "ann@example.test", "kept-token"))));
+        "session",
+        account::write_session(kept_session(site.url(), "ann@example.test", "kept-token"))));
     StalledSecretService stalled;
     client.start();
     const auto started = std::chrono::steady_clock::now();

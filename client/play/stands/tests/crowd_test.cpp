@@ -81,7 +81,8 @@ struct AnimatedBody {
         wc3::ModelAsset figure = art::build_figure("figure", art::FigureShape{});
         model = figure;
         wc3::ModelInstance instance;
-        instance.model = app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(figure));
+        instance.model =
+            app.world().resource<asset::Assets<wc3::ModelAsset>>().add(std::move(figure));
         body = app.world().spawn(CrowdBody{}, wc3::Wc3Model{"figure.mdx", scale, 1.0f},
                                  std::move(instance));
     }

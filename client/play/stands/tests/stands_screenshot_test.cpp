@@ -129,7 +129,8 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
     }
 
     std::size_t shown_labels = 0;
-    for (auto [name, visibility] : s.world().query<const CrowdName&, const transform::Visibility&>()) {
+    for (auto [name, visibility] :
+         s.world().query<const CrowdName&, const transform::Visibility&>()) {
         shown_labels += visibility.mode != transform::Visibility::Mode::Hidden ? 1 : 0;
     }
     EXPECT_EQ(shown_labels, 3u);
@@ -140,7 +141,8 @@ TEST(StandsScreenshot, TheCrowdWithNamesTheCountAndTheStandsBarMatchTheReference
         renderer->read_target(pixels, render::WindowTarget{});
     ASSERT_TRUE(actual.has_value()) << actual.error();
     ASSERT_TRUE(render::write_png("stands_screen.png", *actual).has_value());
-    EXPECT_TRUE(vornhall::test::matches_reference(*actual, "client/play/stands/tests/data/stands.png", 8));
+    EXPECT_TRUE(
+        vornhall::test::matches_reference(*actual, "client/play/stands/tests/data/stands.png", 8));
 }
 
 }  // namespace stands_screenshot_test

@@ -271,14 +271,16 @@ TEST_F(StandsTest, TheQueueLineHidesWhileNotQueuedAndKeepsItsText) {
     const std::vector<std::string> shown = texts_with(true);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("8 players"), std::string::npos) << shown[0];
-    for (auto [marker, visibility] : c.world().query<const QueueText&, const transform::Visibility&>()) {
+    for (auto [marker, visibility] :
+         c.world().query<const QueueText&, const transform::Visibility&>()) {
         EXPECT_EQ(visibility.mode, transform::Visibility::Mode::Inherited);
     }
 
     c.res<QueueState>().state = queue_state::Idle{};
     c.frame();
     EXPECT_EQ(texts_with(true), shown);
-    for (auto [marker, visibility] : c.world().query<const QueueText&, const transform::Visibility&>()) {
+    for (auto [marker, visibility] :
+         c.world().query<const QueueText&, const transform::Visibility&>()) {
         EXPECT_EQ(visibility.mode, transform::Visibility::Mode::Hidden);
     }
 }

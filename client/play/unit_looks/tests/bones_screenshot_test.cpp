@@ -58,8 +58,8 @@ TEST(BonesScreenshot, FiveBonesCircleTheEnemyWarrior) {
     std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
     ASSERT_TRUE(actual.has_value()) << actual.error();
     ASSERT_TRUE(render::write_png("bones_screen.png", *actual).has_value());
-    EXPECT_TRUE(
-        vornhall::test::matches_reference(*actual, "client/play/unit_looks/tests/data/bones_screen.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/unit_looks/tests/data/bones_screen.png", 8));
 }
 
 }  // namespace bones_screenshot_test

@@ -270,8 +270,9 @@ TEST_F(Outlines, OnlyOpaqueMaskedAndCoverageMeshesTakeCopies) {
     const OutlineEntry& made = outlined().units.at(unit);
     ASSERT_EQ(made.copies.size(), 3u) << "the outline copies themselves are never copied";
     for (const auto& [mesh, copy] : made.copies) {
-        const Kind kind =
-            materials().get(app.world().get<render::MeshMaterial3d>(mesh)->material)->alpha_mode.kind;
+        const Kind kind = materials()
+                              .get(app.world().get<render::MeshMaterial3d>(mesh)->material)
+                              ->alpha_mode.kind;
         EXPECT_TRUE(kind == Kind::Opaque || kind == Kind::Mask || kind == Kind::AlphaToCoverage);
     }
 }

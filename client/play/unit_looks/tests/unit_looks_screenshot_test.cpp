@@ -100,8 +100,8 @@ TEST_F(UnitLooksScreenshot, AnOutlinedUnitsRimIsBrighterThanItsCentre) {
     EXPECT_NEAR(centre.g, client::test::srgb_byte(0.25f), 3.0f) << "the middle shows the ball";
     EXPECT_GT(rim.g, centre.g + 60) << "the rim is lit green (no session: a friend)";
     EXPECT_GT(rim.g, rim.b + 40);
-    EXPECT_TRUE(
-        vornhall::test::matches_reference(picture, "client/play/unit_looks/tests/data/outline_ball.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        picture, "client/play/unit_looks/tests/data/outline_ball.png", 8));
 }
 
 TEST_F(UnitLooksScreenshot, AVeiledBallShowsTheSandBehindItAndTheCloaksHaze) {
@@ -150,8 +150,8 @@ TEST_F(UnitLooksScreenshot, AVeiledBallShowsTheSandBehindItAndTheCloaksHaze) {
         }
     }
     EXPECT_GT(hazed, 200) << "the cloak changes how the ball looks";
-    EXPECT_TRUE(
-        vornhall::test::matches_reference(cloaked, "client/play/unit_looks/tests/data/cloaked_ball.png", 8));
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        cloaked, "client/play/unit_looks/tests/data/cloaked_ball.png", 8));
 }
 
 /// The scene's pack with one more aura that stealths its bearer; its id.

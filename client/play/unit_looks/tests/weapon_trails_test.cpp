@@ -69,8 +69,8 @@ protected:
         unnamed.color = {0.5f, 0.8f, 1.0f};
         f.visuals.classes[classes::mage].trail = unnamed;
         f.add_unit(enemy, {5.0f, 0.0f, 0.0f}, 1, classes::knight);
-        f.app.insert_resource(
-            TimeStep{std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 60))});
+        f.app.insert_resource(TimeStep{
+            std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / 60))});
     }
     /// Gives the unit's entity a built instance of `model`, posed at rest, playing `sequence`.
     Entity arm(std::uint16_t unit, wc3::ModelAsset model, std::uint64_t sequence = 0) {
@@ -82,7 +82,8 @@ protected:
         instance.poses.assign(model.nodes.size(), glm::mat4(1.0f));
         wc3::Wc3Animation animation;
         animation.sequence = sequence;
-        f.app.world().insert(entity, std::move(instance), animation, transform::InheritedVisibility{});
+        f.app.world().insert(entity, std::move(instance), animation,
+                             transform::InheritedVisibility{});
         return entity;
     }
     std::vector<Entity> ribbons() { return f.named("weapon trail"); }
@@ -155,7 +156,8 @@ TEST_F(WeaponTrails, AModelWithoutAUsableWeaponIsWarnedOfOnceAndGetsNoRibbon) {
         fresh.start();
         const Entity entity = fresh.unit_entity(bearer);
         wc3::ModelInstance instance;
-        instance.model = fresh.app.world().resource<asset::Assets<wc3::ModelAsset>>().add(blade_model(c.filter));
+        instance.model =
+            fresh.app.world().resource<asset::Assets<wc3::ModelAsset>>().add(blade_model(c.filter));
         fresh.app.world().insert(entity, std::move(instance), wc3::Wc3Animation{},
                                  transform::InheritedVisibility{});
         fresh.frames(4);
@@ -244,7 +246,8 @@ TEST_F(WeaponTrails, AMeshThatIsGoneIsWarnedOfOncePerRibbon) {
 }
 
 TEST(WeaponTrailMesh, TwoSamplesMakeFivePointsAndFourQuads) {
-    const std::vector<RibbonSample> samples = {{{0, 0, 0}, {0, 1, 0}, 1.0f}, {{1, 0, 0}, {1, 1, 0}, 1.1f}};
+    const std::vector<RibbonSample> samples = {{{0, 0, 0}, {0, 1, 0}, 1.0f},
+                                               {{1, 0, 0}, {1, 1, 0}, 1.1f}};
     const render::Mesh mesh = ribbon_mesh(samples, {0.2f, 0.4f, 0.6f, 1.0f}, 0.6f, 1.1f);
     ASSERT_EQ(mesh.positions.size(), 10u);
     const auto& indices = std::get<std::vector<std::uint16_t>>(mesh.indices);

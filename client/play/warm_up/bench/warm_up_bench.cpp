@@ -21,8 +21,9 @@ void stage(CurtainApp& c, std::int64_t pieces) {
     }
     c.res<WarmUp>().stage = std::pair{c.world().spawn(StageCamera{}), c.now()};
     for (std::int64_t i = 0; i < pieces; ++i) {
-        const Entity piece = c.world().spawn(Piece{}, transform::Visibility{transform::Visibility::Mode::Hidden},
-                                             render::RenderLayers::layer(stage_layer));
+        const Entity piece =
+            c.world().spawn(Piece{}, transform::Visibility{transform::Visibility::Mode::Hidden},
+                            render::RenderLayers::layer(stage_layer));
         for (int part = 0; part < 2; ++part) {
             const Entity child = c.world().spawn(Name{"node"});
             (void)c.world().set_parent(child, piece);

@@ -83,7 +83,8 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
             .id();
 
     const Entity upper = detail::spawn_curtain_child(cmds, root, screen_half_node(true));
-    (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold), CurtainZizor{});
+    (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold),
+                           CurtainZizor{});
     ui::Node row;
     row.align_items = ui::AlignItems::Center;
     row.column_gap = ui::px(28);
@@ -104,16 +105,17 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
     track_node.width = ui::px(280);
     track_node.height = ui::px(12);
     track_node.border = ui::UiRect::all(ui::px(1));
-    const Entity track =
-        detail::spawn_curtain_child(cmds, bar, track_node, ui::BorderColor::all(curtain_look::bronze),
-                    ui::BackgroundColor{curtain_look::track});
+    const Entity track = detail::spawn_curtain_child(cmds, bar, track_node,
+                                                     ui::BorderColor::all(curtain_look::bronze),
+                                                     ui::BackgroundColor{curtain_look::track});
     ui::Node fill_node;
     fill_node.width = ui::percent(0);
     fill_node.height = ui::percent(100);
-    const Entity fill =
-        detail::spawn_curtain_child(cmds, track, fill_node, ui::BackgroundColor{curtain_look::fill}, CurtainFill{});
+    const Entity fill = detail::spawn_curtain_child(
+        cmds, track, fill_node, ui::BackgroundColor{curtain_look::fill}, CurtainFill{});
     (void)spawn_full_node(ChildSpawner{fill, cmds});
-    (void)spawn_text_child(cmds, bar, curtain_text("", 11.0f, curtain_look::muted), CurtainPercent{});
+    (void)spawn_text_child(cmds, bar, curtain_text("", 11.0f, curtain_look::muted),
+                           CurtainPercent{});
 
     ui::Node tip_node;
     tip_node.position_type = ui::PositionType::Absolute;
@@ -144,7 +146,8 @@ void show_curtain_zizor(OptRes<State<AppState>> state, Res<MatchMap> map, Res<Co
     }
 }
 
-void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up, Query<const Piece&> pieces,
+void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up,
+                      Query<const Piece&> pieces,
                       Query<CurtainBar&, ui::Node&, Without<CurtainFill>> bars,
                       Query<ui::Node&, With<CurtainFill>, Without<CurtainBar>> fills,
                       Query<ui::Text&, With<CurtainPercent>> percents) {

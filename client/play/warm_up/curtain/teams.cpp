@@ -62,8 +62,9 @@ struct SeatLooks {
 /// A shadowed text of `size` px in `color` under `parent`.
 Entity spawn_seat_text(Commands& cmds, Entity parent, std::string text, float size,
                        ui::Color color) {
-    return detail::spawn_curtain_child(cmds, parent, ui::Text{std::move(text)}, ui::TextFont{.font_size = size},
-                       ui::TextColor{color}, interface_shadow());
+    return detail::spawn_curtain_child(cmds, parent, ui::Text{std::move(text)},
+                                       ui::TextFont{.font_size = size}, ui::TextColor{color},
+                                       interface_shadow());
 }
 
 void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_own,
@@ -97,9 +98,9 @@ void spawn_seat(Commands& cmds, Entity column, const CurtainSeat& seat, bool is_
     frame_node.width = ui::px(40);
     frame_node.height = ui::px(40);
     frame_node.border = ui::UiRect::all(ui::px(1));
-    const Entity frame =
-        detail::spawn_curtain_child(cmds, row, frame_node, ui::BorderColor::all(curtain_look::bronze),
-                    ui::BackgroundColor{curtain_look::portrait_frame});
+    const Entity frame = detail::spawn_curtain_child(
+        cmds, row, frame_node, ui::BorderColor::all(curtain_look::bronze),
+        ui::BackgroundColor{curtain_look::portrait_frame});
     if (portrait) {
         cmds.entity(frame).insert(ui::ImageNode{.image = *portrait});
     }

@@ -57,7 +57,8 @@ std::string tip_text(std::size_t row, const KeyBindings& keys) {
     std::size_t slot = 0;
     for (std::size_t at = rest.find("{}"); at != std::string_view::npos; at = rest.find("{}")) {
         out += rest.substr(0, at);
-        const std::optional<BoundAction> action = slot < tip.keys.size() ? tip.keys[slot] : std::nullopt;
+        const std::optional<BoundAction> action =
+            slot < tip.keys.size() ? tip.keys[slot] : std::nullopt;
         out += action ? describe_binding(action_binding(keys, *action)) : std::string("?");
         ++slot;
         rest.remove_prefix(at + 2);

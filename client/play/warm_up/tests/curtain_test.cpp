@@ -82,7 +82,9 @@ protected:
             app.world().spawn(Piece{.shown = i < shown, .frames_shown = 0});
         }
     }
-    [[nodiscard]] bool bar_shows() { return app.node_of<CurtainBar>().display == ui::Display::Flex; }
+    [[nodiscard]] bool bar_shows() {
+        return app.node_of<CurtainBar>().display == ui::Display::Flex;
+    }
     [[nodiscard]] ui::Val fill_width() { return app.node_of<CurtainFill>().width; }
     [[nodiscard]] float fraction() {
         for (const CurtainBar& bar : app.world().query<const CurtainBar&>()) {

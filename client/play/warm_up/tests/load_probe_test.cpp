@@ -24,7 +24,8 @@ class Probing : public ::testing::Test {
 protected:
     void SetUp() override {
         c.source->put("ok.png", asset::encode_png(render::make_solid_image(2, 2, {9, 9, 9, 255})));
-        c.source->put("held.png", asset::encode_png(render::make_solid_image(2, 2, {1, 1, 1, 255})));
+        c.source->put("held.png",
+                      asset::encode_png(render::make_solid_image(2, 2, {1, 1, 1, 255})));
         c.source->hold("held.png");
         const asset::AssetServer& server = c.res<asset::AssetServer>();
         ok = server.load<render::Image>("ok.png");
@@ -44,7 +45,8 @@ protected:
         c.world().run_system_once([this](OptRes<asset::Assets<render::Image>> images,
                                          OptRes<asset::AssetServer> server,
                                          OptRes<render::RenderWorld> world,
-                                         OptRes<render::LoadedImages> loaded, ProbedEntities entities) {
+                                         OptRes<render::LoadedImages> loaded,
+                                         ProbedEntities entities) {
             (*current_)(LoadProbe{as_pointer(images), as_pointer(server), as_pointer(world),
                                   as_pointer(loaded), entities});
         });

@@ -194,8 +194,8 @@ TEST(Readiness, TwoCurtainsDecideNothingAndPreloadingIsSetOnce) {
     CurtainApp app;
     app.make_ready();
     app.go(AppState::Match, 0.1);
-    const Entity extra =
-        app.world().spawn(Curtain{std::nullopt, app.now(), app.now(), app.now(), app.now(), app.now()});
+    const Entity extra = app.world().spawn(
+        Curtain{std::nullopt, app.now(), app.now(), app.now(), app.now(), app.now()});
     app.run_for(1.0);
     EXPECT_EQ(app.world().query<const Curtain&>().count(), 2u);
     EXPECT_FALSE(app.res<wc3::PreloadSounds>().enabled);

@@ -59,7 +59,8 @@ protected:
     }
     [[nodiscard]] std::size_t shown() {
         std::size_t count = 0;
-        for (auto [marker, visibility] : c.world().query<const Piece&, const transform::Visibility&>()) {
+        for (auto [marker, visibility] :
+             c.world().query<const Piece&, const transform::Visibility&>()) {
             if (marker.shown) {
                 EXPECT_EQ(visibility.mode,
                           marker.frames_shown < piece_frames ? Mode::Inherited : Mode::Hidden);
@@ -112,7 +113,8 @@ TEST_F(WarmingUp, ShowsMorePiecesAFrameTheLongerFramesStaySmooth) {
 TEST_F(WarmingUp, APieceWaitsForItsDescendantsAndTheFinishForALaterQuietFrame) {
     c.source->put("skin.png", asset::encode_png(render::make_solid_image(2, 2, {5, 5, 5, 255})));
     c.source->hold("skin.png");
-    const asset::Handle<render::Image> skin = c.res<asset::AssetServer>().load<render::Image>("skin.png");
+    const asset::Handle<render::Image> skin =
+        c.res<asset::AssetServer>().load<render::Image>("skin.png");
     render::StandardMaterial look;
     look.base_color_texture = c.res<render::LoadedImages>().render_image(
         skin, c.res<asset::Assets<render::Image>>(), c.res<render::RenderWorld>());
@@ -298,7 +300,8 @@ TEST(WarmUpStates, AWarmUpInViewStartsOnlyWhenTheTownHasLoadedAndNeverAfterItFin
     EXPECT_TRUE(can_start()) << "a failed model waits no more";
     c.source->put("slow.png", asset::encode_png(render::make_solid_image(1, 1, {0, 0, 0, 255})));
     c.source->hold("slow.png");
-    const asset::Handle<render::Image> slow = c.res<asset::AssetServer>().load<render::Image>("slow.png");
+    const asset::Handle<render::Image> slow =
+        c.res<asset::AssetServer>().load<render::Image>("slow.png");
     render::StandardMaterial look;
     look.base_color_texture = c.res<render::LoadedImages>().render_image(
         slow, c.res<asset::Assets<render::Image>>(), c.res<render::RenderWorld>());
@@ -387,7 +390,8 @@ TEST(Rehearsals, FollowTheModelsThatRehearsedModelsSpawnEachOnce) {
 
     // After the warm-up a rehearsal's instance adds nothing.
     c.res<WarmUp>().stage.reset();
-    const Entity late = c.world().spawn(wc3::Rehearsal{}, instance_of(models.add(spawning({"fx/c.mdx"}))));
+    const Entity late =
+        c.world().spawn(wc3::Rehearsal{}, instance_of(models.add(spawning({"fx/c.mdx"}))));
     (void)late;
     c.frame();
     EXPECT_TRUE(named("fx/c.mdx").empty());

@@ -161,7 +161,8 @@ TEST_F(WarmUpScene, BuildsTheStageItsFlatLooksAndNoteAllHidden) {
                              "flat look Multiply", "floor block"}) {
         SCOPED_TRACE(name);
         const Entity piece = app.named(name).at(0);
-        EXPECT_EQ(world.get<transform::Visibility>(piece)->mode, transform::Visibility::Mode::Hidden);
+        EXPECT_EQ(world.get<transform::Visibility>(piece)->mode,
+                  transform::Visibility::Mode::Hidden);
         EXPECT_EQ(*world.get<render::RenderLayers>(piece), render::RenderLayers::layer(7));
         EXPECT_TRUE(world.has<warm_up::Piece>(piece));
     }
@@ -172,7 +173,8 @@ TEST_F(WarmUpScene, BuildsTheStageItsFlatLooksAndNoteAllHidden) {
     // nearer at 0.8 of the circle's alpha.
     ASSERT_EQ(app.named("flat look: target circle x-ray").size(), 1u);
     const Entity xray = app.named("flat look: target circle x-ray").at(0);
-    const render::StandardMaterial& circle = app.material_of(app.named("flat look: target circle").at(0));
+    const render::StandardMaterial& circle =
+        app.material_of(app.named("flat look: target circle").at(0));
     const render::StandardMaterial& seen_through = app.material_of(xray);
     EXPECT_EQ(seen_through.depth_test, render::DepthTest::Greater);
     EXPECT_FALSE(seen_through.depth_write);
@@ -233,7 +235,8 @@ TEST_F(WarmUpScene, RehearsesEveryModelOnceAListInItsOrder) {
     EXPECT_EQ(world.get<wc3::Wc3Model>(mages[0])->scale, 1.2f);
     EXPECT_TRUE(world.has<warm_up::RehearsedUnit>(mages[0]));
     // The eleventh rehearsal would start the second row; the second stands in the first.
-    EXPECT_EQ(world.get<transform::Transform>(mages[0])->translation, glm::vec3(-12.0f, 0.0f, -15.0f));
+    EXPECT_EQ(world.get<transform::Transform>(mages[0])->translation,
+              glm::vec3(-12.0f, 0.0f, -15.0f));
     const std::vector<Entity> warriors = app.named("rehearsing units/warrior.mdx");
     ASSERT_EQ(warriors.size(), 2u);
     EXPECT_FALSE(world.has<wc3::BodyGlow>(warriors[0]));
@@ -245,7 +248,8 @@ TEST_F(WarmUpScene, RehearsesEveryModelOnceAListInItsOrder) {
     // Classes and traps have a faded copy beside them.
     const auto faded_children = [&](Entity parent) {
         std::size_t count = 0;
-        for (auto [entity, name, model] : world.query<Entity, const Name&, const wc3::Wc3Model&>()) {
+        for (auto [entity, name, model] :
+             world.query<Entity, const Name&, const wc3::Wc3Model&>()) {
             const Parent* child = world.get<Parent>(entity);
             if (name.value == "faded" && child != nullptr && child->entity == parent) {
                 ++count;
@@ -266,7 +270,8 @@ TEST_F(WarmUpScene, RehearsesAtMostTheFirst256Classes) {
     }
     (void)run();
     const std::vector<std::string> paths = rehearsals();
-    EXPECT_EQ(std::ranges::count_if(paths, [](const std::string& p) { return p.starts_with("units/class"); }),
+    EXPECT_EQ(std::ranges::count_if(
+                  paths, [](const std::string& p) { return p.starts_with("units/class"); }),
               256);
     EXPECT_EQ(std::ranges::count(paths, "units/class255.mdx"), 1);
     EXPECT_EQ(std::ranges::count(paths, "units/class256.mdx"), 0);
@@ -284,9 +289,12 @@ TEST(Rehearsal, TheEleventhStartsTheSecondRowAndAPathIsRecordedOnce) {
     EXPECT_EQ(record.rehearsals, 11u);
     EXPECT_EQ(record.rehearsed.size(), 1u);
     World& world = app.world();
-    EXPECT_EQ(world.get<transform::Transform>(made[0])->translation, glm::vec3(-15.0f, 0.0f, -15.0f));
-    EXPECT_EQ(world.get<transform::Transform>(made[10])->translation, glm::vec3(-15.0f, 0.0f, -12.0f));
-    EXPECT_EQ(world.get<transform::Visibility>(made[10])->mode, transform::Visibility::Mode::Hidden);
+    EXPECT_EQ(world.get<transform::Transform>(made[0])->translation,
+              glm::vec3(-15.0f, 0.0f, -15.0f));
+    EXPECT_EQ(world.get<transform::Transform>(made[10])->translation,
+              glm::vec3(-15.0f, 0.0f, -12.0f));
+    EXPECT_EQ(world.get<transform::Visibility>(made[10])->mode,
+              transform::Visibility::Mode::Hidden);
     EXPECT_TRUE(world.has<wc3::Rehearsal>(made[10]));
     EXPECT_TRUE(world.has<warm_up::Piece>(made[10]));
 }

@@ -37,9 +37,11 @@ struct WatchedSpells {
             return match.add_spell(entry);
         };
         bolt = add("bolt", 0, true);
-        match.pack.spells[bolt].cast = content::SpellCast{content::SpellCast::Kind::CastTime, 60, 0};
+        match.pack.spells[bolt].cast =
+            content::SpellCast{content::SpellCast::Kind::CastTime, 60, 0};
         drain = add("drain", 0, true);
-        match.pack.spells[drain].cast = content::SpellCast{content::SpellCast::Kind::Channel, 90, 3};
+        match.pack.spells[drain].cast =
+            content::SpellCast{content::SpellCast::Kind::Channel, 90, 3};
         nova = add("nova", 300, true);
         match.pack.spells[nova].charges = 3;
         trinket = add("trinket", 3600, false);

@@ -110,7 +110,9 @@ const ProgramFacts& facts_of(GLuint program) {
         GLenum type = 0;
         glGetActiveAttrib(program, static_cast<GLuint>(i), name.size(), &name_length, &size, &type,
                           name.data());
-        interface.push_back(fmt::format("a{}:{:x}:{}", std::string_view(name.data(), static_cast<std::size_t>(name_length)), type, size));
+        interface.push_back(fmt::format(
+            "a{}:{:x}:{}", std::string_view(name.data(), static_cast<std::size_t>(name_length)),
+            type, size));
     }
     std::ranges::sort(interface);
     std::string joined;
@@ -121,7 +123,8 @@ const ProgramFacts& facts_of(GLuint program) {
     std::ranges::sort(facts.samplers, {}, &SamplerUniform::name);
     // NOTE: a program's binary differs between runs, so it is named by its interface: its
     // uniforms and attributes.
-    facts.label = fmt::format("{:016x}/{}u{}a", fnv(joined.data(), joined.size()), count, attributes);
+    facts.label =
+        fmt::format("{:016x}/{}u{}a", fnv(joined.data(), joined.size()), count, attributes);
     return log_state->programs.emplace(program, std::move(facts)).first->second;
 }
 
@@ -246,7 +249,8 @@ const ProgramFacts& facts_of(GLuint program) {
     glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &offset_factor);
     glGetFloatv(GL_POLYGON_OFFSET_UNITS, &offset_units);
     std::string text = fmt::format(
-        "blend{}:{:x}/{:x}/{:x}/{:x}/{:x}/{:x} mask{}{}{}{} depth{}:{:x}/{} stencil{} cull{}:{:x}/{:x} "
+        "blend{}:{:x}/{:x}/{:x}/{:x}/{:x}/{:x} mask{}{}{}{} depth{}:{:x}/{} stencil{} "
+        "cull{}:{:x}/{:x} "
         "offset{}:{}/{} a2c{}/{} ms{} srgb{} scissor{} clamp{} discard{}",
         glIsEnabled(GL_BLEND), integer(GL_BLEND_SRC_RGB), integer(GL_BLEND_DST_RGB),
         integer(GL_BLEND_SRC_ALPHA), integer(GL_BLEND_DST_ALPHA), integer(GL_BLEND_EQUATION_RGB),
@@ -328,7 +332,8 @@ void GLAPIENTRY logged_draw_arrays_instanced(GLenum mode, GLint first, GLsizei c
 
 void GLAPIENTRY logged_blit(GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0,
                             GLint dx1, GLint dy1, GLbitfield mask, GLenum filter) {
-    record(fmt::format("blit:{:x}:{:x} read{}", mask, filter, integer(GL_READ_FRAMEBUFFER_BINDING) != 0));
+    record(fmt::format("blit:{:x}:{:x} read{}", mask, filter,
+                       integer(GL_READ_FRAMEBUFFER_BINDING) != 0));
     log_state->blit(sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
 }
 

@@ -226,7 +226,8 @@ int run(const Options& options) {
     const std::uint16_t port = options.port.value_or(port_of(client::cache_dir()));
     std::optional<scripted::GameServer> listening;
     try {
-        listening.emplace(scripted::ServerOptions{.scenario = scenario, .assets = assets, .port = port});
+        listening.emplace(
+            scripted::ServerOptions{.scenario = scenario, .assets = assets, .port = port});
     } catch (const std::exception& error) {
         fmt::print(stderr, "port {} is taken ({}), so the server listens on another\n", port,
                    error.what());
@@ -252,7 +253,8 @@ int run(const Options& options) {
     if (options.draw_log) {
         // NOTE: the first frame opens the window and its GL context.
         step(app);
-        if (std::expected<void, std::string> started = bench::start_draw_state_log(*options.draw_log);
+        if (std::expected<void, std::string> started =
+                bench::start_draw_state_log(*options.draw_log);
             !started) {
             fmt::print(stderr, "no draw-state log: {}\n", started.error());
             return 1;

@@ -214,7 +214,8 @@ public:
             return ::testing::AssertionFailure() << "never reached " << static_cast<int>(state);
         }
         ecs::World& world = app_.world();
-        if (!run_until([&] { return world.resource<play::scenery::ScenerySpawned>().is_spawned; })) {
+        if (!run_until(
+                [&] { return world.resource<play::scenery::ScenerySpawned>().is_spawned; })) {
             return ::testing::AssertionFailure() << "the scenery was never spawned";
         }
         if (!run_until([&] { return play::scenery::testing::is_settled(world); })) {

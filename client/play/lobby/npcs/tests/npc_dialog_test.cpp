@@ -330,11 +330,20 @@ TEST(ShowNpcDialog, TheDownloadPageFollowsTheLinkAndTheGuest) {
         std::vector<std::string> buttons;
     };
     const Case cases[] = {
-        {"a link and a guest", true, std::optional<std::string>{}, {intro, guest_note, windows_note},
+        {"a link and a guest",
+         true,
+         std::optional<std::string>{},
+         {intro, guest_note, windows_note},
          {"Download for Windows", "Save Progress"}},
-        {"a link and an account", true, std::optional<std::string>{"ana@example.com"},
-         {intro, windows_note}, {"Download for Windows"}},
-        {"a link and no session", true, std::nullopt, {intro, windows_note},
+        {"a link and an account",
+         true,
+         std::optional<std::string>{"ana@example.com"},
+         {intro, windows_note},
+         {"Download for Windows"}},
+        {"a link and no session",
+         true,
+         std::nullopt,
+         {intro, windows_note},
          {"Download for Windows"}},
         {"no link, a guest", false, std::optional<std::string>{}, {intro, unavailable}, {}},
     };
@@ -342,7 +351,8 @@ TEST(ShowNpcDialog, TheDownloadPageFollowsTheLinkAndTheGuest) {
         SCOPED_TRACE(c.what);
         Dialog d(npc_record(NpcRole::Download), [&](ecs::App& app) {
             if (c.has_link) {
-                app.insert_resource(client::DownloadOffer{"https://play.example/download/Vornhall.exe"});
+                app.insert_resource(
+                    client::DownloadOffer{"https://play.example/download/Vornhall.exe"});
             }
             if (c.session_email) {
                 account::Session session;

@@ -211,7 +211,8 @@ TEST_F(Plates, StandsOnTheHeadPointAndParksBehindTheCamera) {
     EXPECT_EQ(world.get<ui::UiTransform>(plate_of(world, ahead))->translation,
               (ui::Val2{ui::px(corner.x), ui::px(corner.y)}));
     const float s_behind = world.get<ui::UiTransform>(plate_of(world, behind))->scale.x;
-    const glm::vec2 parked = npc_plate_corner({-1000.0f, -1000.0f}, {120.0f, 40.0f}, s_behind, 1.0f);
+    const glm::vec2 parked =
+        npc_plate_corner({-1000.0f, -1000.0f}, {120.0f, 40.0f}, s_behind, 1.0f);
     EXPECT_EQ(world.get<ui::UiTransform>(plate_of(world, behind))->translation,
               (ui::Val2{ui::px(parked.x), ui::px(parked.y)}));
 }

@@ -18,7 +18,8 @@ using test::TownNpcs;
 
 /// A town with the player at the origin talking to `record` standing 2 m north.
 struct Talk {
-    explicit Talk(content::scenery::Npc record = battlemaster()) : npc(t.meet(std::move(record), 2.0f)) {
+    explicit Talk(content::scenery::Npc record = battlemaster())
+        : npc(t.meet(std::move(record), 2.0f)) {
         t.click_on(npc);
         EXPECT_EQ(t.talking().talking_to, npc);
     }

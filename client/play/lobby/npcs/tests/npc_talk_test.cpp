@@ -205,13 +205,25 @@ TEST(KeepOneWorldWindow, TheWindowOpenedLastAsksTheOthersToClose) {
         Open closing;
     };
     const Case cases[] = {
-        {"the sheet over the dialog", {true, false, false}, {true, true, false}, {true, false, false}},
-        {"the dialog over the sheet", {false, true, false}, {true, true, false}, {false, true, false}},
-        {"the dialog over the inspect window", {false, false, true}, {true, false, true},
+        {"the sheet over the dialog",
+         {true, false, false},
+         {true, true, false},
+         {true, false, false}},
+        {"the dialog over the sheet",
+         {false, true, false},
+         {true, true, false},
+         {false, true, false}},
+        {"the dialog over the inspect window",
+         {false, false, true},
+         {true, false, true},
          {false, false, true}},
-        {"the inspect window over both", {true, true, false}, {true, true, true},
+        {"the inspect window over both",
+         {true, true, false},
+         {true, true, true},
          {true, true, false}},
-        {"the sheet over the inspect window", {false, false, true}, {false, true, true},
+        {"the sheet over the inspect window",
+         {false, false, true},
+         {false, true, true},
          {false, false, true}},
         {"nothing newly opened", {true, false, false}, {true, false, false}, {}},
     };
@@ -223,8 +235,10 @@ TEST(KeepOneWorldWindow, TheWindowOpenedLastAsksTheOthersToClose) {
             Inspecting>();
         app.add_systems(ecs::Update, npcs::keep_one_world_window);
         const auto set = [&](Open open) {
-            app.world().resource<menu::WorldDialog>() = {open.dialog ? std::uint8_t{1} : std::uint8_t{0}, 0};
-            app.world().resource<menu::SheetPanel>() = {open.sheet ? std::uint8_t{1} : std::uint8_t{0}, 0};
+            app.world().resource<menu::WorldDialog>() = {
+                open.dialog ? std::uint8_t{1} : std::uint8_t{0}, 0};
+            app.world().resource<menu::SheetPanel>() = {
+                open.sheet ? std::uint8_t{1} : std::uint8_t{0}, 0};
             ShownBuild linked;
             linked.subject = build_subject::Linked{};
             app.world().resource<Inspecting>().shown =

@@ -99,7 +99,8 @@ TEST(HeroRecords, ATalentMatchesByWhatItReplaces) {
 }
 
 TEST(HeroRecords, TheBuildRecordNeedsEveryBarSpell) {
-    account::Character hero = test::hero_of("mage", pack().classes[pack().class_ids.at("mage")].specs[0].id);
+    account::Character hero =
+        test::hero_of("mage", pack().classes[pack().class_ids.at("mage")].specs[0].id);
     const std::optional<BuildRecord> empty_bar = hero_build_record(pack(), hero);
     ASSERT_TRUE(empty_bar.has_value());
     EXPECT_TRUE(empty_bar->bar.empty());
@@ -166,9 +167,11 @@ TEST(HeroRecords, ASelectionIsAskedForOnlyWhenItChanges) {
 }
 
 TEST(HeroRecords, PanelTexts) {
-    EXPECT_EQ(rating_text(1523), (std::pair<std::string, ui::Color>{"1523", roster_look::rating_gold}));
+    EXPECT_EQ(rating_text(1523),
+              (std::pair<std::string, ui::Color>{"1523", roster_look::rating_gold}));
     EXPECT_EQ(rating_text(7).first, "7");
-    EXPECT_EQ(rating_text(1500), (std::pair<std::string, ui::Color>{"1500", roster_look::rating_gold}))
+    EXPECT_EQ(rating_text(1500),
+              (std::pair<std::string, ui::Color>{"1500", roster_look::rating_gold}))
         << "a real 1500 is the account's own";
     EXPECT_EQ(rating_text(std::nullopt),
               (std::pair<std::string, ui::Color>{"1500", roster_look::no_rating}));

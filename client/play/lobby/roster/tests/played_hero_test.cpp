@@ -94,7 +94,8 @@ TEST(PlayedHero, TheTownFollowsTheSeatedHeroOnceAChoiceIsOverdue) {
     EXPECT_EQ(account::load_kept_hero(test::account), "hunter");
 
     roster.command = roster_command::Select{"mage"};
-    ASSERT_TRUE(c.play_until([&] { return heard<protocol::client::ChooseHero>(c).size() == 1; }, 6));
+    ASSERT_TRUE(
+        c.play_until([&] { return heard<protocol::client::ChooseHero>(c).size() == 1; }, 6));
     step_for(c, std::chrono::milliseconds(2800));
     EXPECT_EQ(roster.selected, "mage") << "the choice is on its way";
     EXPECT_EQ(account::load_kept_hero(test::account), "mage");
@@ -124,7 +125,8 @@ TEST(PlayedHero, ASeatedChoiceIsConfirmedAndAResavedHeroAnnouncedOnceSeated) {
     c.step();
     EXPECT_EQ(roster.selected, "mage");
     EXPECT_EQ(roster.resend, std::nullopt);
-    const std::vector<protocol::client::ChooseHero> choices = heard<protocol::client::ChooseHero>(c);
+    const std::vector<protocol::client::ChooseHero> choices =
+        heard<protocol::client::ChooseHero>(c);
     ASSERT_EQ(choices.size(), 2U) << "the choice, then the resaved hero once";
     EXPECT_EQ(choices[0].hero, class_id("mage"));
     EXPECT_EQ(choices[1].hero, class_id("mage"));

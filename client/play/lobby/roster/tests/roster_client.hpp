@@ -50,8 +50,9 @@ inline HeroFetch vanished() {
 
 /// A fetch that never answers.
 inline HeroFetch pending() {
-    return HeroFetch(std::make_shared<
-                     account::detail::Slot<account::CallResult<std::vector<account::Character>>>>());
+    return HeroFetch(
+        std::make_shared<
+            account::detail::Slot<account::CallResult<std::vector<account::Character>>>>());
 }
 
 class RosterClient {
@@ -115,7 +116,8 @@ public:
 };
 
 /// The hero choices among `messages`.
-inline std::vector<std::uint8_t> chosen_heroes(const std::vector<protocol::ClientMessage>& messages) {
+inline std::vector<std::uint8_t> chosen_heroes(
+    const std::vector<protocol::ClientMessage>& messages) {
     std::vector<std::uint8_t> out;
     for (const protocol::ClientMessage& message : messages) {
         if (const auto* choice = std::get_if<protocol::client::ChooseHero>(&message)) {

@@ -214,7 +214,8 @@ TEST_F(SocialPanelInTown, AStatusChangeRebuildsBothListsInOneFrame) {
     const ecs::Entity row = s.world().children_of(s.first<FriendsList>()).front();
     const ecs::Entity header = s.world().children_of(s.first<PartyList>()).front();
     s.step(3);
-    EXPECT_EQ(s.world().children_of(s.first<FriendsList>()).front(), row) << "no change, no rebuild";
+    EXPECT_EQ(s.world().children_of(s.first<FriendsList>()).front(), row)
+        << "no change, no rebuild";
 
     s.social().friends[0].status = presence::InMatch{};
     s.step();

@@ -100,8 +100,8 @@ TEST(AdoptMatchBar, NoticesOnlyABarOtherThanTheSavedOneAndKeepsAnEarlierFailure)
 }
 
 /// A build with these spells and swap pairs (all `refit_bar` reads of it).
-content::ResolvedBuild build_of(Bar spells,
-                                std::vector<std::pair<content::SpellId, content::SpellId>> swaps = {}) {
+content::ResolvedBuild build_of(
+    Bar spells, std::vector<std::pair<content::SpellId, content::SpellId>> swaps = {}) {
     content::ResolvedBuild build;
     build.spellbook = std::move(spells);
     build.swaps = std::move(swaps);

@@ -56,7 +56,8 @@ account::Character saved_as_seated(const protocol::HeroSeat& seat) {
 
 /// The stock arena whose server applies every build it is sent, with the bar `kept` holds
 /// instead of the sent one when it holds one.
-std::shared_ptr<const scripted::Scenario> answering_arena(std::shared_ptr<std::optional<Bar>> kept) {
+std::shared_ptr<const scripted::Scenario> answering_arena(
+    std::shared_ptr<std::optional<Bar>> kept) {
     scripted::ArenaOptions options;
     options.preparation = 900;
     scripted::ScenarioBuilder b = scripted::arena_scenario(scripted::builtin_pack(), options);
@@ -108,7 +109,8 @@ TEST(SpellbookInAWarmUp, AMatchThatKeptAnotherBarSaysSo) {
     auto kept = std::make_shared<std::optional<Bar>>();
     ScriptedClient c(answering_arena(kept));
     enter_with(
-        c, [](account::Character& saved) { std::reverse(saved.loadout.begin(), saved.loadout.end()); },
+        c,
+        [](account::Character& saved) { std::reverse(saved.loadout.begin(), saved.loadout.end()); },
         kept.get());
     Roster& roster = c.world().resource<Roster>();
     ASSERT_TRUE(c.play_until([&] { return roster.builds_in_flight == 0; }, 120));

@@ -172,9 +172,9 @@ TEST_F(UtilitiesInTown, AFailedSaveIsLoggedAndUndoneByTheFetchedHeroes) {
         return requests("GET /api/characters ").size() == 2 && !roster().pending_fetch;
     })) << "the heroes are fetched again";
     EXPECT_EQ(hero().utilities, mage.utilities) << "the account's choice is back";
-    EXPECT_NE(log.text().find(fmt::format(
-                  "couldn't save the utilities: {}",
-                  account::connection_error_text(account::CallError{account::Trouble::Restarting}))),
+    EXPECT_NE(log.text().find(fmt::format("couldn't save the utilities: {}",
+                                          account::connection_error_text(
+                                              account::CallError{account::Trouble::Restarting}))),
               std::string::npos)
         << log.text();
 }
