@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall::net {
 
 /// Monotonic instants of arrivals and due times.
-using Clock = std::chrono::steady_clock;
+using Clock = MonotonicClock;
 
 /// One message from the session to the transport.
 struct OutgoingMessage {

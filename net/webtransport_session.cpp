@@ -21,6 +21,8 @@
 #include <gnutls/x509.h>
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
+#include "engine/core/clock.hpp"
+
 #include "net/h3_frames.hpp"
 
 namespace vornhall::net {
@@ -277,7 +279,7 @@ std::expected<void, std::string> verify_pinned(gnutls_session_t tls, const Certi
         return std::unexpected("the server sent no certificate");
     }
     return check_pinned_certificate(std::span(certificates[0].data, certificates[0].size), hash,
-                                    std::time(nullptr));
+                                    WallClock::to_time_t(WallClock::now()));
 }
 
 std::expected<gnutls_session_t, std::string> make_client_tls(WebTransportState& state) {

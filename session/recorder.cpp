@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/core/clock.hpp"
+
 #include "session/session.hpp"
 
 namespace vornhall::session {
@@ -28,7 +30,7 @@ std::uint32_t saturated_u32(std::size_t n) {
 
 /// Wall-clock milliseconds since 1970-01-01 UTC.
 std::uint64_t wall_clock_ms() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto since = WallClock::now().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
     return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }

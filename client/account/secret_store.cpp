@@ -1,14 +1,14 @@
 #include "client/account/secret_store.hpp"
 
-#include <gio/gio.h>
-
 #include <algorithm>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
+#include <gio/gio.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/environment.hpp"
 
@@ -16,7 +16,7 @@ namespace vornhall::account {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = MonotonicClock;
 
 constexpr std::string_view log_module = "client::account";
 

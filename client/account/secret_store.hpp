@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall::account {
 
 /// The token field of a session file whose token is in the secret service. A text no server
@@ -76,7 +78,7 @@ public:
     /// Connects to the session bus when not done yet (asking the service nothing), within
     /// `secret_deadline`; why on failure, the service then counting as none.
     [[nodiscard]] std::expected<void, std::string> connect_to_bus() {
-        return connect(std::chrono::steady_clock::now() + secret_deadline);
+        return connect(MonotonicClock::now() + secret_deadline);
     }
 
     /// Whether the session bus took the connection and didn't answer it in time.
@@ -84,11 +86,9 @@ public:
 
 private:
     /// Connects to the bus when not done yet; why on failure.
-    [[nodiscard]] std::expected<void, std::string> connect(
-        std::chrono::steady_clock::time_point deadline);
+    [[nodiscard]] std::expected<void, std::string> connect(MonotonicClock::time_point deadline);
     /// Connects and opens a transfer session when not done yet; why on failure.
-    [[nodiscard]] std::expected<void, std::string> ready(
-        std::chrono::steady_clock::time_point deadline);
+    [[nodiscard]] std::expected<void, std::string> ready(MonotonicClock::time_point deadline);
     /// Records why the service is no use (the first reason stays) and gives it back.
     std::string give_up(std::string why);
     /// Drops the connection being made (a failed one, or one left to itself).

@@ -1,8 +1,8 @@
 #include "client/account/session.hpp"
 
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ron/record.hpp"
 
@@ -156,7 +157,7 @@ std::expected<Kept, std::string> read_kept(std::string_view text) {
 }
 
 std::uint64_t unix_seconds_now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto since = WallClock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
     return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }

@@ -12,13 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/atomic_file.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/file_read.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/environment.hpp"
 
 #include "client/base/downloads.hpp"
-#include "content/patch_notes/patch_notes.hpp"
 #include "client/base/log_file.hpp"
+#include "content/patch_notes/patch_notes.hpp"
 #include "net/http.hpp"
 #include "protocol/texts.hpp"
 
@@ -26,7 +27,7 @@ namespace vornhall::client {
 namespace {
 
 std::optional<std::int64_t> seconds_since_1970() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = WallClock::now().time_since_epoch();
     if (now.count() < 0) {
         return std::nullopt;
     }

@@ -88,7 +88,7 @@ NetState make_net_state(std::unique_ptr<net::NetRuntime> runtime) {
     return state;
 }
 
-std::chrono::milliseconds retry_jitter(std::chrono::system_clock::time_point wall) {
+std::chrono::milliseconds retry_jitter(WallClock::time_point wall) {
     const std::chrono::nanoseconds since = wall.time_since_epoch();
     if (since.count() < 0) {
         return std::chrono::milliseconds(0);

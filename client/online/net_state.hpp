@@ -20,6 +20,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "engine/core/clock.hpp"
+
 #include "net/channel.hpp"
 #include "net/connect.hpp"
 #include "net/discovery.hpp"
@@ -101,14 +103,16 @@ using ConnectOutcome = std::expected<net::ServerConnection, net::NetError>;
 using Connector = std::function<boost::asio::awaitable<ConnectOutcome>(
     std::string server, net::TransportChoice choice)>;
 
-/// The clocks the connection's timing reads. Swapped by tests.
+/// The clocks the connection's timing reads, and the instant a replay holds the program's
+/// clock at. The two readings are swapped by tests.
 struct NetClocks {
     /// The monotonic clock (reconnect deadlines, attempts, session polls).
     std::function<net::Clock::time_point()> monotonic = [] { return net::Clock::now(); };
     /// The wall clock (retry jitter only).
-    std::function<std::chrono::system_clock::time_point()> wall = [] {
-        return std::chrono::system_clock::now();
-    };
+    std::function<WallClock::time_point()> wall = [] { return WallClock::now(); };
+    /// Where a playing replay holds the program's clock (`play::clock_now`); none otherwise. The
+    /// connection's own timing never reads it.
+    std::optional<net::Clock::time_point> held;
 };
 
 // --- The record ---
@@ -166,7 +170,7 @@ struct NetState {
 
 /// A retry's jitter: the nanoseconds of the wall-clock time since the Unix epoch, modulo
 /// 1500, as milliseconds (0 to 1499); 0 before the epoch.
-[[nodiscard]] std::chrono::milliseconds retry_jitter(std::chrono::system_clock::time_point wall);
+[[nodiscard]] std::chrono::milliseconds retry_jitter(WallClock::time_point wall);
 
 /// The body of a connect task: connects and sends the outcome; when nobody listens any more,
 /// the outcome (and so a new connection) is dropped.

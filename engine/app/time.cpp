@@ -19,11 +19,10 @@ void TimePlugin::build(App& app) const {
 }
 
 Duration SystemClock::monotonic() {
-    return std::chrono::duration_cast<Duration>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    return std::chrono::duration_cast<Duration>(MonotonicClock::now().time_since_epoch());
 }
 
-WallTime SystemClock::wall() { return std::chrono::system_clock::now(); }
+WallTime SystemClock::wall() { return WallClock::now(); }
 
 void Time::advance(Duration real) noexcept {
     if (paused_) {

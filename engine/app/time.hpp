@@ -16,11 +16,12 @@
 #include <optional>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 
 namespace vornhall::ecs {
 
 using Duration = std::chrono::nanoseconds;
-using WallTime = std::chrono::system_clock::time_point;
+using WallTime = WallClock::time_point;
 
 /// Set of the time update system: everything after it sees this frame's time.
 enum class TimeSystems : std::uint8_t { Update };

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall {
 namespace {
 
@@ -89,7 +91,7 @@ bool is_temporary_of(std::string_view entry, std::string_view name) {
 
 // Appends the names in `listing` of temporaries of `name` older than `stale_temporary_age`.
 void list_stale_temporaries(DIR* listing, std::string_view name, std::vector<std::string>& stale) {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = WallClock::to_time_t(WallClock::now());
     while (const dirent* entry = ::readdir(listing)) {
         if (!is_temporary_of(entry->d_name, name)) {
             continue;

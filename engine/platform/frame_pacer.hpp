@@ -7,12 +7,14 @@
 #include <chrono>
 #include <optional>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall::platform {
 
 /// Spaces frames one period apart.
 class FramePacer {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = MonotonicClock;
 
     /// The display refresh period for a rate in Hz; 60 Hz when the rate is unknown (0 or less).
     [[nodiscard]] static Clock::duration period_for(int refresh_hz);

@@ -12,6 +12,7 @@
 #include "client/play/ground/ground.hpp"
 #include "client/play/ground/ground_internal.hpp"
 #include "client/play/ground/looks.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
 #include "content/visuals/lookups.hpp"
@@ -55,7 +56,7 @@ void throw_traps(NonSend<online::NetState> net, Res<Content> content,
     if (snapshot == nullptr) {
         return;
     }
-    const net::Clock::time_point now = net->clocks.monotonic();
+    const net::Clock::time_point now = clock_now(*net);
     landed->clear();
     // NOTE: `Throws` is written only when a throw begins or ends.
     const auto is_over = [&](const auto& entry) {
@@ -106,7 +107,7 @@ void throw_traps(NonSend<online::NetState> net, Res<Content> content,
 }
 
 void fly_thrown(NonSend<online::NetState> net, Query<const Thrown&, transform::Transform&> flying) {
-    const net::Clock::time_point now = net->clocks.monotonic();
+    const net::Clock::time_point now = clock_now(*net);
     for (auto [thrown, placed] : flying) {
         const float seconds = std::chrono::duration<float>(now - thrown.start).count();
         const float t =

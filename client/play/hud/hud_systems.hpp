@@ -106,7 +106,7 @@ struct LatencyMemory {
 
 /// The frame-rate readout: shown with `show_fps` outside a replay, rewritten every 0.5 s.
 void update_fps_text(ecs::Res<ecs::RealTime> time, ecs::Res<Settings> settings,
-                     ecs::Local<FpsMemory> memory,
+                     ecs::NonSend<online::NetState> net, ecs::Local<FpsMemory> memory,
                      ecs::Query<ui::Node&, ui::Text&, ecs::With<FpsText>> readouts);
 
 /// The latency readout: shown with `show_latency` while the ping is known, outside a replay;

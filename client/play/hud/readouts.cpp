@@ -92,15 +92,15 @@ std::array<ErrorLook, 3> error_looks(const CastFeedback& feedback, net::Clock::t
 
 // --- Systems ---
 
-void update_fps_text(Res<RealTime> time, Res<Settings> settings, Local<FpsMemory> memory,
-                     Query<ui::Node&, ui::Text&, With<FpsText>> readouts) {
+void update_fps_text(Res<RealTime> time, Res<Settings> settings, NonSend<online::NetState> net,
+                     Local<FpsMemory> memory, Query<ui::Node&, ui::Text&, With<FpsText>> readouts) {
     const float dt = time->delta_secs();
     if (dt > 0.0f) {
         memory->smoothed =
             memory->smoothed > 0.0f ? memory->smoothed + (dt - memory->smoothed) * 0.05f : dt;
     }
     const bool is_refresh = tick_refresh(memory->timer, dt);
-    const bool is_shown = settings->interface.show_fps && !is_clock_overridden();
+    const bool is_shown = settings->interface.show_fps && !is_clock_overridden(*net);
     for (auto [node, text] : readouts) {
         show_node(node, is_shown);
         if (is_shown && memory->smoothed > 0.0f && (is_refresh || text.get().value.empty())) {
@@ -123,7 +123,7 @@ void update_latency_text(Res<RealTime> time, Res<Settings> settings, NonSend<onl
     }
     const std::optional<double> ping = session->stats.ping;
     const bool is_shown =
-        ping.has_value() && settings->interface.show_latency && !is_clock_overridden();
+        ping.has_value() && settings->interface.show_latency && !is_clock_overridden(*net);
     const bool is_silent = is_server_silent(*session, clock_now(*net));
     const bool is_refresh = is_timer_refresh || is_silent != memory->was_silent;
     memory->was_silent = is_silent;

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "engine/app/time.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/hash.hpp"
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/shared/chat_messages.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
 
@@ -112,7 +113,7 @@ void play_barks(Res<Time> time, NonSend<online::NetState> net,
 }
 
 std::uint64_t epoch_nanoseconds() noexcept {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto since = WallClock::now().time_since_epoch();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
     return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }

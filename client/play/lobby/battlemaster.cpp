@@ -13,6 +13,7 @@
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/social.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/pack/lookups.hpp"
@@ -218,7 +219,7 @@ void update_queue_columns(
     if (idle) {
         return;
     }
-    const std::optional<std::string> line = queued_line(queue.get(), net.get().clocks.monotonic());
+    const std::optional<std::string> line = queued_line(queue.get(), clock_now(net.get()));
     for (Mut<ui::Text> text : lines) {
         set_text(text, line.value_or(std::string{}));
     }

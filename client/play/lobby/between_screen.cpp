@@ -9,10 +9,11 @@
 #include "engine/ui/style.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/login_line.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/shared/account_actions.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/screen_halves.hpp"
 #include "client/toolkit/skin.hpp"
@@ -102,7 +103,7 @@ void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
     root_node.flex_direction = ui::FlexDirection::Column;
     root_node.align_items = ui::AlignItems::Center;
     const Entity root =
-        cmds.spawn(root_node, BetweenScreen{net.get().clocks.monotonic()}, Name{"between screen"},
+        cmds.spawn(root_node, BetweenScreen{clock_now(net.get())}, Name{"between screen"},
                    ui::Pickable::ignore(), DespawnOnExit<AppState>{AppState::Lobby})
             .id();
     spawn_half(cmds, root, true);
@@ -151,7 +152,7 @@ void open_between_screen(ResMut<Joining> joining, ResMut<NotLetIn> not_let_in,
 void update_between_screen(NonSend<online::NetState> net, BetweenStates steps,
                            BetweenWidgets widgets) {
     const online::NetState& state = net.get();
-    const net::Clock::time_point now = state.clocks.monotonic();
+    const net::Clock::time_point now = clock_now(state);
     const std::string line = describe_between_line(
         state, steps.not_let_in.get(), steps.joining.get(), steps.in_line.get(),
         as_pointer(steps.options), static_cast<bool>(steps.session), now);

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "client/play/lobby/battlemaster.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
@@ -164,7 +165,7 @@ std::string_view enter_label_text(EnterLabel label, const EnterFacts& facts,
 void update_enter_buttons(NonSend<online::NetState> net, EnterStates steps,
                           OptRes<account::Session> session, OptRes<Roster> roster,
                           OptRes<Social> social, EnterWidgets widgets) {
-    const net::Clock::time_point now = net.get().clocks.monotonic();
+    const net::Clock::time_point now = clock_now(net.get());
     const EnterFacts facts = gather_enter_facts(net.get(), steps.queue.get(), as_pointer(session),
                                                 as_pointer(roster), as_pointer(social), now);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/ui/color.hpp"
 #include "engine/ui/text.hpp"
 
@@ -191,7 +192,7 @@ struct Pressed {
 };
 
 /// The menu's clock for slider presses (monotonic).
-using MenuInstant = std::chrono::steady_clock::time_point;
+using MenuInstant = MonotonicClock::time_point;
 
 /// The slider pressed last with the time of that press, and the slider being dragged
 /// (resource; nothing pressed or dragged by default).
@@ -209,9 +210,10 @@ struct QuickBindNote {
 };
 
 /// Where the time of a slider press comes from (resource; the monotonic clock by default,
-/// tests swap in their own).
+/// tests swap in their own). Not the game's clock: a paused replay holds that one still, and
+/// two presses a while apart would count as one double press.
 struct MenuClock {
-    std::function<MenuInstant()> now = [] { return std::chrono::steady_clock::now(); };
+    std::function<MenuInstant()> now = [] { return MonotonicClock::now(); };
 };
 
 /// Two presses on the same slider closer than this reset it (seconds).

@@ -141,7 +141,8 @@ float ease_yaw_toward(Orbit& orbit, float yaw, std::optional<sim::Vec2> directio
 
 /// The frame's time step: the real-time one while a replay holds the program's clock, else
 /// the game clock's.
-[[nodiscard]] float frame_seconds(const ecs::Time& time, const ecs::RealTime& real);
+[[nodiscard]] float frame_seconds(const ecs::Time& time, const ecs::RealTime& real,
+                                  const online::NetState& net);
 
 /// Hides and locks the cursor when `wanted` (shows and frees it when not), only when that
 /// differs from `orbit.grabbed`.

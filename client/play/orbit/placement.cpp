@@ -53,7 +53,7 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
         return;
     }
     Orbit o = orbit.get();
-    const float dt = frame_seconds(*clock.time, *clock.real);
+    const float dt = frame_seconds(*clock.time, *clock.real, *net);
     const std::optional<Followed> followed =
         follow_subject(o, *directed, *spectating, session, clock_now(*net), dt);
     if (!followed) {

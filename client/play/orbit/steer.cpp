@@ -97,7 +97,7 @@ void steer_orbit(OrbitKeys held, NonSend<online::NetState> net, Res<Spectating> 
         o.facing = o.yaw;
     }
 
-    const float dt = frame_seconds(*clock.time, *clock.real);
+    const float dt = frame_seconds(*clock.time, *clock.real, *net);
     const KeyBindings& keys = held.settings->keys;
     const bool walking = is_walking(keys, frame_input);
     if ((walking || o.left_drag || o.right_drag) && o.fly_over.stage == FlyOver::Stage::Flying) {
@@ -135,8 +135,8 @@ void release_cursor(OptResMut<platform::PrimaryWindow> window) {
     shown.set_cursor_grab(platform::CursorGrab::None);
 }
 
-float frame_seconds(const Time& time, const RealTime& real) {
-    return is_clock_overridden() ? real.delta_secs() : time.delta_secs();
+float frame_seconds(const Time& time, const RealTime& real, const online::NetState& net) {
+    return is_clock_overridden(net) ? real.delta_secs() : time.delta_secs();
 }
 
 namespace {

@@ -165,8 +165,8 @@ double readable_length(const session::Recording& recording) {
 
 void read_slice(ReadThrough& read, const content::Pack* pack, Commands& cmds) {
     ReadState& state = *read.state;
-    const std::chrono::steady_clock::time_point start = read.clock();
-    const std::chrono::steady_clock::time_point deadline = start + slice_budget;
+    const MonotonicClock::time_point start = read.clock();
+    const MonotonicClock::time_point deadline = start + slice_budget;
     const Names names{pack, state};
     bool through = false;
     while (true) {

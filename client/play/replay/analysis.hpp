@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log_once.hpp"
 
 #include "content/pack/pack.hpp"
@@ -117,8 +118,8 @@ struct UnitInfo {
     std::uint8_t team = 0;
 };
 
-/// The wall clock a read slice measures its deadline on.
-using ReadClock = std::function<std::chrono::steady_clock::time_point()>;
+/// The clock a read slice measures its deadline on: how long the work took, not the game's time.
+using ReadClock = std::function<MonotonicClock::time_point()>;
 
 /// One reading under way.
 struct ReadState {
@@ -152,8 +153,8 @@ struct ReadState {
 /// may only be used on the main thread).
 struct ReadThrough {
     std::unique_ptr<ReadState> state;
-    /// The wall clock of the slices' 6 ms deadline (default: the steady clock); tests fix it.
-    ReadClock clock = [] { return std::chrono::steady_clock::now(); };
+    /// The clock of the slices' 6 ms deadline (default: the monotonic clock); tests fix it.
+    ReadClock clock = [] { return MonotonicClock::now(); };
 };
 
 /// Wall time a frame reads for, at least one step.

@@ -52,7 +52,7 @@ void end_stranded_replay(Res<Watching> watching, NonSendMut<online::NetState> ne
         // a replay without it could never be left or watched again.
         log::warn(log_module, "the replay lost its playback session and ends");
         cmds.remove_resource<Watching>();
-        restore_replay_clocks(*time, directed ? &*directed : nullptr);
+        restore_replay_clocks(*net, *time, directed ? &*directed : nullptr);
         return;
     }
     const bool ran_out = replay.playback.time >= session::replay_length(*replay.recording);
@@ -67,7 +67,7 @@ void end_stranded_replay(Res<Watching> watching, NonSendMut<online::NetState> ne
                                    session::recording_error_text(session::RecordingError{})),
                        refusal_seconds, ToastKind::Bad});
     cmds.remove_resource<Watching>();
-    restore_replay_clocks(*time, directed ? &*directed : nullptr);
+    restore_replay_clocks(*net, *time, directed ? &*directed : nullptr);
     online::close_locally(*net);
     next->set(AppState::Lobby);
 }
@@ -102,7 +102,7 @@ void advance_replay(ResMut<Watching> watching, NonSendMut<online::NetState> net,
         const double target = smaller_of(replay.playback.time + step, length);
         publish(session::advance_playback(replay.playback, *state.session, target), false, out);
     }
-    set_clock_override(session::playback_instant(replay.playback));
+    set_clock_override(state, session::playback_instant(replay.playback));
     const bool ended = replay.playback.time >= length;
     if (ended && !replay.paused) {
         replay.paused = true;

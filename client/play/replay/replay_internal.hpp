@@ -82,9 +82,9 @@ void mark_replay_entered(ecs::OptResMut<Watching> watching);
 void end_replay(ecs::OptRes<Watching> watching, ecs::NonSendMut<online::NetState> net,
                 ecs::ResMut<ecs::Time> time, ecs::OptResMut<Directed> directed, ecs::Commands cmds);
 
-/// Puts back what a replay changed outside the network: the program's clock, the virtual
-/// clock (running, speed 1) and `Directed` (nothing asked).
-void restore_replay_clocks(ecs::Time& time, Directed* directed);
+/// Puts back what a replay changed besides the playback session: the program's clock (held in
+/// `net`), the virtual clock (running, speed 1) and `Directed` (nothing asked).
+void restore_replay_clocks(online::NetState& net, ecs::Time& time, Directed* directed);
 
 // --- Playback clock (playback_clock.cpp) ---
 

@@ -87,13 +87,13 @@ void end_replay(OptRes<Watching> watching, NonSendMut<online::NetState> net, Res
         return;
     }
     cmds.remove_resource<Watching>();
-    restore_replay_clocks(*time, directed ? &*directed : nullptr);
+    restore_replay_clocks(*net, *time, directed ? &*directed : nullptr);
     online::close_locally(*net);
     log::info(log_module, "the replay ended");
 }
 
-void restore_replay_clocks(Time& time, Directed* directed) {
-    set_clock_override(std::nullopt);
+void restore_replay_clocks(online::NetState& net, Time& time, Directed* directed) {
+    set_clock_override(net, std::nullopt);
     time.unpause();
     time.set_relative_speed(1.0);
     if (directed != nullptr) {

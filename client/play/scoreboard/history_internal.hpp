@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/history.hpp"
-#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "content/visuals/visuals.hpp"
@@ -32,9 +33,7 @@ namespace vornhall::play::scoreboard {
 /// The wall clock the history stamps and ages matches by (resource; absent: the system
 /// clock). Swapped by tests.
 struct HistoryClock {
-    std::function<std::chrono::system_clock::time_point()> now = [] {
-        return std::chrono::system_clock::now();
-    };
+    std::function<WallClock::time_point()> now = [] { return WallClock::now(); };
 };
 
 /// Whole seconds since the Unix epoch, rounded down; none before the epoch.

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <variant>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
@@ -130,7 +131,7 @@ void keep_finished_match(MessageReader<online::ServerEvent> events, NonSend<onli
             continue;
         }
         const std::uint64_t ended =
-            unix_seconds(clock ? clock->now() : std::chrono::system_clock::now()).value_or(0);
+            unix_seconds(clock ? clock->now() : WallClock::now()).value_or(0);
         bool foreign_class = false;
         std::optional<MatchRecord> match =
             match_record_of(outcome, live->match.roster->units, *own,

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/stable_sort.hpp"
 
 #include "client/base/states.hpp"
@@ -514,7 +515,7 @@ void open_window(HistoryWindow& window, menu::WorldDialog* dialog,
 }
 
 std::optional<std::uint64_t> now_of(const HistoryClock* clock) {
-    return unix_seconds(clock != nullptr ? clock->now() : std::chrono::system_clock::now());
+    return unix_seconds(clock != nullptr ? clock->now() : WallClock::now());
 }
 
 }  // namespace

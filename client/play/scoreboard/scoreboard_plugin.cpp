@@ -6,6 +6,7 @@
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "protocol/texts.hpp"
 #include "session/receive.hpp"
 
@@ -137,11 +138,11 @@ void take_final_score(MessageReader<online::ServerEvent> events, NonSend<online:
                 }
                 MatchOutcome outcome = outcome_of(over->result);
                 if (net->session) {
-                    outcome.ended_at = result_tick(*net->session, net->clocks.monotonic());
+                    outcome.ended_at = result_tick(*net->session, clock_now(*net));
                 }
                 if (outcome.shuffle) {
                     standing->table = outcome.shuffle;
-                    standing->since = net->clocks.monotonic();
+                    standing->since = clock_now(*net);
                 }
                 *final_score = FinalScore{std::move(outcome), std::nullopt};
                 break;

@@ -7,6 +7,7 @@
 
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/scoreboard/scoreboard_internal.hpp"
+#include "client/play/shared/clock.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -25,7 +26,7 @@ void update_shuffle_line(Res<FinalScore> final_score, Res<ShuffleStanding> stand
                          Query<ui::Node&, ui::Text&, With<ScoreboardShuffle>> lines) {
     const session::GameSession* live = net->session ? &*net->session : nullptr;
     std::optional<std::string> line =
-        shuffle_line(*final_score, standing->since, net->clocks.monotonic(), live);
+        shuffle_line(*final_score, standing->since, clock_now(*net), live);
     const ui::Display display = line ? ui::Display::Flex : ui::Display::None;
     for (auto [node, text] : lines) {
         if (node.get().display != display) {

@@ -1,43 +1,20 @@
 #include "client/play/shared/clock.hpp"
 
-#include <mutex>
-
 #include "client/online/net_state.hpp"
 
 namespace vornhall::play {
-namespace {
-
-struct HeldInstant {
-    std::mutex mutex;
-    std::optional<net::Clock::time_point> instant;
-};
-
-HeldInstant& held_instant() {
-    static HeldInstant cell;
-    return cell;
-}
-
-std::optional<net::Clock::time_point> read_held() {
-    HeldInstant& cell = held_instant();
-    const std::lock_guard lock(cell.mutex);
-    return cell.instant;
-}
-
-}  // namespace
 
 net::Clock::time_point clock_now(const online::NetState& net) {
-    if (const std::optional<net::Clock::time_point> held = read_held()) {
-        return *held;
+    if (net.clocks.held) {
+        return *net.clocks.held;
     }
     return net.clocks.monotonic();
 }
 
-bool is_clock_overridden() { return read_held().has_value(); }
+bool is_clock_overridden(const online::NetState& net) { return net.clocks.held.has_value(); }
 
-void set_clock_override(std::optional<net::Clock::time_point> instant) {
-    HeldInstant& cell = held_instant();
-    const std::lock_guard lock(cell.mutex);
-    cell.instant = instant;
+void set_clock_override(online::NetState& net, std::optional<net::Clock::time_point> instant) {
+    net.clocks.held = instant;
 }
 
 }  // namespace vornhall::play

@@ -7,6 +7,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/online/net_state.hpp"
+#include "client/play/shared/clock.hpp"
 #include "client/play/shared/shared.hpp"
 #include "session/receive.hpp"
 
@@ -61,7 +62,7 @@ namespace {
 void refresh_tip_answers(ecs::NonSend<online::NetState> net, ecs::ResMut<TipAnswers> tips) {
     SessionTipAnswers fresh;
     if (const std::optional<session::GameSession>& live = net->session; live) {
-        const auto [is_synced, ticks] = session::server_tick_now(*live, net->clocks.monotonic());
+        const auto [is_synced, ticks] = session::server_tick_now(*live, clock_now(*net));
         if (is_synced) {
             fresh.now_ticks = ticks;
         }

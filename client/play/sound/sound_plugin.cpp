@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 
 #include "client/base/play_set.hpp"
@@ -101,8 +102,8 @@ void SoundPlugin::build(App& app) const {
         app.init_resource<sound::Backdrop>();
     }
     if (!app.world().has_resource<sound::Playlist>()) {
-        app.insert_resource(sound::Playlist{std::nullopt, playlist_seed.value_or(playlist_seed_at(
-                                                              std::chrono::system_clock::now()))});
+        app.insert_resource(sound::Playlist{
+            std::nullopt, playlist_seed.value_or(playlist_seed_at(WallClock::now()))});
     }
     app.init_resource<Missiles>()
         .init_resource<UnknownIds>()

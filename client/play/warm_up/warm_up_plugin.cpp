@@ -5,10 +5,11 @@
 #include <chrono>
 #include <limits>
 
+#include "engine/core/clock.hpp"
 #include "engine/render/render_plugin.hpp"
 
-#include "client/play/warm_up/warm_up_scene.hpp"
 #include "client/play/warm_up/warm_up_internal.hpp"
+#include "client/play/warm_up/warm_up_scene.hpp"
 #include "content/scenery/builtin_scenery.hpp"
 
 namespace vornhall::play::warm_up {
@@ -23,8 +24,8 @@ void WarmUpPlugin::build(App& app) const {
     app.init_resource<WarmUp>().init_resource<Settling>();
     if (world.get_resource<TipTurn>() == nullptr) {
         const TimeSource* source = world.get_resource<TimeSource>();
-        const WallTime now = source != nullptr && source->clock ? source->clock->wall()
-                                                                : std::chrono::system_clock::now();
+        const WallTime now =
+            source != nullptr && source->clock ? source->clock->wall() : WallClock::now();
         app.insert_resource(first_tip_turn(now));
     }
     app.init_resource<wc3::LoadingFade>();

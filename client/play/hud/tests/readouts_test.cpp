@@ -20,12 +20,17 @@ using namespace std::chrono_literals;
 using test::hero;
 using Mode = transform::Visibility::Mode;
 
-/// Holds the program's clock as a replay does, for the scope.
+/// Holds the app's game clock as a replay does, for the scope.
 struct HeldClock {
-    explicit HeldClock(net::Clock::time_point at) { set_clock_override(at); }
-    ~HeldClock() { set_clock_override(std::nullopt); }
+    HeldClock(online::NetState& net, net::Clock::time_point at) : net_(net) {
+        set_clock_override(net_, at);
+    }
+    ~HeldClock() { set_clock_override(net_, std::nullopt); }
     HeldClock(const HeldClock&) = delete;
     HeldClock& operator=(const HeldClock&) = delete;
+
+private:
+    online::NetState& net_;
 };
 
 /// Counts the frames in which the text of a `Marker` entity was written (resource).
@@ -184,7 +189,7 @@ TEST(Readouts, BothAreHiddenWhileAReplayHoldsTheClock) {
     ASSERT_EQ(h.get<ui::Node>(h.the<FpsText>()).display, ui::Display::Flex);
     ASSERT_EQ(h.get<ui::Node>(h.the<LatencyText>()).display, ui::Display::Flex);
     {
-        const HeldClock held(h.now);
+        const HeldClock held(h.net(), h.now);
         h.frame();
         EXPECT_EQ(h.get<ui::Node>(h.the<FpsText>()).display, ui::Display::None);
         EXPECT_EQ(h.get<ui::Node>(h.the<LatencyText>()).display, ui::Display::None);
@@ -259,7 +264,7 @@ TEST_F(ErrorLines, TheSameTextRaisedAgainMovesToTheNewestLine) {
 TEST_F(ErrorLines, AgeOnTheClockThatStampedThem) {
     // A replay stamps its lines with its own instant, an hour before the monotonic clock.
     const net::Clock::time_point replay_time = h.now - 1h;
-    const HeldClock held(replay_time);
+    const HeldClock held(h.net(), replay_time);
     h.res<CastFeedback>().push("Out of range", replay_time);
     h.frame();
     EXPECT_EQ(lines()[0].text, "Out of range");

@@ -189,11 +189,11 @@ TEST(FirstMatchHint, AReplaysOrASpectatorsPreparationHintsAndCountsNothing) {
     // NOTE: a replay's playback session takes the connection's slot and holds the program's
     // clock while it plays.
     h.net().status = online::status::Replaying{};
-    set_clock_override(h.now);
+    set_clock_override(h.net(), h.now);
     h.prepare(5);
     h.frame();
     h.frame();
-    set_clock_override(std::nullopt);
+    set_clock_override(h.net(), std::nullopt);
     EXPECT_EQ(h.text<FirstMatchHint>(), "") << "nothing to pull or change in a replay";
     EXPECT_EQ(config.kept(), "1");
     // NOTE: a replay that holds no clock yet (paused at its start) is a replay all the same.

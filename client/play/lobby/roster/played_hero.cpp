@@ -4,6 +4,7 @@
 #include "engine/core/log.hpp"
 
 #include "client/play/lobby/roster/roster_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/requests.hpp"
 
@@ -83,7 +84,7 @@ void follow_town_hero(NonSendMut<online::NetState> net, Res<Content> content,
         net.set_changed();
     }
     if (const std::optional<AskedHero>& asked = roster.get().asked) {
-        if (asked->class_name != name && state.clocks.monotonic() - asked->at < choice_patience) {
+        if (asked->class_name != name && clock_now(state) - asked->at < choice_patience) {
             return;
         }
         roster->asked.reset();

@@ -5,6 +5,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/play/lobby/roster/roster_internal.hpp"
+#include "client/play/shared/clock.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/requests.hpp"
 
@@ -160,7 +161,7 @@ void apply_roster_command(ResMut<Roster> roster, OptRes<account::Session> sessio
             session::choose_hero(*live, *class_id);
             net.set_changed();
         }
-        roster->asked = AskedHero{select->class_name, state.clocks.monotonic()};
+        roster->asked = AskedHero{select->class_name, clock_now(state)};
         roster->selected = select->class_name;
     } else if (std::holds_alternative<roster_command::OpenSheet>(command)) {
         roster->sheet_open = roster.get().selected.has_value();

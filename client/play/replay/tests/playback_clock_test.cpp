@@ -104,7 +104,7 @@ TEST(PlaybackClock, PausedTheReplayAndItsClocksStandStill) {
     EXPECT_EQ(w.time(), time);
     EXPECT_EQ(clock_now(w.client.net()), now);
     EXPECT_EQ(w.client.time().elapsed(), elapsed);
-    EXPECT_TRUE(is_clock_overridden());
+    EXPECT_TRUE(is_clock_overridden(w.client.net()));
 
     w.watching().paused = false;
     w.client.step();
@@ -246,12 +246,23 @@ TEST(PlaybackClock, TheProgramsClockIsHeldOnlyWhileOverridden) {
     state.clocks.monotonic = [monotonic] { return monotonic; };
     EXPECT_EQ(clock_now(state), monotonic);
     const net::Clock::time_point held = net::Clock::time_point{} + 123s;
-    set_clock_override(held);
-    EXPECT_TRUE(is_clock_overridden());
+    set_clock_override(state, held);
+    EXPECT_TRUE(is_clock_overridden(state));
     EXPECT_EQ(clock_now(state), held);
-    set_clock_override(std::nullopt);
-    EXPECT_FALSE(is_clock_overridden());
+    set_clock_override(state, std::nullopt);
+    EXPECT_FALSE(is_clock_overridden(state));
     EXPECT_EQ(clock_now(state), monotonic);
+}
+
+TEST(PlaybackClock, AReplayInOneAppHoldsNoOtherAppsClock) {
+    Watched w;
+    ReplayClient other;
+    other.connect_welcomed();
+    other.steps(3);
+    ASSERT_TRUE(is_clock_overridden(w.client.net()));
+    EXPECT_FALSE(is_clock_overridden(other.net()));
+    EXPECT_EQ(clock_now(other.net()), other.now());
+    EXPECT_EQ(clock_now(w.client.net()), session::playback_instant(w.watching().playback));
 }
 
 }  // namespace

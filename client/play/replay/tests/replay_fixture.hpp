@@ -82,9 +82,6 @@ public:
                       .add_systems(ecs::Update, count_jumps);
               },
               std::move(cache)) {}
-    // NOTE: the program's clock is one process-wide cell; a replay left running by a test
-    // must not hold it for the next.
-    ~ReplayClient() { set_clock_override(std::nullopt); }
     ReplayClient(const ReplayClient&) = delete;
     ReplayClient& operator=(const ReplayClient&) = delete;
 

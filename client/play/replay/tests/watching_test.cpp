@@ -175,7 +175,7 @@ TEST(Watching, LeavingTheReplayPutsTheLiveRulesBackAndReconnects) {
     client.steps(30);
     ASSERT_EQ(client.state(), AppState::Match);
     ASSERT_TRUE(client.watching()->entered);
-    EXPECT_TRUE(is_clock_overridden());
+    EXPECT_TRUE(is_clock_overridden(client.net()));
     client.watching()->speed = 2.0f;
     client.watching()->paused = true;
     client.world().resource<Directed>() =
@@ -189,7 +189,7 @@ TEST(Watching, LeavingTheReplayPutsTheLiveRulesBackAndReconnects) {
     client.step();
     EXPECT_EQ(client.state(), AppState::Lobby);
     EXPECT_EQ(client.watching(), nullptr);
-    EXPECT_FALSE(is_clock_overridden());
+    EXPECT_FALSE(is_clock_overridden(client.net()));
     EXPECT_FALSE(client.time().is_paused());
     EXPECT_EQ(client.time().relative_speed(), 1.0);
     const Directed& directed = client.world().resource<Directed>();
@@ -226,7 +226,7 @@ TEST(Watching, ARecordingThatEndsBeforeItsMatchEndsTheReplayAndReconnects) {
         ASSERT_EQ(client.toasts().size(), 1u);
         EXPECT_EQ(client.toasts()[0].text,
                   "That recording can't be played: the recording is damaged.");
-        EXPECT_FALSE(is_clock_overridden());
+        EXPECT_FALSE(is_clock_overridden(client.net()));
         EXPECT_EQ(client.state(), AppState::Lobby);
         EXPECT_TRUE(client.net_app().settle());
         EXPECT_EQ(client.net_app().script->attempt_count(), attempts + 1);
@@ -245,7 +245,7 @@ TEST(Watching, AReplayWhoseSessionWasClosedElsewhereEnds) {
     client.net_app().go(AppState::Lobby);
     client.step();
     EXPECT_EQ(client.watching(), nullptr);
-    EXPECT_FALSE(is_clock_overridden());
+    EXPECT_FALSE(is_clock_overridden(client.net()));
 
     client.watch();
     EXPECT_NE(client.watching(), nullptr) << "watching works again";

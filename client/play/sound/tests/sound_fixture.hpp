@@ -94,9 +94,8 @@ public:
             app.insert_resource(Content{std::make_shared<const content::Pack>()});
         }
         app.add_plugins(std::move(plugin));
-        set_clock_override(match.now);
+        set_clock_override(net(), match.now);
     }
-    ~SoundFixture() { set_clock_override(std::nullopt); }
     SoundFixture(const SoundFixture&) = delete;
     SoundFixture& operator=(const SoundFixture&) = delete;
 
@@ -194,7 +193,7 @@ public:
     /// Moves the monotonic clock (held for the test) on by `seconds`.
     void advance(double seconds) {
         match.advance(seconds);
-        set_clock_override(match.now);
+        set_clock_override(net(), match.now);
     }
 
     // --- Looking ---
