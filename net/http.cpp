@@ -16,6 +16,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/core/clock.hpp"
+
 #include "net/address.hpp"
 #include "net/deadline.hpp"
 
@@ -482,13 +484,13 @@ asio::awaitable<std::expected<HttpAnswer, NetError>> exchange(std::string addres
         !sendable) {
         co_return failed(fmt::format("refused to send a request: {}", sendable.error()));
     }
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = MonotonicClock::now();
     if (timeouts.whole) {
         timeouts.stream.connect = std::min(timeouts.stream.connect, *timeouts.whole);
         timeouts.stream.handshake = std::min(timeouts.stream.handshake, *timeouts.whole);
     }
     std::expected<NetStream, NetError> opened = co_await open_stream(*address, timeouts.stream);
-    const std::chrono::nanoseconds spent = std::chrono::steady_clock::now() - started;
+    const std::chrono::nanoseconds spent = MonotonicClock::now() - started;
     // NOTE: a connection that was never made says so, however long it took: the deadline's
     // text means a server that was reached and didn't answer.
     if (!opened) {

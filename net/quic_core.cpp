@@ -10,6 +10,8 @@
 #include <gnutls/crypto.h>
 #include <ngtcp2/ngtcp2_crypto_gnutls.h>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall::net {
 
 namespace {
@@ -27,7 +29,7 @@ constexpr std::size_t max_write_vecs = 16;
 
 std::uint64_t now_ns() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          MonotonicClock::now().time_since_epoch())
                                           .count());
 }
 

@@ -20,6 +20,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
+
 #include "net/address.hpp"
 #include "net/deadline.hpp"
 #include "net/websocket_reader.hpp"
@@ -79,7 +81,7 @@ template <class Layer>
 asio::awaitable<void> watch_closing(std::weak_ptr<Socket<Layer>> weak,
                                     std::chrono::nanoseconds limit) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
-    std::optional<std::chrono::steady_clock::time_point> closing_since;
+    std::optional<MonotonicClock::time_point> closing_since;
     for (;;) {
         timer.expires_after(closing_check);
         boost::system::error_code ignored;
@@ -91,7 +93,7 @@ asio::awaitable<void> watch_closing(std::weak_ptr<Socket<Layer>> weak,
         if (socket->ws.is_open()) {
             continue;
         }
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = MonotonicClock::now();
         closing_since = closing_since.value_or(now);
         if (now - *closing_since >= limit) {
             socket->was_cut = true;
@@ -199,7 +201,7 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
     // cannot keep the writer and the socket forever; no pings are sent of our own.
     ws::stream_base::timeout bounds{};
     bounds.handshake_timeout =
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(options.close_timeout);
+        std::chrono::duration_cast<MonotonicClock::duration>(options.close_timeout);
     bounds.idle_timeout = ws::stream_base::none();
     bounds.keep_alive_pings = false;
     socket->ws.set_option(bounds);

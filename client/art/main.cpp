@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
+
 #include "client/art/development.hpp"
 
 int main(int argc, char** argv) {
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = vornhall::MonotonicClock::now();
     const auto pack = art::build_development_pack();
     if (!pack) {
         fmt::print(stderr, "the development asset pack can't be made:\n");
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
         bytes += file.size();
     }
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - started);
+        vornhall::MonotonicClock::now() - started);
     fmt::print("wrote {} files ({} bytes, {} manifest entries) to {} in {} ms\n",
                pack->files.size(), bytes, pack->manifest.files.size(), out.string(), took.count());
     return 0;

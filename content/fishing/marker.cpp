@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/hash.hpp"
 
 namespace vornhall::content::fishing {
@@ -102,9 +103,9 @@ std::expected<BarTuning, std::string> check_bar_tuning(const BarTuning& tuning) 
 namespace bar {
 
 void record_flash(Flash& flash, const BarTuning& tuning, float seconds,
-                  std::chrono::steady_clock::time_point now) noexcept {
+                  MonotonicClock::time_point now) noexcept {
     const float p = marker_position(tuning, seconds);
-    flash.until = now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(flash_time);
+    flash.until = now + std::chrono::duration_cast<MonotonicClock::duration>(flash_time);
     flash.tuning = tuning;
     flash.position = p;
     flash.in_zone = in_zone(tuning.zone, p);

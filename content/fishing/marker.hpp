@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/clock.hpp"
+
 #include "content/fishing/fish_content.hpp"
 
 namespace vornhall::content::fishing {
@@ -48,7 +50,7 @@ inline constexpr std::chrono::nanoseconds flash_time{450'000'000};
 /// is one; the other fields mean something only while it is set.
 struct Flash {
     /// When the flash ends (monotonic clock); none: no flash.
-    std::optional<std::chrono::steady_clock::time_point> until;
+    std::optional<MonotonicClock::time_point> until;
     /// The line's tuning at the attempt.
     BarTuning tuning;
     /// The marker's position at the attempt, 0 to 1.
@@ -61,7 +63,7 @@ struct Flash {
 /// milliseconds over 1000), lasting `flash_time` from `now`. The caller marks the
 /// resource changed.
 void record_flash(Flash& flash, const BarTuning& tuning, float seconds,
-                  std::chrono::steady_clock::time_point now) noexcept;
+                  MonotonicClock::time_point now) noexcept;
 
 /// True when `position` lies in the gold zone of width `zone` centred on the bar's middle.
 [[nodiscard]] bool in_zone(float zone, float position) noexcept;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/stable_sort.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 
 std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+               MonotonicClock::now().time_since_epoch())
         .count();
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/render/gl_objects.hpp"
 
 namespace vornhall::render::detail {
@@ -91,7 +92,7 @@ void PassTimer::begin(std::string_view name, int camera) {
     }
     current_.query = spare_queries_.back();
     spare_queries_.pop_back();
-    current_.started = std::chrono::steady_clock::now();
+    current_.started = MonotonicClock::now();
     glBeginQuery(GL_TIME_ELAPSED, current_.query);
     is_open_ = true;
 }
@@ -106,8 +107,8 @@ void PassTimer::end() {
         glFinish();
     }
     glEndQuery(GL_TIME_ELAPSED);
-    current_.cpu_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now() - current_.started)
+    current_.cpu_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(MonotonicClock::now() -
+                                                                           current_.started)
                           .count();
     if (frames_.empty()) {
         frames_.emplace_back();
@@ -126,7 +127,7 @@ std::string_view PassTimer::kept_name(const std::string& name) {
 }
 
 void PassTimer::collect(std::vector<Pending>& frame, bool is_answered) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = MonotonicClock::now();
     for (Pending& pass : frame) {
         ecs::PassSample sample;
         sample.name = kept_name(pass.name);

@@ -16,6 +16,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/app/profile.hpp"
+#include "engine/core/clock.hpp"
 
 namespace vornhall::render::detail {
 
@@ -64,7 +65,7 @@ private:
     struct Pending {
         std::string name;
         GLuint query = 0;
-        std::chrono::steady_clock::time_point started;
+        MonotonicClock::time_point started;
         std::int64_t cpu_ns = 0;
         PassCounts counts;
     };

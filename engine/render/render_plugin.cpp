@@ -6,6 +6,7 @@
 
 #include "engine/app/profile.hpp"
 #include "engine/app/time.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/log_once.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -42,9 +43,9 @@ struct LastDrawn {
     std::optional<std::uint64_t> signature;
     /// The interface's part of it (`interface_signature`).
     std::optional<std::uint64_t> interface;
-    std::chrono::steady_clock::time_point at;
+    MonotonicClock::time_point at;
     /// When the window was last presented.
-    std::optional<std::chrono::steady_clock::time_point> presented_at;
+    std::optional<MonotonicClock::time_point> presented_at;
 };
 
 /// One read-back the renderer is doing: its id, the request's tag and where it goes.
@@ -87,8 +88,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
                 Local<ReadbacksInFlight> in_flight);
 /// Whether this frame may leave the window as it is (see `WindowRedrawInterval`).
 [[nodiscard]] bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
-                                   const LastDrawn& last,
-                                   std::chrono::steady_clock::time_point now);
+                                   const LastDrawn& last, MonotonicClock::time_point now);
 void write_view_visibility(Query<Entity, ViewVisibility&> visibility, Res<RenderWorld> world,
                            Res<ExtractedEntities> entities, Local<std::vector<Entity>> seen);
 /// Hands out the read-backs that finished, by their requests' tags.
@@ -329,7 +329,7 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
     // NOTE: a frame that would show what the window already shows is not drawn; the frame
     // waits for the display's next refresh (or an event) instead.
     const std::optional<std::uint64_t> signature = detail::frame_signature(world.get(), size);
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = MonotonicClock::now();
     const bool is_unchanged = signature && last->signature == signature && requests.is_empty() &&
                               !shaders.is_changed() && now - last->at < redraw_unchanged_after;
     // NOTE: a frame that moves only the world waits while the world is held to its interval.
@@ -372,14 +372,14 @@ void draw_frame(ResMut<RenderWorld> world, ResMut<RenderDevice> device, Res<Shad
     }
     renderer.present_to_window(size);
     const std::chrono::nanoseconds slept = window.present();
-    last->presented_at = std::chrono::steady_clock::now();
+    last->presented_at = MonotonicClock::now();
     if (profiler) {
         report_passes(renderer, *profiler, slept);
     }
 }
 
 bool may_skip_window(const RenderWorld& world, const WindowRedrawInterval* redraw,
-                     const LastDrawn& last, std::chrono::steady_clock::time_point now) {
+                     const LastDrawn& last, MonotonicClock::time_point now) {
     if (redraw == nullptr || !last.presented_at || now - *last.presented_at >= redraw->interval) {
         return false;
     }

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
+
 #include "client/play/callouts/callouts.hpp"
 #include "client/play/frames/frame_bars.hpp"
 #include "client/play/shared/frame_subject.hpp"
@@ -253,7 +255,7 @@ std::optional<protocol::Callout> chosen_callout(const CalloutWheel& wheel) {
 }
 
 std::optional<std::uint64_t> take_ping_token(std::optional<PingLimiter>& limiter,
-                                             std::chrono::steady_clock::time_point now) {
+                                             MonotonicClock::time_point now) {
     if (!limiter) {
         limiter = PingLimiter{now, std::nullopt, 5000, 3};
     }

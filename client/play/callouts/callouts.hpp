@@ -21,6 +21,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/fwd.hpp"
 #include "engine/ui/color.hpp"
@@ -71,7 +72,7 @@ struct BannerColumn {
 
 /// One callout banner in the column (component).
 struct Banner {
-    std::chrono::steady_clock::time_point shown_at{};
+    MonotonicClock::time_point shown_at{};
     bool operator==(const Banner&) const = default;
 };
 
@@ -81,14 +82,14 @@ struct FloorPing {
     std::optional<render::Handle<render::Image>> icon;
     /// The ping's own material, made by the first animation that sees it.
     std::optional<render::Handle<render::StandardMaterial>> material;
-    std::chrono::steady_clock::time_point shown_at{};
+    MonotonicClock::time_point shown_at{};
     bool operator==(const FloorPing&) const = default;
 };
 
 /// The mark over an attacked opponent (component; at most one exists).
 struct Mark {
     /// Ten seconds after it was spawned.
-    std::chrono::steady_clock::time_point expires{};
+    MonotonicClock::time_point expires{};
     /// The marked opponent.
     std::uint16_t unit = 0;
     bool operator==(const Mark&) const = default;
@@ -153,8 +154,8 @@ struct Segment {
 
 /// Takes a ping token at `now` (making the limiter on first use): none when allowed, else
 /// the whole seconds to wait (at least 1). A refusal changes nothing.
-[[nodiscard]] std::optional<std::uint64_t> take_ping_token(
-    std::optional<PingLimiter>& limiter, std::chrono::steady_clock::time_point now);
+[[nodiscard]] std::optional<std::uint64_t> take_ping_token(std::optional<PingLimiter>& limiter,
+                                                           MonotonicClock::time_point now);
 
 /// The feedback line of a refused ping.
 [[nodiscard]] std::string wait_text(std::uint64_t seconds);

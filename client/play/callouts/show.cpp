@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/clock.hpp"
 #include "engine/core/stable_sort.hpp"
 #include "engine/render/render_plugin.hpp"
 
@@ -27,7 +28,7 @@ namespace vornhall::play::detail {
 
 using namespace vornhall::ecs;
 using Mode = transform::Visibility::Mode;
-using Instant = std::chrono::steady_clock::time_point;
+using Instant = MonotonicClock::time_point;
 
 namespace {
 

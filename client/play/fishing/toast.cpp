@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/base/play_set.hpp"
@@ -72,7 +73,7 @@ bool record_catch(Haul& haul, const protocol::fishing::Caught& caught, std::uint
 card::Catch catch_card(const FishStock& stock, const protocol::fishing::Caught& caught,
                        bool is_new);
 CardLook look_of(const ShownCard& shown);
-std::uint64_t unix_seconds(std::chrono::system_clock::time_point at);
+std::uint64_t unix_seconds(WallClock::time_point at);
 
 }  // namespace
 
@@ -286,9 +287,9 @@ CardLook look_of(const ShownCard& shown) {
     return look;
 }
 
-std::uint64_t unix_seconds(std::chrono::system_clock::time_point at) {
+std::uint64_t unix_seconds(WallClock::time_point at) {
     const auto since = at.time_since_epoch();
-    if (since < std::chrono::system_clock::duration::zero()) {
+    if (since < WallClock::duration::zero()) {
         return 0;
     }
     return static_cast<std::uint64_t>(

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/render/asset_store.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_plugin.hpp"
@@ -35,8 +36,8 @@
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/replay/sound_mix.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/toast.hpp"
@@ -178,7 +179,7 @@ struct Exporting {
     std::optional<std::pair<video::VideoSettings, std::filesystem::path>> request;
     std::deque<PendingFrame> pending;
     /// Base of the time-left estimate.
-    std::optional<std::chrono::steady_clock::time_point> started_at;
+    std::optional<MonotonicClock::time_point> started_at;
     /// The off-screen image the world camera draws into.
     render::Handle<render::Image> image;
     /// The capture request sent last.

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/app/time.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/log.hpp"
 
 #include "client/play/replay/export.hpp"
@@ -183,7 +184,7 @@ Duration capture(World& world, Exporting& exporting, ExportWriter& writer) {
 
 /// Writes the status text and the bar's fill where they differ.
 void show_progress(World& world, Exporting& exporting, ExportWriter& writer, bool finishing) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = MonotonicClock::now();
     if (!exporting.started_at && exporting.issued != 0) {
         exporting.started_at = now;
     }

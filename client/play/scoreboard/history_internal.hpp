@@ -37,7 +37,7 @@ struct HistoryClock {
 };
 
 /// Whole seconds since the Unix epoch, rounded down; none before the epoch.
-[[nodiscard]] std::optional<std::uint64_t> unix_seconds(std::chrono::system_clock::time_point at);
+[[nodiscard]] std::optional<std::uint64_t> unix_seconds(WallClock::time_point at);
 
 /// The record of a finished match as `own`'s player saw it: heroes for the totals with a roster
 /// entry (the first of a unit), in the outcome's order; none when `own` has no roster entry.

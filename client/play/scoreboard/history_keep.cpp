@@ -24,9 +24,9 @@ void HistoryPlugin::build(App& app) const {
                                  .in_set(PlaySet::Present));
 }
 
-std::optional<std::uint64_t> unix_seconds(std::chrono::system_clock::time_point at) {
+std::optional<std::uint64_t> unix_seconds(WallClock::time_point at) {
     const auto since = at.time_since_epoch();
-    if (since < std::chrono::system_clock::duration::zero()) {
+    if (since < WallClock::duration::zero()) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(

@@ -13,6 +13,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/clock.hpp"
+
 namespace vornhall::play {
 
 /// The kind of a wheel choice (one byte; values above 4 are never offered).
@@ -46,7 +48,7 @@ struct PingTarget {
 /// Three pings at once, then one more only after five quiet seconds since the last.
 struct PingLimiter {
     /// When the limiter was made (monotonic).
-    std::chrono::steady_clock::time_point started{};
+    MonotonicClock::time_point started{};
     /// The last allowed ping, milliseconds since `started`; none before the first.
     std::optional<std::uint64_t> last_ms;
     /// The quiet time after the last ping that refills the burst.

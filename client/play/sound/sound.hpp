@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/app/app.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/transform/transform.hpp"
 
 #include "client/play/shared/shared.hpp"
@@ -86,7 +87,7 @@ inline constexpr float town_far_volume = 0.35f;
 
 /// The playlist's starting state for a wall-clock reading: its nanoseconds within the
 /// second plus one; 1 for a reading before 1970.
-[[nodiscard]] std::uint32_t playlist_seed_at(std::chrono::system_clock::time_point now) noexcept;
+[[nodiscard]] std::uint32_t playlist_seed_at(WallClock::time_point now) noexcept;
 
 /// One xorshift step (13, 17, 5) of a 32-bit state; returns the new state.
 std::uint32_t step_xorshift(std::uint32_t& state) noexcept;

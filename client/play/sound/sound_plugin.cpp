@@ -83,12 +83,12 @@ content::sounds::ResolvedSounds read_sounds(std::string_view text, const Content
 }  // namespace
 
 void SoundPlugin::build(App& app) const {
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = MonotonicClock::now();
     const Content* shared = app.world().get_resource<Content>();
     content::sounds::ResolvedSounds read = read_sounds(
         sounds_text ? std::string_view(*sounds_text) : content::sounds::builtin_sounds_text(),
         shared);
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+    const std::chrono::duration<double> spent = MonotonicClock::now() - started;
     auto record = std::make_shared<const content::sounds::ResolvedSounds>(read);
     auto clicks = std::make_shared<CueButtonSounds>(record->click);
     app.insert_resource(ButtonAudio{clicks}).insert_resource(ButtonClicks{clicks});
@@ -119,9 +119,9 @@ void SoundPlugin::build(App& app) const {
                                  .in_set(PlaySet::Present));
 }
 
-std::uint32_t playlist_seed_at(std::chrono::system_clock::time_point now) noexcept {
-    const std::chrono::system_clock::duration since = now.time_since_epoch();
-    if (since < std::chrono::system_clock::duration::zero()) {
+std::uint32_t playlist_seed_at(WallClock::time_point now) noexcept {
+    const WallClock::duration since = now.time_since_epoch();
+    if (since < WallClock::duration::zero()) {
         return 1;
     }
     const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
