@@ -242,12 +242,15 @@ TEST_F(ImportAgainstTheAccount, ASavedImportIsStoredSelectedAndAnnounced) {
         R"({"class":"mage","spec":")" + entry.specs[0].id +
         R"(","talents":[],"loadout":["mage.frostbolt"],"utilities":[],"opener":null})";
     server.answer_with(http_answer(200, saved));
+    // NOTE: the save's answer waits, so a loaded machine's slow frames still see it running.
+    server.hold();
     press_import();
     ASSERT_TRUE(s.world().resource<Importing>().running.has_value());
     // A second press before the save has answered.
     s.world().resource<ImportBuild>().build = mage;
     s.frames(1);
     EXPECT_EQ(s.world().resource<CastFeedback>().message, "Still importing the last build.");
+    server.release();
 
     ASSERT_TRUE(frames_until([&] { return !s.world().resource<Importing>().running; }));
     ASSERT_EQ(saves().size(), 1u) << "the second press saved nothing";
@@ -272,8 +275,10 @@ TEST_F(ImportAgainstTheAccount, AFailedSaveShowsItsTextAndTheNextPressGoesThroug
               account::connection_error_text(account::Trouble::Restarting));
     EXPECT_EQ(find_hero(roster().heroes, "mage")->loadout, std::vector<std::string>{})
         << "the roster is unchanged";
+    server.hold();
     press_import();
     EXPECT_TRUE(s.world().resource<Importing>().running.has_value()) << "a new press at once";
+    server.release();
     ASSERT_TRUE(frames_until([&] { return saves().size() == 2; }));
 }
 
