@@ -193,37 +193,23 @@ struct Renderer::State {
     using GizmoVertex = detail::GizmoVertex;
 
     ShaderStore shaders;
+    // clang-format off
     ProgramEntry programs[static_cast<std::size_t>(ProgramSlot::Count)] = {
         {"render/shadow_vertex.glsl", "render/shadow_fragment.glsl", std::nullopt, {}, false, {}},
         {"render/gizmo_vertex.glsl", "render/gizmo_fragment.glsl", std::nullopt, {}, false, {}},
-        {"render/fullscreen_vertex.glsl",
-         "render/bloom_prefilter.glsl",
-         std::nullopt,
-         {},
-         false,
-         {}},
-        {"render/fullscreen_vertex.glsl",
-         "render/bloom_downsample.glsl",
-         std::nullopt,
-         {},
-         false,
-         {}},
-        {"render/fullscreen_vertex.glsl",
-         "render/bloom_upsample.glsl",
-         std::nullopt,
-         {},
-         false,
-         {}},
-        {"render/fullscreen_vertex.glsl",
-         "render/post_composite.glsl",
-         std::nullopt,
-         {},
-         false,
-         {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_prefilter.glsl",
+         std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_downsample.glsl",
+         std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/bloom_upsample.glsl",
+         std::nullopt, {}, false, {}},
+        {"render/fullscreen_vertex.glsl", "render/post_composite.glsl",
+         std::nullopt, {}, false, {}},
         {"render/fullscreen_vertex.glsl", "render/fxaa_fragment.glsl", std::nullopt, {}, false, {}},
         {"render/ui_vertex.glsl", "render/ui_fragment.glsl", std::nullopt, {}, false, {}},
         {"render/mesh_vertex.glsl", "render/depth_fragment.glsl", std::nullopt, {}, false, {}},
     };
+    // clang-format on
     /// The standard material's programs by the parts they leave out (`pbr_without`).
     std::vector<std::pair<std::uint16_t, ProgramEntry>> pbr_programs;
     /// Programs of the other slots built with `#define` lines, by slot and key (a deque, so
