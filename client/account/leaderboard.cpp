@@ -87,7 +87,7 @@ LeaderboardFilter spec_tab_filter(std::string class_name, std::optional<std::str
 }
 
 std::expected<void, std::string> pick_leaderboard_tab(ecs::World& world, LeaderboardFilter filter) {
-    const client::LaunchOptions* options = world.get_resource<client::LaunchOptions>();
+    const base::LaunchOptions* options = world.get_resource<base::LaunchOptions>();
     if (!world.has_resource<Board>() || options == nullptr) {
         return std::unexpected(std::string(!world.has_resource<Board>()
                                                ? "the leaderboard is not open"

@@ -167,7 +167,7 @@ namespace {
 /// The text of the named session file: the session with its token put in the secret service,
 /// or with the token itself where no secret service keeps it (logged once, by the service).
 std::string protected_text(SecretService& secrets, const Session& session, std::string_view name) {
-    const std::optional<std::filesystem::path> folder = client::config_dir();
+    const std::optional<std::filesystem::path> folder = base::config_dir();
     if (!folder) {
         return write_session(session);
     }
@@ -187,11 +187,11 @@ void write_session_texts(SecretService& secrets, const Session& session) {
         }
         // NOTE: an unreadable guest file may hold the only key to a guest account; it is
         // written over only once a copy of it is kept.
-        if (name == "guest" && !client::may_replace_config_file(name, check_session)) {
+        if (name == "guest" && !base::may_replace_config_file(name, check_session)) {
             log::warn(log_module, "couldn't keep the guest: the old guest file is still there");
             continue;
         }
-        if (auto written = client::write_config_file(name, protected_text(secrets, session, name));
+        if (auto written = base::write_config_file(name, protected_text(secrets, session, name));
             !written) {
             log::warn(log_module, "couldn't keep the session: {}", written.error());
         }
@@ -219,13 +219,13 @@ struct ReadSession {
 /// expired at `now`; a file that is there but doesn't read is kept aside.
 std::optional<ReadSession> read_session_file(std::string_view name, std::string_view server,
                                              std::uint64_t now) {
-    const std::optional<std::string> text = client::read_config_file(name);
+    const std::optional<std::string> text = base::read_config_file(name);
     if (!text) {
         return std::nullopt;
     }
     std::expected<Session, std::string> session = read_session(*text);
     if (!session) {
-        client::keep_unreadable_config_file(name, session.error());
+        base::keep_unreadable_config_file(name, session.error());
         return std::nullopt;
     }
     if (!is_session_for(*session, server) || now >= session->expires_at) {
@@ -241,7 +241,7 @@ std::optional<ReadSession> read_session_file(std::string_view name, std::string_
 /// at all this time, and the file as it is, as the token is still kept there.
 std::optional<Session> unprotect_token(SecretService& secrets, std::string_view name,
                                        Session session) {
-    const std::optional<std::filesystem::path> folder = client::config_dir();
+    const std::optional<std::filesystem::path> folder = base::config_dir();
     if (!folder) {
         return session;
     }
@@ -262,13 +262,13 @@ std::optional<Session> unprotect_token(SecretService& secrets, std::string_view 
 /// Moves the plain token of a session just read from its file into the secret service, where
 /// one answers, and writes the file again with `protected_token` in its place.
 void move_token_in(SecretService& secrets, std::string_view name, const Session& session) {
-    const std::optional<std::filesystem::path> folder = client::config_dir();
+    const std::optional<std::filesystem::path> folder = base::config_dir();
     if (!folder || !secrets.store(*folder, name, session.token)) {
         return;
     }
     Session kept = session;
     kept.token = std::string(protected_token);
-    if (auto written = client::write_config_file(name, write_session(kept)); !written) {
+    if (auto written = base::write_config_file(name, write_session(kept)); !written) {
         log::warn(log_module, "couldn't move the {} token into the secret service: {}", name,
                   written.error());
         (void)secrets.clear(*folder, name);
@@ -326,10 +326,10 @@ std::optional<Session> load_here(std::string_view name, std::string_view server,
 void post_forget(std::string_view name) {
     try {
         detail::post_session_job([name](SecretService& secrets) {
-            if (auto deleted = client::delete_config_file(name); !deleted) {
+            if (auto deleted = base::delete_config_file(name); !deleted) {
                 log::warn(log_module, "couldn't forget the {}: {}", name, deleted.error());
             }
-            if (const std::optional<std::filesystem::path> folder = client::config_dir()) {
+            if (const std::optional<std::filesystem::path> folder = base::config_dir()) {
                 (void)secrets.clear(*folder, name);
             }
         });
@@ -349,7 +349,7 @@ void write_session_files(const Session& session) {
     }
 }
 
-void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session) {
+void keep_session(ecs::Commands& commands, ecs::NextState<base::AppState>& next, Session session) {
     // NOTE: running out of memory fails the save like a full disk does; the old files stay.
     try {
         detail::post_session_job(
@@ -359,7 +359,7 @@ void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next,
     }
     log::info(log_module, "signed in as {}", session.account.display_name);
     commands.insert_resource(std::move(session));
-    next.set(play::AppState::Lobby);
+    next.set(base::AppState::Lobby);
 }
 
 PendingCall<std::optional<Session>> start_loading_session(std::string_view name,
@@ -412,7 +412,7 @@ void keep_selected_hero(std::string_view account_key, std::string_view class_nam
     try {
         const std::string text =
             write_kept(Kept{std::string(account_key), std::string(class_name)});
-        if (auto written = client::write_config_file("hero", text); !written) {
+        if (auto written = base::write_config_file("hero", text); !written) {
             log::warn(log_module, "couldn't keep the selected hero: {}", written.error());
         }
     } catch (const std::bad_alloc&) {
@@ -421,13 +421,13 @@ void keep_selected_hero(std::string_view account_key, std::string_view class_nam
 }
 
 std::optional<std::string> load_kept_hero(std::string_view account_key) {
-    const std::optional<std::string> text = client::read_config_file("hero");
+    const std::optional<std::string> text = base::read_config_file("hero");
     if (!text) {
         return std::nullopt;
     }
     std::expected<Kept, std::string> kept = read_kept(*text);
     if (!kept) {
-        client::keep_unreadable_config_file("hero", kept.error());
+        base::keep_unreadable_config_file("hero", kept.error());
         return std::nullopt;
     }
     if (kept->email != account_key) {

@@ -44,7 +44,7 @@ struct Session {
     AccountInfo account;
     /// Origin of the server that issued the token (`server_origin`); default the official
     /// server's, which is also what a file without the field means.
-    std::string server{client::OFFICIAL_SERVER};
+    std::string server{base::OFFICIAL_SERVER};
 
     bool operator==(const Session&) const = default;
 };
@@ -100,18 +100,18 @@ struct Kept {
 /// Keeps the session in "session" (and "guest" when the account has no e-mail) on the session
 /// files' thread, logs "signed in as {}", queues the insertion of the `Session` resource and
 /// requests the Lobby; returns at once. A failed write logs "couldn't keep the session: {}".
-void keep_session(ecs::Commands& commands, ecs::NextState<play::AppState>& next, Session session);
+void keep_session(ecs::Commands& commands, ecs::NextState<base::AppState>& next, Session session);
 
 /// The file part of `keep_session`, waited for: at most `secret_deadline` and the writes. A
 /// guest file that is there but unreadable is written over only once it is kept aside
-/// (`client::may_replace_config_file`); otherwise it stays and a warning says so. Not for the
+/// (`base::may_replace_config_file`); otherwise it stays and a warning says so. Not for the
 /// frame loop.
 void write_session_files(const Session& session);
 
 /// Starts loading the named file's session ("session" or "guest") on the session files'
 /// thread: the call gives it when the file exists, reads, was issued by `server`, and
 /// `expires_at` is later than `now` (Unix seconds), else none. A file that is there but
-/// doesn't read is logged and kept aside (`client::keep_unreadable_config_file`); an expired
+/// doesn't read is logged and kept aside (`base::keep_unreadable_config_file`); an expired
 /// session or another server's is skipped without a word. A token kept in the secret service
 /// is taken from there; when the service can't be asked (none, locked, too slow) the load
 /// gives none and the file stays as it is. A plain token is given at once and then moved into

@@ -45,12 +45,12 @@ std::vector<std::string> program_asset_paths() {
     add(play::meter::attack_icon);
     add(play::greeting_art);
     for (const std::string_view path :
-         {play::carved_art::background, play::carved_art::highlight, play::carved_art::border,
-          play::carved_art::dialog_header, play::panel_art::border, play::panel_art::background,
-          play::menu::art::slider_track, play::menu::art::slider_knob, play::menu::art::checkbox,
-          play::menu::art::check_mark, play::menu::art::page_border,
-          play::menu::art::page_background, play::menu::art::close_button,
-          play::combo_look::knob}) {
+         {toolkit::carved_art::background, toolkit::carved_art::highlight,
+          toolkit::carved_art::border, toolkit::carved_art::dialog_header,
+          toolkit::panel_art::border, toolkit::panel_art::background, play::menu::art::slider_track,
+          play::menu::art::slider_knob, play::menu::art::checkbox, play::menu::art::check_mark,
+          play::menu::art::page_border, play::menu::art::page_background,
+          play::menu::art::close_button, play::combo_look::knob}) {
         add(path);
     }
     for (const std::string_view rune : play::rune_look::textures) {

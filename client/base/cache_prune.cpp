@@ -14,7 +14,7 @@
 #include "client/base/remote_assets.hpp"
 #include "client/wc3/format/manifest_file.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 void start_cache_prune(const RemoteAssetReader& reader, std::span<const std::uint8_t> manifest) {
     if (!reader.local_folder) {
@@ -57,4 +57,4 @@ std::size_t prune_kept_files(std::filesystem::path folder,
     return deleted;
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

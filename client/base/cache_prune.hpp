@@ -11,7 +11,7 @@
 
 #include "client/wc3/format/manifest.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 class RemoteAssetReader;
 
@@ -25,4 +25,4 @@ void start_cache_prune(const RemoteAssetReader& reader, std::span<const std::uin
 std::size_t prune_kept_files(std::filesystem::path folder,
                              std::map<std::string, wc3::ManifestFile> files);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

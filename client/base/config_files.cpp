@@ -16,7 +16,7 @@
 
 #include "client/base/user_folders.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 constexpr std::filesystem::perms owner_only =
@@ -303,4 +303,4 @@ std::expected<void, std::string> delete_config_file(std::string_view name) {
     return {};
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// The config folder: $APPDATA, else $XDG_CONFIG_HOME, else $HOME/.config, then "vornhall".
 /// Each variable counts only when it holds an absolute path. Nothing when none counts.
@@ -86,4 +86,4 @@ struct UnusableConfigFile {
 /// Deletes the file of a name; a missing file counts as success. Errors as for writing.
 [[nodiscard]] std::expected<void, std::string> delete_config_file(std::string_view name);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

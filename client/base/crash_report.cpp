@@ -23,7 +23,7 @@
 #include "net/http.hpp"
 #include "protocol/texts.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 std::optional<std::int64_t> seconds_since_1970() {
@@ -158,4 +158,4 @@ std::optional<std::future<void>> send_previous_crash_report(
     }
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

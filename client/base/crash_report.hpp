@@ -15,7 +15,7 @@
 
 #include "engine/core/panic.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// The crash report's file name in the cache folder.
 inline constexpr std::string_view crash_report_file = "last-crash.json";
@@ -58,4 +58,4 @@ void install_crash_hook();
 std::optional<std::future<void>> send_previous_crash_report(
     const std::optional<std::filesystem::path>& cache, std::string_view server);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 namespace {
 
@@ -60,4 +60,4 @@ DownloadsRuntime* downloads_runtime() {
     return runtime.get();
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

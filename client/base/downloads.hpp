@@ -27,7 +27,7 @@
 
 #include "net/runtime.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// A multi-threaded asynchronous runtime. Each task runs on a strand, so a task's timers and
 /// sockets are never used by two threads at once; the strands are made with the runtime and
@@ -112,4 +112,4 @@ private:
 /// which is logged once at ERROR as "no runtime for downloads: {}".
 [[nodiscard]] DownloadsRuntime* downloads_runtime();
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

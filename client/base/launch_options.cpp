@@ -11,7 +11,7 @@
 #include "engine/core/unicode.hpp"
 #include "net/address.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 /// One option on the command line: its name and the value that followed it, if any.
@@ -207,4 +207,4 @@ std::vector<std::string> process_arguments() {
     return arguments;
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Base address of the official game server: the default `--server`, the only server the
 /// self-update runs for, and where crash reports go. Set at build time
@@ -79,4 +79,4 @@ struct ParsedOptions {
 /// Arguments that are not valid UTF-8 have each ill-formed part replaced by U+FFFD.
 [[nodiscard]] std::vector<std::string> process_arguments();
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

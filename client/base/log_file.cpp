@@ -11,7 +11,7 @@
 #include "client/base/crash_report.hpp"
 #include "client/base/user_folders.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 std::optional<std::filesystem::path> cache_dir() {
     return user_folder("LOCALAPPDATA", "XDG_CACHE_HOME", ".cache");
@@ -54,4 +54,4 @@ void log_missing_user_folders() {
     }
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

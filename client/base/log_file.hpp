@@ -7,7 +7,7 @@
 
 #include <spdlog/sinks/sink.h>
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// The cache folder: $LOCALAPPDATA, else $XDG_CACHE_HOME, else $HOME/.cache, then
 /// "vornhall". Each variable counts only when it holds an absolute path. Nothing when none
@@ -30,4 +30,4 @@ inline constexpr int max_log_files = 9;
 /// (`missing_user_folder_reason`) and what is then kept nowhere; nothing when both can.
 void log_missing_user_folders();
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -10,7 +10,7 @@
 #include "engine/platform/environment.hpp"
 #include "engine/platform/process.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 /// The program that opens a link in the desktop's preferred browser.
@@ -65,4 +65,4 @@ void open_link(const Browser* browser, std::string_view url) {
     open_url(url);
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Whether `url` may be handed to the browser: an http or https link (scheme in any case)
 /// with a host, and no white space or control characters.
@@ -32,4 +32,4 @@ struct Browser {
 /// Opens `url` with the browser's opener when there is one, else with `open_url`.
 void open_link(const Browser* browser, std::string_view url);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

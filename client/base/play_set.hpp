@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace vornhall::play {
+namespace vornhall::base {
 
 /// The three chained phases of the update schedule. On the sign-in screen none runs; in
 /// the lobby only `Session`; in the town and in a match all three, in this order.
@@ -17,4 +17,4 @@ enum class PlaySet : std::uint8_t {
     Present = 2,
 };
 
-}  // namespace vornhall::play
+}  // namespace vornhall::base

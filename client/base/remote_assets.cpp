@@ -24,7 +24,7 @@
 #include "net/address.hpp"
 #include "net/failure.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 constexpr int max_attempts = 4;
@@ -355,4 +355,4 @@ std::shared_ptr<RemoteAssetReader> streamed_asset_source(
                              std::make_shared<FetchLimiter>(16));
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

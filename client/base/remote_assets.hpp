@@ -27,7 +27,7 @@
 #include "client/wc3/format/manifest.hpp"
 #include "net/http.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 // --- Names and digests ---
 
@@ -163,4 +163,4 @@ public:
 [[nodiscard]] std::shared_ptr<RemoteAssetReader> streamed_asset_source(
     std::string_view server, const std::optional<std::filesystem::path>& cache);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -22,7 +22,7 @@
 #include "client/base/update_plugin.hpp"
 #include "net/http.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 bool is_version_text(std::string_view text) {
@@ -385,4 +385,4 @@ bool delete_stale_file(const std::filesystem::path& path, std::chrono::milliseco
     return false;
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

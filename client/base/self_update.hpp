@@ -26,7 +26,7 @@
 
 #include "client/base/launch_options.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 class DownloadsRuntime;
 
@@ -164,4 +164,4 @@ using RenameFile = std::function<std::error_code(const std::filesystem::path& fr
 bool delete_stale_file(const std::filesystem::path& path,
                        std::chrono::milliseconds pause = std::chrono::milliseconds(250));
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -2,12 +2,12 @@
 
 #include "client/base/launch_options.hpp"
 
-namespace vornhall::play {
+namespace vornhall::base {
 
 void add_app_states(ecs::App& app) {
-    const client::LaunchOptions* options = app.world().get_resource<client::LaunchOptions>();
+    const base::LaunchOptions* options = app.world().get_resource<base::LaunchOptions>();
     const bool autoplay = options != nullptr && options->autoplay.has_value();
     app.insert_state(autoplay ? AppState::Lobby : AppState::SignIn).add_computed_state<InWorld>();
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::base

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 
-namespace vornhall::play {
+namespace vornhall::base {
 
 /// The top-level screen. Every request counts as a transition, even to the current value,
 /// which leaves and enters that screen again.
@@ -37,4 +37,4 @@ struct InWorld {
 /// `Lobby` when the `LaunchOptions` resource holds an autoplay value, else `SignIn`.
 void add_app_states(ecs::App& app);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::base

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vornhall::play {
+namespace vornhall::base {
 
 /// The tone of a notice: it chooses the text's colour and the order of dismissal (one byte;
 /// a value above `Bad` is drawn as `Bad` and dismissed after it).
@@ -33,4 +33,4 @@ struct Toast {
     bool operator==(const Toast&) const = default;
 };
 
-}  // namespace vornhall::play
+}  // namespace vornhall::base

@@ -22,7 +22,7 @@
 
 #include "client/base/remote_assets.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 using namespace ecs;
 
@@ -225,4 +225,4 @@ void spawn_updater_camera(Commands cmds) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -14,7 +14,7 @@
 
 #include "client/base/self_update.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Inserts `UpdateStatus` (the gate's outcome from `UpdateGateOutcome`, `Idle` when the gate
 /// did not run) and, after a failed update, `DownloadOffer`. Needs the `LaunchOptions`
@@ -60,4 +60,4 @@ void build_updater_app(ecs::App& app, const UpdateProgress& progress, UpdaterSet
 /// or nothing for `Idle` and `Failed`.
 [[nodiscard]] std::optional<std::string> format_update_progress(const UpdateStatus& status);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -4,7 +4,7 @@
 
 #include "engine/platform/environment.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::string missing_user_folder_reason(const char* platform_var, const char* xdg
     return reason;
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

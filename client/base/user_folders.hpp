@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// `{$platform_var | $xdg_var | $HOME/home_part}/vornhall`, the first variable that counts
 /// deciding; each counts only when it holds an absolute path (an empty one is unset, a
@@ -21,4 +21,4 @@ namespace vornhall::client {
 [[nodiscard]] std::string missing_user_folder_reason(const char* platform_var,
                                                      const char* xdg_var);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -19,11 +19,11 @@
 namespace vornhall::online {
 
 using namespace ecs;
-using play::AppState;
+using base::AppState;
 
 namespace {
 
-void connect_on_lobby(NonSendMut<NetState> net, Res<client::LaunchOptions> options,
+void connect_on_lobby(NonSendMut<NetState> net, Res<base::LaunchOptions> options,
                       Res<NetContent> content, OptRes<account::Session> account);
 void disconnect_on_sign_in(NonSendMut<NetState> net, ResMut<Held> held);
 void reset_intent(Commands cmds);
@@ -33,14 +33,14 @@ void reset_intent(Commands cmds);
 void NetPlugin::build(App& app) const {
     app.insert_non_send_resource(make_net_state())
         .init_resource<PlayerIntent>()
-        .add_systems(OnExit{play::InWorld{}}, reset_intent)
+        .add_systems(OnExit{base::InWorld{}}, reset_intent)
         .init_resource<Held>()
         .add_message<ServerEvent>()
         .add_systems(OnEnter{AppState::Lobby}, connect_on_lobby)
         .add_systems(OnEnter{AppState::SignIn}, disconnect_on_sign_in)
-        .add_systems(Update, system(drive_connection)
-                                 .in_set(play::PlaySet::Session)
-                                 .in_set(NetSet::Publish));
+        .add_systems(
+            Update,
+            system(drive_connection).in_set(base::PlaySet::Session).in_set(NetSet::Publish));
 }
 
 namespace {
@@ -50,7 +50,7 @@ constexpr std::string_view log_module = "client::online";
 /// Everything one run of the driver reads and writes.
 struct Frame {
     NetState& net;
-    const client::LaunchOptions& options;
+    const base::LaunchOptions& options;
     const NetContent& content;
     AppState app;
     PlayerIntent& intent;
@@ -107,10 +107,10 @@ bool note_event(Frame& frame, const session::SessionEvent& event, bool leave_on_
 void route_event(Frame& frame, session::SessionEvent event,
                  std::optional<protocol::server::EnterWorld>& kept);
 void conclude_poll(Frame& frame, PollNotes notes);
-net::TransportChoice transport_choice(const client::LaunchOptions& options);
+net::TransportChoice transport_choice(const base::LaunchOptions& options);
 const protocol::server::EnterWorld* world_entry_of(const session::SessionEvent& event);
 
-void connect_on_lobby(NonSendMut<NetState> net, Res<client::LaunchOptions> options,
+void connect_on_lobby(NonSendMut<NetState> net, Res<base::LaunchOptions> options,
                       Res<NetContent> content, OptRes<account::Session> account) {
     const NetState& state = net.get();
     if (state.session || state.pending_connect || state.reconnect_deadline) {
@@ -128,7 +128,7 @@ void reset_intent(Commands cmds) { cmds.insert_resource(PlayerIntent{}); }
 
 }  // namespace
 
-void start_game_connection(NetState& state, const client::LaunchOptions& options,
+void start_game_connection(NetState& state, const base::LaunchOptions& options,
                            const NetContent& content, const account::Session* account) {
     // NOTE: a kept token is only ever sent to the server that issued it, and by the account
     // calls' own rule never in the clear to another machine; otherwise the player connects
@@ -167,7 +167,7 @@ bool is_same_world(const protocol::server::EnterWorld& entry,
            std::get<protocol::BystanderSeat>(kept.seat).crowd_id;
 }
 
-void drive_connection(NonSendMut<NetState> net, Res<client::LaunchOptions> options,
+void drive_connection(NonSendMut<NetState> net, Res<base::LaunchOptions> options,
                       Res<NetContent> content, Res<State<AppState>> app,
                       ResMut<PlayerIntent> intent, MessageWriter<ServerEvent> out,
                       ResMut<Held> held, ResMut<NextState<AppState>> next) {
@@ -456,7 +456,7 @@ void conclude_poll(Frame& frame, PollNotes notes) {
     }
 }
 
-net::TransportChoice transport_choice(const client::LaunchOptions& options) {
+net::TransportChoice transport_choice(const base::LaunchOptions& options) {
     return static_cast<net::TransportChoice>(options.transport);
 }
 

@@ -81,7 +81,7 @@ inline constexpr double session_silence_timeout = 8.0;
 /// status is `Failed` or `Idle`): sets the identity (the account's token only for the server
 /// that issued it, else the launch name) and the kept hero, closes what is left, and starts a
 /// connect task (status `Connecting`).
-void start_game_connection(NetState& state, const client::LaunchOptions& options,
+void start_game_connection(NetState& state, const base::LaunchOptions& options,
                            const NetContent& content, const account::Session* account);
 
 /// Whether a world entry returns the player into `kept`: the same world and instance, town
@@ -90,9 +90,9 @@ void start_game_connection(NetState& state, const client::LaunchOptions& options
                                  const protocol::server::EnterWorld& kept);
 
 /// The connection driver (runs once a frame in `PlaySet::Session`).
-void drive_connection(ecs::NonSendMut<NetState> net, ecs::Res<client::LaunchOptions> options,
-                      ecs::Res<NetContent> content, ecs::Res<ecs::State<play::AppState>> app,
+void drive_connection(ecs::NonSendMut<NetState> net, ecs::Res<base::LaunchOptions> options,
+                      ecs::Res<NetContent> content, ecs::Res<ecs::State<base::AppState>> app,
                       ecs::ResMut<PlayerIntent> intent, ecs::MessageWriter<ServerEvent> out,
-                      ecs::ResMut<Held> held, ecs::ResMut<ecs::NextState<play::AppState>> next);
+                      ecs::ResMut<Held> held, ecs::ResMut<ecs::NextState<base::AppState>> next);
 
 }  // namespace vornhall::online

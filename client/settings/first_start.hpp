@@ -7,7 +7,7 @@
 
 #include "client/settings/settings.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// Present while this run's antialiasing is the default rather than the player's choice (no
 /// settings file, an unreadable one, or one without the `antialiasing` key) and the renderer
@@ -22,4 +22,4 @@ struct DefaultAntialiasing {};
 [[nodiscard]] Graphics fit_graphics_to_driver(Graphics graphics,
                                               const render::RenderDriver& driver);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

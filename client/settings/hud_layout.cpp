@@ -8,7 +8,7 @@
 #include "engine/ron/read.hpp"
 #include "engine/ron/writer.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 constexpr std::array<std::string_view, 13> hud_part_names = {
@@ -76,4 +76,4 @@ void write_hud_layout(ron::Writer& writer, const HudLayout& hud) {
     writer.end_map();
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

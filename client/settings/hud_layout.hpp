@@ -11,7 +11,7 @@
 #include "engine/ron/error.hpp"
 #include "engine/ron/fwd.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// A movable part of the in-game interface, in sort order.
 enum class HudPart : std::uint8_t {
@@ -35,4 +35,4 @@ void set_hud_place(HudLayout& hud, HudPart part, glm::vec2 offset);
 /// Writes the `hud` field: its name and the map in part order.
 void write_hud_layout(ron::Writer& writer, const HudLayout& hud);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -9,7 +9,7 @@
 #include "engine/ron/record.hpp"
 #include "engine/ron/writer.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 using input::KeyCode;
 
@@ -399,4 +399,4 @@ void write_key_bindings(ron::Writer& writer, const KeyBindings& keys) {
     ron::write_record(writer, key_desc, keys);
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -17,7 +17,7 @@
 #include "engine/ron/error.hpp"
 #include "engine/ron/fwd.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// One step of the mouse wheel: `Up` is turned away from the player (positive scroll).
 enum class WheelStep : std::uint8_t { Up, Down };
@@ -178,4 +178,4 @@ void write_key_bindings(ron::Writer& writer, const KeyBindings& keys);
 /// Writes one binding's stored text as a string.
 void write_value(ron::Writer& writer, const Binding& binding);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 /// A slider's range, step and the value it shows for a stored value that is not finite.
@@ -79,4 +79,4 @@ void set_slider_value(Settings& settings, SliderKind kind, float value) {
     *field_of(settings, kind) = snapped;
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

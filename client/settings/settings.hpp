@@ -9,7 +9,7 @@
 #include "client/settings/hud_layout.hpp"
 #include "client/settings/key_bindings.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// Camera and targeting controls.
 struct Controls {
@@ -152,4 +152,4 @@ enum class SliderKind : std::uint8_t {
 /// that is not finite changes nothing.
 void set_slider_value(Settings& settings, SliderKind kind, float value);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

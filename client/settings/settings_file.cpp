@@ -12,7 +12,7 @@
 #include "engine/ron/writer.hpp"
 #include "client/base/config_files.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 constexpr std::array<std::string_view, 4> shadow_names = {"Off", "Low", "Medium", "High"};
@@ -216,7 +216,7 @@ bool names_antialiasing(std::string_view text) {
 Settings load_settings() { return load_settings_with_choices().settings; }
 
 LoadedSettings load_settings_with_choices() {
-    std::optional<std::string> text = client::read_config_file("settings");
+    std::optional<std::string> text = base::read_config_file("settings");
     if (!text) {
         return LoadedSettings{default_settings(), false};
     }
@@ -230,10 +230,10 @@ LoadedSettings load_settings_with_choices() {
         const std::string reason = ron::to_string(read.error());
         log::warn("settings", "the saved settings are unreadable ({}); using defaults", reason);
         // NOTE: the first change writes the settings file; the player's own stays aside.
-        client::keep_unreadable_config_file("settings", reason);
+        base::keep_unreadable_config_file("settings", reason);
     }
     pick_free_key(settings.keys);
     return LoadedSettings{std::move(settings), chooses_antialiasing};
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

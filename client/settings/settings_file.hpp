@@ -11,7 +11,7 @@
 #include "engine/ron/fwd.hpp"
 #include "client/settings/settings.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// The settings to start with: the file's, else the defaults (with a warning when the
 /// file is unreadable, and the file kept as "settings.ron.unreadable"), with the
@@ -52,4 +52,4 @@ void write_interface_options(ron::Writer& writer, const Interface& interface);
 /// Writes the `wheel` field.
 void write_wheel_choices(ron::Writer& writer, const WheelChoices& wheel);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -21,7 +21,7 @@
 #include "client/settings/first_start.hpp"
 #include "client/settings/settings_file.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 using namespace ecs;
 
@@ -35,7 +35,7 @@ constexpr float UI_SCALE_TOLERANCE = 1.1920929e-7f;
 /// The settings file as this run found it (resource).
 struct SettingsFile {
     /// The file was there but unusable (and was kept aside when it could be).
-    std::optional<client::UnusableConfigFile> unusable;
+    std::optional<base::UnusableConfigFile> unusable;
     /// The player was told about the unusable file.
     bool is_told = false;
     /// Saving was refused (logged once), as the unusable file could not be kept.
@@ -49,7 +49,7 @@ void read_wheel(OptRes<input::InputState> input, OptRes<ui::HoverMap> hover,
                 Query<Entity, With<ui::Node>> nodes, ResMut<Wheel> wheel);
 void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settings,
                         Local<std::optional<Screen>> last_full_screen);
-void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<Toast> toasts);
+void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<base::Toast> toasts);
 void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
                    ResMut<SettingsFile> file);
 void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input::InputState> input,
@@ -68,7 +68,7 @@ std::expected<void, std::string> accepts_settings(std::string_view text) {
 }
 
 /// The line that tells the player about an unusable settings file.
-std::string unusable_settings_text(const client::UnusableConfigFile& unusable) {
+std::string unusable_settings_text(const base::UnusableConfigFile& unusable) {
     if (unusable.copy) {
         return fmt::format(
             "Your settings file couldn't be read, so the game started with the default "
@@ -136,9 +136,9 @@ void SettingsPlugin::build(App& app) const {
         world.has_resource<Settings>() ? std::move(world.resource<Settings>()) : load_settings();
     // NOTE: the load kept an unusable file aside already; this finds out whether it could,
     // before anything may write over it.
-    SettingsFile file{client::check_config_file("settings", accepts_settings)};
+    SettingsFile file{base::check_config_file("settings", accepts_settings)};
     app.insert_resource(std::move(file))
-        .add_message<Toast>()
+        .add_message<base::Toast>()
         .insert_resource(sound_volumes(settings.volume))
         .insert_resource(ui::UiScale{sanitize_ui_scale(settings.ui_scale)})
         .insert_resource(std::move(settings))
@@ -148,9 +148,9 @@ void SettingsPlugin::build(App& app) const {
             PreUpdate,
             system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
         .add_systems(Update, tell_unusable_settings_file)
-        .add_systems(Update, chain(fit_defaults_to_driver, toggle_full_screen,
-                                   systems(save_settings, apply_ui_scale, apply_vsync,
-                                           apply_window_mode)));
+        .add_systems(Update,
+                     chain(fit_defaults_to_driver, toggle_full_screen,
+                           systems(save_settings, apply_ui_scale, apply_vsync, apply_window_mode)));
 }
 
 Graphics fit_graphics_to_driver(Graphics graphics, const render::RenderDriver& driver) {
@@ -235,11 +235,12 @@ void toggle_full_screen(OptRes<input::InputState> input, ResMut<Settings> settin
     }
 }
 
-void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<Toast> toasts) {
+void tell_unusable_settings_file(ResMut<SettingsFile> file, MessageWriter<base::Toast> toasts) {
     if (!file.get().unusable || file.get().is_told) {
         return;
     }
-    toasts.write(Toast{unusable_settings_text(*file.get().unusable), 10.0f, ToastKind::Bad});
+    toasts.write(
+        base::Toast{unusable_settings_text(*file.get().unusable), 10.0f, base::ToastKind::Bad});
     file->is_told = true;
 }
 
@@ -260,7 +261,7 @@ void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
         return;
     }
     if (std::expected<void, std::string> written =
-            client::write_config_file("settings", write_settings(*settings));
+            base::write_config_file("settings", write_settings(*settings));
         !written) {
         log::warn("settings", "couldn't save the settings: {}", written.error());
     }
@@ -322,4 +323,4 @@ void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

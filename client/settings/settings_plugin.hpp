@@ -20,7 +20,7 @@
 #include "client/settings/settings.hpp"
 #include "client/wc3/sound/sound.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 
 /// Loads the settings (or takes the record the application loaded already, when `Settings`
 /// exists) and inserts `Settings`, `wc3::SoundVolumes` and the UI scale from them, with
@@ -80,4 +80,4 @@ inline constexpr float smallest_window_fit = 0.75f;
 /// The window mode a screen setting names (full screen on the window's own monitor).
 [[nodiscard]] platform::WindowMode window_mode(Screen screen);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -59,7 +59,7 @@ render::Sampler default_image_sampler() {
 
 }  // namespace
 
-void build_app(ecs::App& app) { build_app(app, process_arguments()); }
+void build_app(ecs::App& app) { build_app(app, base::process_arguments()); }
 
 int run_client(ecs::App& app) {
     const int status = app.run();
@@ -78,24 +78,24 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
     // log file comes next so that everything assembly logs lands in it; without one the log
     // stays on standard error.
     (void)content::game_version();
-    (void)open_client_log();
-    log_missing_user_folders();
+    (void)base::open_client_log();
+    base::log_missing_user_folders();
     // NOTE: before the window opens: the window system's library waits on a silent bus for
     // good.
     (void)account::hide_silent_session_bus();
-    std::optional<LaunchOptions> options;
-    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(args)) {
+    std::optional<base::LaunchOptions> options;
+    if (std::optional<base::ParsedOptions> parsed = base::parse_options_with_warnings(args)) {
         for (const std::string& warning : parsed->warnings) {
             log::warn("client", "{}", warning);
         }
         options = std::move(parsed->options);
     }
 
-    const std::optional<std::filesystem::path> cache = cache_dir();
+    const std::optional<std::filesystem::path> cache = base::cache_dir();
     if (options) {
         // NOTE: the streamed source must be the default before the asset plugin is added.
         asset::AssetSources sources;
-        sources.set_default(streamed_asset_source(options->server, cache));
+        sources.set_default(base::streamed_asset_source(options->server, cache));
         app.insert_resource(std::move(sources));
     }
 
@@ -112,13 +112,13 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
 
     platform::WindowConfig window;
     window.title = "Vornhall";
-    std::optional<play::Settings> settings;
+    std::optional<settings::Settings> settings;
     bool chooses_antialiasing = true;
     if (options) {
-        play::LoadedSettings loaded = play::load_settings_with_choices();
+        settings::LoadedSettings loaded = settings::load_settings_with_choices();
         settings = std::move(loaded.settings);
         chooses_antialiasing = loaded.chooses_antialiasing;
-        window.mode = play::window_mode(settings->graphics.screen);
+        window.mode = settings::window_mode(settings->graphics.screen);
         window.vsync = settings->graphics.vsync;
     }
 
@@ -131,12 +131,12 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
 
     // NOTE: the previous run's report always goes to the official server, whatever --server says;
     // the upload logs how it ended.
-    if (send_previous_crash_report(cache, OFFICIAL_SERVER)) {
+    if (base::send_previous_crash_report(cache, base::OFFICIAL_SERVER)) {
         log::info("client", "sending the report of the last crash");
     }
 
-    app.add_plugins(wc3::Wc3Plugin{}, UnderlayPlugin{}, TextEntryPlugin{},
-                    WindowIconPlugin{});
+    app.add_plugins(wc3::Wc3Plugin{}, base::UnderlayPlugin{}, base::TextEntryPlugin{},
+                    base::WindowIconPlugin{});
     if (options) {
         // NOTE: the play plugin reads `LaunchOptions` while it is built.
         app.insert_resource(*options);
@@ -144,9 +144,10 @@ void build_app(ecs::App& app, std::span<const std::string> args) {
         // is read once.
         app.insert_resource(std::move(*settings));
         if (!chooses_antialiasing) {
-            app.insert_resource(play::DefaultAntialiasing{});
+            app.insert_resource(settings::DefaultAntialiasing{});
         }
-        app.add_plugins(LeanShadersPlugin{}, play::PlayPlugin{}, UpdatePlugin{}, HeapTrimPlugin{});
+        app.add_plugins(base::LeanShadersPlugin{}, play::PlayPlugin{}, base::UpdatePlugin{},
+                        base::HeapTrimPlugin{});
     } else {
         app.add_plugins(viewer::ViewerPlugin{});
     }

@@ -17,7 +17,8 @@ namespace {
 int run_program() {
     using namespace vornhall::client;
     vornhall::ecs::App app;
-    if (std::optional<ParsedOptions> parsed = parse_options_with_warnings(process_arguments())) {
+    if (std::optional<vornhall::base::ParsedOptions> parsed =
+            vornhall::base::parse_options_with_warnings(vornhall::base::process_arguments())) {
         // NOTE: a server address that can't be used stops the start rather than quietly
         // playing on another server.
         if (parsed->refused_server) {
@@ -25,12 +26,13 @@ int run_program() {
                          parsed->refused_server->c_str());
             return 2;
         }
-        UpdateGateResult gate = run_update_gate(parsed->options.server);
+        vornhall::base::UpdateGateResult gate =
+            vornhall::base::run_update_gate(parsed->options.server);
         if (gate.exit_status) {
             return *gate.exit_status;
         }
         if (gate.outcome) {
-            app.insert_resource(UpdateGateOutcome{std::move(*gate.outcome)});
+            app.insert_resource(vornhall::base::UpdateGateOutcome{std::move(*gate.outcome)});
         }
     }
     build_app(app);

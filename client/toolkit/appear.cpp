@@ -6,7 +6,7 @@
 
 #include "engine/app/time.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 using Mode = transform::Visibility::Mode;
@@ -306,4 +306,4 @@ void fade_subtree(Entity root, float e, const Hierarchy& hierarchy, FadedColors&
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

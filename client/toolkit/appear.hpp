@@ -23,7 +23,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds the appear chain to PostUpdate, before the visibility propagation and the UI layout.
 struct AppearPlugin {
@@ -172,4 +172,4 @@ inline constexpr float faded_alpha_tolerance = 0.0001f;
 void restore_faded_colors(ecs::Entity root, const ecs::Hierarchy& hierarchy, FadedColors& colors,
                           ecs::Commands& cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

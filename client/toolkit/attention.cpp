@@ -2,7 +2,7 @@
 
 #include "engine/platform/window_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -53,4 +53,4 @@ void request_attention(Res<Attention> attention, OptRes<AttentionBackend> backen
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

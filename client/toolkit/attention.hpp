@@ -10,7 +10,7 @@
 
 #include "engine/app/app.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds `Attention` (empty) and runs `request_attention` in the frames in which it was
 /// added or written (in no `PlaySet` phase, on the main thread).
@@ -53,4 +53,4 @@ struct AttentionBackend {
     std::shared_ptr<AttentionWindows> windows;
 };
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

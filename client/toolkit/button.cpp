@@ -4,7 +4,7 @@
 
 #include "client/toolkit/ui.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -142,4 +142,4 @@ void grey_tip(Query<Entity, const UiButton&, Tip*, Or<Added<UiButton>, Changed<U
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -16,7 +16,7 @@
 
 #include "client/toolkit/tooltip.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds `Held`, the press and release observers and the button looks.
 struct ButtonPlugin {
@@ -79,4 +79,4 @@ struct ButtonAudio {
 /// The overlay colour of a greyed button.
 inline constexpr ui::Color grey_overlay_color = ui::srgba(0.05f, 0.05f, 0.05f, 0.55f);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 float relative_luminance(ui::Color color) noexcept {
     const glm::vec4 linear = ui::to_linear(color);
@@ -33,4 +33,4 @@ ui::Color darkened_under(ui::Color ground, ui::Color text, float ratio) noexcept
                      ui::linear_to_srgb(linear.b * factor), ground.a);
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

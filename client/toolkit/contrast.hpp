@@ -5,7 +5,7 @@
 
 #include "engine/ui/color.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// The relative luminance of an sRGB colour, 0 for black to 1 for white (alpha ignored).
 [[nodiscard]] float relative_luminance(ui::Color color) noexcept;
@@ -17,4 +17,4 @@ namespace vornhall::play {
 /// unchanged when it already does or when `text` is no lighter than `ground`. Alpha is kept.
 [[nodiscard]] ui::Color darkened_under(ui::Color ground, ui::Color text, float ratio) noexcept;
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

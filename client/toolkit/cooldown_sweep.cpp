@@ -4,7 +4,7 @@
 #include <array>
 #include <numbers>
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 namespace {
 
@@ -78,4 +78,4 @@ bool is_cooldown_sweep(std::span<const ui::Gradient> shown, float fraction,
            only.color_space == frame.color_space && std::ranges::equal(only.stops, stops);
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

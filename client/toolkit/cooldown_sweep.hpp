@@ -12,7 +12,7 @@
 #include "engine/ui/color.hpp"
 #include "engine/ui/decoration.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 namespace sweep_look {
 /// The light edge at the sweep's front.
@@ -39,4 +39,4 @@ inline constexpr ui::Color dark_tint = ui::srgba(0.0f, 0.0f, 0.0f, 0.7f);
 /// that moves on every frame reuses the storage it already has.
 void write_cooldown_sweep(std::vector<ui::Gradient>& gradients, float fraction, ui::Color tint);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -11,19 +11,21 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
 namespace {
 
-void on_handle_press(HudPart part, Trigger<ui::Pointer<ui::Press>> press, ResMut<Picked> picked,
-                     ResMut<Dragged> dragged, ResMut<Settings> settings);
-void on_handle_drag(HudPart part, Trigger<ui::Pointer<ui::Drag>> drag, LayoutAccess access);
+void on_handle_press(settings::HudPart part, Trigger<ui::Pointer<ui::Press>> press,
+                     ResMut<Picked> picked, ResMut<Dragged> dragged,
+                     ResMut<settings::Settings> settings);
+void on_handle_drag(settings::HudPart part, Trigger<ui::Pointer<ui::Drag>> drag,
+                    LayoutAccess access);
 void on_handle_drag_end(Trigger<ui::Pointer<ui::DragEnd>> end, ResMut<Dragged> dragged,
-                        ResMut<Settings> settings);
+                        ResMut<settings::Settings> settings);
 
-void spawn_handle(Commands& cmds, Entity part_node, HudPart part);
+void spawn_handle(Commands& cmds, Entity part_node, settings::HudPart part);
 void spawn_guides(Commands& cmds);
 /// The middle-or-grid target of one axis of a part's centre.
 float snap_axis(float centre, float middle, float half);
@@ -34,7 +36,7 @@ float divisor_scale(float scale);
 
 // --- Dragging ---
 
-void snap_to_layout_grid(LayoutAccess& access, HudPart part, glm::vec2 movement) {
+void snap_to_layout_grid(LayoutAccess& access, settings::HudPart part, glm::vec2 movement) {
     const std::optional<PartGeometry> g = part_geometry(access.placement, part);
     if (!g) {
         return;
@@ -59,7 +61,8 @@ void snap_to_layout_grid(LayoutAccess& access, HudPart part, glm::vec2 movement)
     }
 }
 
-void drag_part_by_pointer(LayoutAccess& access, HudPart part, glm::vec2 physical_movement) {
+void drag_part_by_pointer(LayoutAccess& access, settings::HudPart part,
+                          glm::vec2 physical_movement) {
     // NOTE: the picking layer reports physical pixels; the drag step takes logical ones.
     const float window_scale = access.placement.window != nullptr &&
                                        access.placement.window->scale_factor > 0.0f
@@ -68,14 +71,15 @@ void drag_part_by_pointer(LayoutAccess& access, HudPart part, glm::vec2 physical
     snap_to_layout_grid(access, part, physical_movement / window_scale);
 }
 
-void drop_dragged_part(Mut<Dragged>& dragged, Mut<Settings>& settings) {
+void drop_dragged_part(Mut<Dragged>& dragged, Mut<settings::Settings>& settings) {
     const std::optional<DragRecord> record = std::exchange(dragged->record, std::nullopt);
     if (record) {
         store_offset(settings->hud, record->part, record->shown);
     }
 }
 
-void put_part_back(Mut<Dragged>& dragged, Mut<Settings>& settings, HudPart part) {
+void put_part_back(Mut<Dragged>& dragged, Mut<settings::Settings>& settings,
+                   settings::HudPart part) {
     if (dragged.get().record && dragged.get().record->part == part) {
         *dragged = Dragged{};
     }
@@ -101,8 +105,8 @@ void sync_edit_handles(Res<menu::MenuState> menu, ResMut<Dragged> dragged, ResMu
     }
 }
 
-void nudge_picked_part(Res<menu::MenuState> menu, Res<input::InputState> input,
-                       Res<Picked> picked, Res<Dragged> dragged, ResMut<Settings> settings,
+void nudge_picked_part(Res<menu::MenuState> menu, Res<input::InputState> input, Res<Picked> picked,
+                       Res<Dragged> dragged, ResMut<settings::Settings> settings,
                        Res<ui::UiScale> scale, OptRes<ui::UiSurface> window, MovableParts parts) {
     if (!picked->part || !menu->editing_layout || dragged->record ||
         input->keys.pressed_this_frame.empty()) {
@@ -163,8 +167,9 @@ void show_guides(Res<menu::MenuState> menu, Res<Dragged> dragged, Commands cmds,
 
 namespace {
 
-void on_handle_press(HudPart part, Trigger<ui::Pointer<ui::Press>> press, ResMut<Picked> picked,
-                     ResMut<Dragged> dragged, ResMut<Settings> settings) {
+void on_handle_press(settings::HudPart part, Trigger<ui::Pointer<ui::Press>> press,
+                     ResMut<Picked> picked, ResMut<Dragged> dragged,
+                     ResMut<settings::Settings> settings) {
     // NOTE: the handle takes the pointer for its part: the part's own controls underneath
     // must not react to presses meant for the editor.
     press.propagate(false);
@@ -174,7 +179,8 @@ void on_handle_press(HudPart part, Trigger<ui::Pointer<ui::Press>> press, ResMut
     }
 }
 
-void on_handle_drag(HudPart part, Trigger<ui::Pointer<ui::Drag>> drag, LayoutAccess access) {
+void on_handle_drag(settings::HudPart part, Trigger<ui::Pointer<ui::Drag>> drag,
+                    LayoutAccess access) {
     drag.propagate(false);
     if (drag->event.button != ui::PointerButton::Primary) {
         return;
@@ -183,12 +189,12 @@ void on_handle_drag(HudPart part, Trigger<ui::Pointer<ui::Drag>> drag, LayoutAcc
 }
 
 void on_handle_drag_end(Trigger<ui::Pointer<ui::DragEnd>> end, ResMut<Dragged> dragged,
-                        ResMut<Settings> settings) {
+                        ResMut<settings::Settings> settings) {
     end.propagate(false);
     drop_dragged_part(dragged, settings);
 }
 
-void spawn_handle(Commands& cmds, Entity part_node, HudPart part) {
+void spawn_handle(Commands& cmds, Entity part_node, settings::HudPart part) {
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
     node.left = ui::px(0);
@@ -213,13 +219,13 @@ void spawn_handle(Commands& cmds, Entity part_node, HudPart part) {
         .set_parent(handle);
     cmds.entity(handle)
         .observe([part](Trigger<ui::Pointer<ui::Press>> press, ResMut<Picked> picked,
-                        ResMut<Dragged> dragged, ResMut<Settings> settings) {
+                        ResMut<Dragged> dragged, ResMut<settings::Settings> settings) {
             on_handle_press(part, press, std::move(picked), std::move(dragged),
                             std::move(settings));
         })
         .observe([part](Trigger<ui::Pointer<ui::Drag>> drag, ResMut<Dragged> dragged,
-                        ResMut<Picked> picked, ResMut<Settings> settings, Res<ui::UiScale> scale,
-                        OptRes<ui::UiSurface> window, MovableParts parts) {
+                        ResMut<Picked> picked, ResMut<settings::Settings> settings,
+                        Res<ui::UiScale> scale, OptRes<ui::UiSurface> window, MovableParts parts) {
             on_handle_drag(part, drag,
                            LayoutAccess{std::move(dragged), std::move(picked), std::move(settings),
                                         PartPlacement{scale->value, as_pointer(window), parts}});
@@ -236,7 +242,7 @@ void spawn_guides(Commands& cmds) {
     vertical.height = ui::percent(100);
     cmds.spawn(vertical, ui::BackgroundColor{layout_look::guide_unlit},
                ui::GlobalZIndex{layout_look::guide_z}, ui::Pickable::ignore(), Guide{true},
-               DespawnOnExit<InWorld>{InWorld{}});
+               DespawnOnExit<base::InWorld>{base::InWorld{}});
     ui::Node horizontal;
     horizontal.position_type = ui::PositionType::Absolute;
     horizontal.left = ui::px(0);
@@ -245,7 +251,7 @@ void spawn_guides(Commands& cmds) {
     horizontal.height = ui::px(1);
     cmds.spawn(horizontal, ui::BackgroundColor{layout_look::guide_unlit},
                ui::GlobalZIndex{layout_look::guide_z}, ui::Pickable::ignore(), Guide{false},
-               DespawnOnExit<InWorld>{InWorld{}});
+               DespawnOnExit<base::InWorld>{base::InWorld{}});
 }
 
 float snap_axis(float centre, float middle, float half) {
@@ -261,4 +267,4 @@ float divisor_scale(float scale) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

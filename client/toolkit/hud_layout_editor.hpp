@@ -22,13 +22,13 @@
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 // --- Components ---
 
 /// On an edit handle: the key of the part it covers.
 struct EditHandle {
-    HudPart part = HudPart::Player;
+    settings::HudPart part = settings::HudPart::Player;
     bool operator==(const EditHandle&) const = default;
 };
 
@@ -72,19 +72,21 @@ inline constexpr float min_scale = 1.1920929e-7f;
 /// `Dragged` with the new record; picks the part when another one was picked. The first step
 /// of a drag starts from the stored offset. Never writes `Settings`; does nothing when the
 /// part has no node or there is no window.
-void snap_to_layout_grid(LayoutAccess& access, HudPart part, glm::vec2 movement);
+void snap_to_layout_grid(LayoutAccess& access, settings::HudPart part, glm::vec2 movement);
 
 /// `snap_to_layout_grid` for a pointer drag's movement, which the picking layer reports in
 /// physical pixels.
-void drag_part_by_pointer(LayoutAccess& access, HudPart part, glm::vec2 physical_movement);
+void drag_part_by_pointer(LayoutAccess& access, settings::HudPart part,
+                          glm::vec2 physical_movement);
 
 /// The drop: empties `Dragged` and stores the record's `shown` offset, if there was a record,
 /// marking `Settings` changed. `Dragged` is marked changed even when it held nothing.
-void drop_dragged_part(ecs::Mut<Dragged>& dragged, ecs::Mut<Settings>& settings);
+void drop_dragged_part(ecs::Mut<Dragged>& dragged, ecs::Mut<settings::Settings>& settings);
 
 /// Puts a part back where its screen lays it out: drops its drag (not another part's) and
 /// stores (0, 0) for it, marking `Settings` changed.
-void put_part_back(ecs::Mut<Dragged>& dragged, ecs::Mut<Settings>& settings, HudPart part);
+void put_part_back(ecs::Mut<Dragged>& dragged, ecs::Mut<settings::Settings>& settings,
+                   settings::HudPart part);
 
 // --- Systems of the layout chain (added by `LayoutPlugin`, in this order) ---
 
@@ -99,7 +101,7 @@ void sync_edit_handles(ecs::Res<menu::MenuState> menu, ecs::ResMut<Dragged> drag
 /// screen and stored at once; not during a drag.
 void nudge_picked_part(ecs::Res<menu::MenuState> menu, ecs::Res<input::InputState> input,
                        ecs::Res<Picked> picked, ecs::Res<Dragged> dragged,
-                       ecs::ResMut<Settings> settings, ecs::Res<ui::UiScale> scale,
+                       ecs::ResMut<settings::Settings> settings, ecs::Res<ui::UiScale> scale,
                        ecs::OptRes<ui::UiSurface> window, MovableParts parts);
 
 /// Gives the picked part's handle the amber border and the others the blue one, when
@@ -112,4 +114,4 @@ void highlight_picked_handle(ecs::Res<Picked> picked,
 void show_guides(ecs::Res<menu::MenuState> menu, ecs::Res<Dragged> dragged, ecs::Commands cmds,
                  ecs::Query<ecs::Entity, const Guide&, ui::BackgroundColor&> guides);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

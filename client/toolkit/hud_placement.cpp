@@ -9,7 +9,7 @@
 #include "client/base/states.hpp"
 #include "client/toolkit/hud_layout_editor.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -23,15 +23,15 @@ bool is_pixels(const ui::Val& length, float pixels);
 
 void LayoutPlugin::build(App& app) const {
     app.init_resource<Dragged>()
-        .add_systems(OnExit{InWorld{}}, reset_dragged)
+        .add_systems(OnExit{base::InWorld{}}, reset_dragged)
         .init_resource<Picked>()
-        .add_systems(OnExit{InWorld{}}, reset_picked)
+        .add_systems(OnExit{base::InWorld{}}, reset_picked)
         .add_systems(Update, chain(sync_edit_handles, nudge_picked_part, apply_hud_positions,
                                    highlight_picked_handle, show_guides)
-                                 .in_set(PlaySet::Present));
+                                 .in_set(base::PlaySet::Present));
 }
 
-std::string_view part_label(HudPart part) {
+std::string_view part_label(settings::HudPart part) {
     static constexpr std::array<std::string_view, 13> labels = {
         "Player",      "Target",      "Target of Target",    "Focus",      "Party",
         "Zizor Enemies", "Action Bar", "Cast Bar",           "Combat Log", "Chat",
@@ -41,7 +41,7 @@ std::string_view part_label(HudPart part) {
     return index < labels.size() ? labels[index] : std::string_view{};
 }
 
-glm::vec2 stored_offset(const HudLayout& hud, HudPart part) {
+glm::vec2 stored_offset(const settings::HudLayout& hud, settings::HudPart part) {
     auto entry = hud.find(part);
     if (entry == hud.end() || !std::isfinite(entry->second.first) ||
         !std::isfinite(entry->second.second)) {
@@ -50,11 +50,11 @@ glm::vec2 stored_offset(const HudLayout& hud, HudPart part) {
     return {entry->second.first, entry->second.second};
 }
 
-void store_offset(HudLayout& hud, HudPart part, glm::vec2 offset) {
+void store_offset(settings::HudLayout& hud, settings::HudPart part, glm::vec2 offset) {
     hud.insert_or_assign(part, std::pair{offset.x, offset.y});
 }
 
-std::optional<PartGeometry> part_geometry(const PartPlacement& placement, HudPart part) {
+std::optional<PartGeometry> part_geometry(const PartPlacement& placement, settings::HudPart part) {
     for (auto [movable, node] : placement.parts) {
         if (movable.part != part) {
             continue;
@@ -76,7 +76,7 @@ glm::vec2 keep_on_screen(const PartGeometry& geometry, glm::vec2 offset) {
     return glm::min(glm::max(offset, lo), hi);
 }
 
-void apply_hud_positions(Res<Settings> settings, Res<Dragged> dragged,
+void apply_hud_positions(Res<settings::Settings> settings, Res<Dragged> dragged,
                          Query<const HudMovable&, ui::UiTransform&> parts) {
     for (auto [movable, transform] : parts) {
         glm::vec2 target = stored_offset(settings->hud, movable.part);
@@ -105,4 +105,4 @@ bool is_pixels(const ui::Val& length, float pixels) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

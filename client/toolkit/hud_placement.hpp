@@ -19,7 +19,7 @@
 
 #include "client/settings/settings.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 // --- Plugin ---
 
@@ -37,7 +37,7 @@ struct LayoutPlugin {
 /// one node at a time (two nodes with one key both move by its offset).
 struct HudMovable {
     using Requires = std::tuple<ui::UiTransform>;
-    HudPart part = HudPart::Player;
+    settings::HudPart part = settings::HudPart::Player;
     bool operator==(const HudMovable&) const = default;
 };
 
@@ -47,7 +47,7 @@ struct DragRecord {
     glm::vec2 raw{0.0f};
     /// The snapped offset: what is shown during the drag and stored on drop.
     glm::vec2 shown{0.0f};
-    HudPart part = HudPart::Player;
+    settings::HudPart part = settings::HudPart::Player;
     /// The part's centre at `shown` lies within half a pixel of the screen's middle column.
     bool on_middle_x = false;
     /// The same for the screen's middle row.
@@ -64,19 +64,19 @@ struct Dragged {
 /// The part last pressed or moved in the editor, the target of arrow-key nudging (resource;
 /// none by default).
 struct Picked {
-    std::optional<HudPart> part;
+    std::optional<settings::HudPart> part;
     bool operator==(const Picked&) const = default;
 };
 
 /// The name a part's edit handle shows, for example "Target of Target".
-[[nodiscard]] std::string_view part_label(HudPart part);
+[[nodiscard]] std::string_view part_label(settings::HudPart part);
 
 /// The part's stored offset: the entry of `hud` when present and finite, else (0, 0).
-[[nodiscard]] glm::vec2 stored_offset(const HudLayout& hud, HudPart part);
+[[nodiscard]] glm::vec2 stored_offset(const settings::HudLayout& hud, settings::HudPart part);
 
 /// Stores an offset for a part, replacing any entry. Entries are never removed here: a part
 /// put back keeps an entry (0, 0), which places it exactly as no entry does.
-void store_offset(HudLayout& hud, HudPart part, glm::vec2 offset);
+void store_offset(settings::HudLayout& hud, settings::HudPart part, glm::vec2 offset);
 
 // --- Geometry ---
 
@@ -111,14 +111,14 @@ struct PartPlacement {
 struct LayoutAccess {
     ecs::ResMut<Dragged> dragged;
     ecs::ResMut<Picked> picked;
-    ecs::ResMut<Settings> settings;
+    ecs::ResMut<settings::Settings> settings;
     PartPlacement placement;
 };
 
 /// The geometry of the first part carrying `part`; none when no node carries it or there is
 /// no window.
 [[nodiscard]] std::optional<PartGeometry> part_geometry(const PartPlacement& placement,
-                                                        HudPart part);
+                                                        settings::HudPart part);
 
 /// The offset nearest to `offset` that keeps the part's rectangle inside the window; a part
 /// larger than the window on an axis is pinned to the window's left or top edge.
@@ -128,7 +128,7 @@ struct LayoutAccess {
 
 /// Shifts every movable part to its target offset: the drag's `shown` for the dragged part,
 /// else the stored offset. A node already at its target is left untouched.
-void apply_hud_positions(ecs::Res<Settings> settings, ecs::Res<Dragged> dragged,
+void apply_hud_positions(ecs::Res<settings::Settings> settings, ecs::Res<Dragged> dragged,
                          ecs::Query<const HudMovable&, ui::UiTransform&> parts);
 
 /// Empties `Dragged` (on leaving the world).
@@ -136,4 +136,4 @@ void reset_dragged(ecs::Commands cmds);
 /// Empties `Picked` (on leaving the world).
 void reset_picked(ecs::Commands cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

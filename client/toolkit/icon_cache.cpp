@@ -13,7 +13,7 @@
 #include "client/wc3/format/manifest.hpp"
 #include "content/visuals/lookups.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 namespace {
 
@@ -166,4 +166,4 @@ ImageAnswer image_of_path(Icons& icons, const IconSource* source,
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -25,7 +25,7 @@
 #include "content/ids.hpp"
 #include "content/visuals/visuals.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 // --- Loader ---
 
@@ -101,4 +101,4 @@ private:
 [[nodiscard]] bool shows_image(const SharpImages* sharp, render::Handle<render::Image> shown,
                                render::Handle<render::Image> wanted);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

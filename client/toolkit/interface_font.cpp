@@ -2,7 +2,7 @@
 
 #include "client/wc3/format/manifest.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using Phase = InterfaceFontProgress::Phase;
 
@@ -50,4 +50,4 @@ void install_interface_font(ecs::OptRes<wc3::ManifestHandle> manifest_handle,
     }
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -14,7 +14,7 @@
 
 #include "client/wc3/format/assets_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// The interface font's Warcraft III path, looked up in the manifest.
 inline constexpr std::string_view interface_font_path = "war3.w3mod/fonts/frizqt__.ttf";
@@ -43,4 +43,4 @@ void install_interface_font(ecs::OptRes<wc3::ManifestHandle> manifest_handle,
                             ecs::Query<ui::TextFont&> texts,
                             ecs::Local<InterfaceFontProgress> progress);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -10,7 +10,7 @@
 
 #include "client/settings/key_bindings.hpp"
 
-namespace vornhall::play::menu {
+namespace vornhall::toolkit::menu {
 
 /// Marks the game menu's root node (the replay's interface hiding never hides it).
 struct MenuRoot {
@@ -20,10 +20,10 @@ struct MenuRoot {
 /// The game menu's state (resource).
 struct MenuState {
     /// The action whose binding waits for the next bindable input; none when nothing waits.
-    std::optional<BoundAction> capturing{};
+    std::optional<settings::BoundAction> capturing{};
     /// The key bindings as they were when quick keybind mode began; present exactly while
     /// that mode is on.
-    std::optional<KeyBindings> keys_before{};
+    std::optional<settings::KeyBindings> keys_before{};
     /// The game menu window is shown (default false).
     bool open = false;
     /// The HUD layout editor is active (default false).
@@ -46,4 +46,4 @@ struct MenuState {
     bool operator==(const MenuState&) const = default;
 };
 
-}  // namespace vornhall::play::menu
+}  // namespace vornhall::toolkit::menu

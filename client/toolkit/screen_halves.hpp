@@ -5,7 +5,7 @@
 
 #include "engine/ui/style.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// A half that grows to balance the other: 100 % wide, a column centred across with 14 px
 /// between its children and 28 px of padding toward the middle.
@@ -27,4 +27,4 @@ namespace vornhall::play {
     return node;
 }
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -8,7 +8,7 @@
 #include "engine/app/time.hpp"
 #include "engine/transform/transform.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -174,4 +174,4 @@ void show(Mut<transform::Visibility>& visibility, bool shown) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

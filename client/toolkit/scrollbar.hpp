@@ -9,7 +9,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds the chain `attach_scrollbars`, `ease_scrolling`, `place_scrollbars` to the Update
 /// schedule, outside the play phases (so lists scroll on every screen).
@@ -69,4 +69,4 @@ struct ScrollbarPlacement {
 /// scrolled by `offset` px.
 [[nodiscard]] ScrollbarPlacement place_scrollbar(float visible, float content, float offset);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -11,7 +11,7 @@
 #include "client/base/states.hpp"
 #include "client/toolkit/ui.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -265,7 +265,8 @@ Entity spawn_screen_layer(Commands& cmds) {
     // NOTE: the UI layer stretches a root over the whole surface, so what floats on the
     // screen hangs in a clear full-screen layer of its own.
     ui::Node layer = full_size_node();
-    return cmds.spawn(layer, ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}).id();
+    return cmds.spawn(layer, ui::Pickable::ignore(), DespawnOnExit<base::InWorld>{base::InWorld{}})
+        .id();
 }
 
 namespace {
@@ -442,4 +443,4 @@ Skin carved_glow_skin() {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

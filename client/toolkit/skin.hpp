@@ -22,7 +22,7 @@
 #include "client/toolkit/ui.hpp"
 #include "client/wc3/image/sharp.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds the carved-button observer and the skin chain (post-update, before visibility
 /// propagation and the UI layout).
@@ -136,4 +136,4 @@ void spawn_divider(ChildSpawner parent);
 /// fishing displays, the ready notices and plates); its entity.
 ecs::Entity spawn_screen_layer(ecs::Commands& cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -11,16 +11,16 @@
 
 #include "client/toolkit/appear.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
-using namespace vornhall::play::toast;
+using namespace vornhall::toolkit::toast;
 using Mode = transform::Visibility::Mode;
 
 namespace {
 
 void spawn_toast_column(Commands cmds, Res<ToastPlace> place);
-void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
+void show_toasts(MessageReader<base::Toast> toasts, Res<ToastPlace> place,
                  Query<Entity, With<Column>> columns,
                  Query<Entity, Showing&, const transform::Visibility&> shown, Commands cmds);
 void expire_toasts(Res<RealTime> real,
@@ -43,24 +43,24 @@ constexpr float fade_in_seconds = 0.18f;
 constexpr float fade_out_seconds = 0.25f;
 constexpr float text_size = 15.0f;
 
-void spawn_toast(Commands& cmds, Entity column, const Toast& message, float max_width);
+void spawn_toast(Commands& cmds, Entity column, const base::Toast& message, float max_width);
 
 }  // namespace
 
 void ToastPlugin::build(App& app) const {
-    app.add_message<Toast>()
+    app.add_message<base::Toast>()
         .init_resource<ToastPlace>()
         .add_systems(Startup, spawn_toast_column)
         .add_systems(Update, chain(show_toasts, expire_toasts, place_toasts));
 }
 
-ui::Color toast::kind_color(ToastKind kind) noexcept {
+ui::Color toast::kind_color(base::ToastKind kind) noexcept {
     switch (kind) {
-        case ToastKind::Info:
+        case base::ToastKind::Info:
             return ui::srgba(0.92f, 0.92f, 0.92f, 1.0f);
-        case ToastKind::Good:
+        case base::ToastKind::Good:
             return ui::srgba(0.3f, 1.0f, 0.3f, 1.0f);
-        case ToastKind::Bad:
+        case base::ToastKind::Bad:
             break;
     }
     return ui::srgba(1.0f, 0.25f, 0.2f, 1.0f);
@@ -90,7 +90,7 @@ void spawn_toast_column(Commands cmds, Res<ToastPlace> place) {
         .set_parent(layer);
 }
 
-void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
+void show_toasts(MessageReader<base::Toast> toasts, Res<ToastPlace> place,
                  Query<Entity, With<Column>> columns,
                  Query<Entity, Showing&, const transform::Visibility&> shown, Commands cmds) {
     Maybe<Entity> column = columns.get_single();
@@ -102,7 +102,7 @@ void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
     // this frame sees the toasts that were there when the system started.
     struct Live {
         Entity entity;
-        ToastKind kind;
+        base::ToastKind kind;
         Mut<Showing> showing;
     };
     std::vector<Live> live;
@@ -115,7 +115,7 @@ void show_toasts(MessageReader<Toast> toasts, Res<ToastPlace> place,
         return a.kind != b.kind ? a.kind < b.kind : a.entity < b.entity;
     });
     std::size_t dismissed = 0;
-    for (const Toast& message : toasts.read()) {
+    for (const base::Toast& message : toasts.read()) {
         if (live.size() - dismissed >= most_live) {
             live[dismissed].showing->seconds_left = 0.0f;
             ++dismissed;
@@ -171,7 +171,7 @@ void place_toasts(Res<ToastPlace> place, Query<ui::Node&, With<Column>> columns,
     }
 }
 
-void spawn_toast(Commands& cmds, Entity column, const Toast& message, float max_width) {
+void spawn_toast(Commands& cmds, Entity column, const base::Toast& message, float max_width) {
     ui::Node node;
     node.flex_direction = ui::FlexDirection::Row;
     // NOTE: a wrapped text is as wide as its longest line, which may fall short of the
@@ -200,4 +200,4 @@ void spawn_toast(Commands& cmds, Entity column, const Toast& message, float max_
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

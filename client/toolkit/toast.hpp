@@ -10,7 +10,7 @@
 
 #include "client/base/toast_message.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Registers `Toast` and `ToastPlace`, spawns the column at start-up and runs `show_toasts`,
 /// `expire_toasts` and `place_toasts` every frame, in every state (in no `PlaySet` phase).
@@ -41,13 +41,13 @@ struct Showing {
     /// Seconds of real time left; at or below 0 the toast is being dismissed.
     float seconds_left = 0.0f;
     /// Copied from the message.
-    ToastKind kind = ToastKind::Info;
+    base::ToastKind kind = base::ToastKind::Info;
     bool operator==(const Showing&) const = default;
 };
 
 /// The text colour of a kind (values above `Bad` take `Bad`'s).
-[[nodiscard]] ui::Color kind_color(ToastKind kind) noexcept;
+[[nodiscard]] ui::Color kind_color(base::ToastKind kind) noexcept;
 
 }  // namespace toast
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -12,7 +12,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/window.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -77,11 +77,12 @@ void write_lines(const TipContent& content,
 void TooltipPlugin::build(App& app) const {
     // NOTE: the play plugin runs Present only in the world, so the tooltip orders itself
     // after it instead of joining it, and runs in the lobby as well.
-    app.add_systems(OnEnter{InWorld{}}, spawn_world_tooltip)
-        .add_systems(OnEnter{AppState::Lobby}, spawn_lobby_tooltip)
-        .add_systems(Update, system(update_tooltip)
-                                 .after(PlaySet::Present)
-                                 .run_if(in_state(AppState::Lobby) || state_exists<InWorld>()));
+    app.add_systems(OnEnter{base::InWorld{}}, spawn_world_tooltip)
+        .add_systems(OnEnter{base::AppState::Lobby}, spawn_lobby_tooltip)
+        .add_systems(Update,
+                     system(update_tooltip)
+                         .after(base::PlaySet::Present)
+                         .run_if(in_state(base::AppState::Lobby) || state_exists<base::InWorld>()));
 }
 
 Entity spawn_tooltip_window(Commands& cmds) {
@@ -153,9 +154,9 @@ void spawn_scoped_tooltip(Commands& cmds, S state) {
     });
 }
 
-void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, InWorld{}); }
+void spawn_world_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, base::InWorld{}); }
 
-void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, AppState::Lobby); }
+void spawn_lobby_tooltip(Commands cmds) { spawn_scoped_tooltip(cmds, base::AppState::Lobby); }
 
 void update_tooltip(TooltipWidgets widgets,
                     Query<Entity, const Tip&, const ui::RelativeCursorPosition&,
@@ -346,4 +347,4 @@ void write_lines(const TipContent& content,
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -18,7 +18,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 // --- Tips ---
 
@@ -307,4 +307,4 @@ inline constexpr float tooltip_fade_in = 0.1f;
 /// window. It carries `Appear` (fade only), restarted whenever a different tip shows.
 ecs::Entity spawn_tooltip_window(ecs::Commands& cmds);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

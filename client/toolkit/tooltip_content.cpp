@@ -8,7 +8,7 @@
 #include "client/toolkit/tooltip.hpp"
 #include "content/ticks.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 namespace {
 
@@ -280,4 +280,4 @@ std::string info_body(tip::InfoKind kind, const TipSources* sources) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -13,7 +13,7 @@
 #include "client/base/play_set.hpp"
 #include "client/wc3/format/manifest.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -43,7 +43,7 @@ void spawn_glow_child(World& world, Entity parent);
 void add_interface_decoration(App& app) {
     app.init_resource<Icons>().add_systems(
         Update, systems(chain(spawn_hover_glows, update_glows), dress_backdrops,
-                        system(smooth_bars).in_set(PlaySet::Present).in_set(BarEasing{})));
+                        system(smooth_bars).in_set(base::PlaySet::Present).in_set(BarEasing{})));
 }
 
 // --- Art lookups ---
@@ -334,4 +334,4 @@ void spawn_glow_child(World& world, Entity parent) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -28,7 +28,7 @@
 
 #include "client/wc3/format/assets_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// The resource an optional parameter holds, or null.
 template <class T>
@@ -244,4 +244,4 @@ void smooth_bars(ecs::Res<ecs::Time> time, ecs::Query<Smooth&, ui::Node&> bars,
 /// Inserts `Icons` and adds the panel, glow and bar systems (called by the play plugin).
 void add_interface_decoration(ecs::App& app);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -11,7 +11,7 @@
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/skin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 using namespace vornhall::ecs;
 
@@ -47,7 +47,7 @@ std::optional<Entity> topmost_with(KeyedWindows& windows, const Hierarchy& tree,
 }  // namespace
 
 void WindowPlugin::build(App& app) const {
-    app.configure_sets(Update, sets(WindowSet::Keys).in_set(PlaySet::Input))
+    app.configure_sets(Update, sets(WindowSet::Keys).in_set(base::PlaySet::Input))
         .add_systems(Update, systems(window_keys, dismiss_popovers).in_set(WindowSet::Keys));
 }
 
@@ -217,4 +217,4 @@ void show_plain_cross(Trigger<OnAdd<Worn>> worn, Query<const ui::ImageNode&> ima
 
 }  // namespace
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -17,7 +17,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 
 /// Adds `window_keys` and `dismiss_popovers` to the Input phase of `PlaySet`.
 struct WindowPlugin {
@@ -80,4 +80,4 @@ void consume_key_press(input::InputState& input, input::KeyCode code, input::Nam
 /// does.
 ecs::Entity spawn_close_button(ecs::Commands& cmds, ecs::Entity panel, std::string_view name);
 
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

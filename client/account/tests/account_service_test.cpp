@@ -166,15 +166,15 @@ TEST(AccountService, AnswersTheLeaderboardsFourBracketsAndTheCatches) {
 
 /// Sends a crash report and ends with a value, as the runtime hands results back through one.
 boost::asio::awaitable<bool> send_report(std::string report, std::string address) {
-    co_await client::send_crash_report(std::move(report), std::move(address));
+    co_await base::send_crash_report(std::move(report), std::move(address));
     co_return true;
 }
 
 TEST(AccountService, TakesTheCrashReportTheClientWrites) {
     Server s;
     const std::string report =
-        client::crash_report_json(PanicInfo{"client/shell/app.cpp", 12, 5, "a test panic"},
-                                  std::string("frame 0"), 1700000000);
+        base::crash_report_json(PanicInfo{"client/shell/app.cpp", 12, 5, "a test panic"},
+                                std::string("frame 0"), 1700000000);
     net::NetRuntime runtime("test crash");
     testing::LogCapture log;
     EXPECT_TRUE(runtime.spawn(send_report(report, s.address)).get());

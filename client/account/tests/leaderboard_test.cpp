@@ -89,7 +89,7 @@ TEST(LeaderboardTabs, FiltersOfTheTabs) {
 class LeaderboardWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        world_.insert_resource(client::LaunchOptions{.server = server_.url()});
+        world_.insert_resource(base::LaunchOptions{.server = server_.url()});
         world_.insert_resource(leaderboard_session_for(server_.url()));
         world_.insert_resource(Board{});
         list_ = world_.spawn(Rows{}, ui::ScrollPosition{{3.0f, 250.0f}});

@@ -142,14 +142,14 @@ TEST_F(SecretKeeping, TheFrameLoopsCallsReturnAtOnceWhileTheServiceStalls) {
     use_bus(bus.address());
     ConfigFolder folder;
     ecs::App app;
-    app.insert_state(play::AppState::SignIn);
+    app.insert_state(base::AppState::SignIn);
     ecs::World& world = app.world();
     ecs::CommandQueue queue;
 
     const Clock::time_point started = Clock::now();
     {
         ecs::Commands commands(world, queue);
-        keep_session(commands, world.resource<ecs::NextState<play::AppState>>(),
+        keep_session(commands, world.resource<ecs::NextState<base::AppState>>(),
                      keeping_guest("kept-token"));
     }
     PendingCall<std::optional<Session>> loading = start_loading_session("session", keeping_server);
@@ -182,7 +182,7 @@ TEST_F(SecretKeeping, AKeptTokenTheServiceCantGiveBackLeavesNoSessionAndTheFileA
         ASSERT_TRUE(bus.start_fake(mode, {"--item", folder.folder().string(), "session",
                                           "the-real-token"}));
         use_bus(bus.address());
-        ASSERT_TRUE(client::write_config_file("session", write_session(kept)));
+        ASSERT_TRUE(base::write_config_file("session", write_session(kept)));
         LogCapture log;
         const Clock::time_point started = Clock::now();
         EXPECT_EQ(load_session("session", keeping_server), std::nullopt);
@@ -207,7 +207,7 @@ TEST_F(SecretKeeping, AWorkingServiceKeepsTheTokenAndAPlainOneIsMovedThere) {
     EXPECT_EQ(load_guest(keeping_server), keeping_guest("g-kept-token"));
 
     // A file from a start without a service: its token is given at once, then moved in.
-    ASSERT_TRUE(client::write_config_file("session", write_session(keeping_guest("old-plain"))));
+    ASSERT_TRUE(base::write_config_file("session", write_session(keeping_guest("old-plain"))));
     EXPECT_EQ(load_session("session", keeping_server), keeping_guest("old-plain"));
     EXPECT_EQ(folder.file("session").find("old-plain"), std::string::npos);
     EXPECT_EQ(load_session("session", keeping_server), keeping_guest("old-plain"));

@@ -61,7 +61,7 @@ TEST(SessionText, TolerantReading) {
     const auto old = read_session(R"((token:"t",expires_at:5,account:(display_name:"G")))");
     ASSERT_TRUE(old);
     EXPECT_EQ(old->account.email, std::nullopt);
-    EXPECT_TRUE(is_session_for(*old, client::OFFICIAL_SERVER));
+    EXPECT_TRUE(is_session_for(*old, base::OFFICIAL_SERVER));
     EXPECT_FALSE(is_session_for(*old, server));
 
     EXPECT_FALSE(read_session(R"(Kept(token:"t",expires_at:5,account:(display_name:"G")))"));
@@ -94,7 +94,7 @@ TEST(ServerOrigin, NormalisesSchemeHostAndDefaultPort) {
 
 TEST(SessionFiles, GuestGoesToBothFilesAndEmailOnlyToSession) {
     ConfigFolder folder;
-    ASSERT_TRUE(client::write_config_file("guest", "old guest"));
+    ASSERT_TRUE(base::write_config_file("guest", "old guest"));
     write_session_files(email_session());
     EXPECT_EQ(folder.file("session"), write_session(email_session()));
     EXPECT_EQ(folder.file("guest"), "old guest");
@@ -117,9 +117,9 @@ TEST(SessionFiles, LoadingChecksExpiryServerAndGuestness) {
     EXPECT_EQ(load_guest(server, expiry - 1), guest_session());
     EXPECT_TRUE(std::filesystem::exists(folder.folder() / "session.ron"));  // left on disk
 
-    ASSERT_TRUE(client::write_config_file("guest", write_session(email_session())));
+    ASSERT_TRUE(base::write_config_file("guest", write_session(email_session())));
     EXPECT_EQ(load_guest(server, 1), std::nullopt);
-    ASSERT_TRUE(client::write_config_file("session", "not a session"));
+    ASSERT_TRUE(base::write_config_file("session", "not a session"));
     EXPECT_EQ(load_session("session", server, 1), std::nullopt);
     EXPECT_EQ(load_session("nothing", server, 1), std::nullopt);
 }
@@ -144,18 +144,18 @@ TEST(SessionFiles, KeepSessionInstallsTheResourceAndNeverLogsTheToken) {
     ConfigFolder folder;
     LogCapture log;
     ecs::App app;
-    app.insert_state(play::AppState::SignIn);
+    app.insert_state(base::AppState::SignIn);
     ecs::World& world = app.world();
     ecs::CommandQueue queue;
     {
         ecs::Commands commands(world, queue);
-        keep_session(commands, world.resource<ecs::NextState<play::AppState>>(), guest_session());
+        keep_session(commands, world.resource<ecs::NextState<base::AppState>>(), guest_session());
     }
     queue.apply(world);
     ASSERT_NE(world.get_resource<Session>(), nullptr);
     EXPECT_EQ(*world.get_resource<Session>(), guest_session());
-    EXPECT_EQ(world.resource<ecs::NextState<play::AppState>>().pending(),
-              std::optional(play::AppState::Lobby));
+    EXPECT_EQ(world.resource<ecs::NextState<base::AppState>>().pending(),
+              std::optional(base::AppState::Lobby));
     // NOTE: the files are written on their own thread.
     wait_for_session_files();
     EXPECT_EQ(folder.file("guest"), write_session(guest_session()));

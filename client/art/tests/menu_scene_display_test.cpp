@@ -55,7 +55,7 @@ TEST_F(MenuSceneDisplay, TheCourtyardShowsUnderItsSkyThroughTheModelsCamera) {
     ModelApp app;
     app.app.add_plugins(render::RenderPlugin{});
     app.add_plugin();
-    play::add_app_states(app.app);
+    base::add_app_states(app.app);
     app.world().insert_resource(ui::UiSurface{glm::vec2(screen), 1.0f});
     app.app.add_plugins(play::lobby_scene::ScenePlugin{});
     app.serve(menu_scene_pack());

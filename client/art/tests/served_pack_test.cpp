@@ -51,8 +51,8 @@ struct Client {
         app.add_plugins(ecs::MinimalPlugins{});
         asset::AssetSources sources;
         sources.set_default(
-            client::new_remote_reader(cache, std::make_shared<const std::string>(server.url()),
-                                      std::make_shared<client::FetchLimiter>(16)));
+            base::new_remote_reader(cache, std::make_shared<const std::string>(server.url()),
+                                    std::make_shared<base::FetchLimiter>(16)));
         app.insert_resource(std::move(sources)).add_plugins(asset::AssetPlugin{.io_threads = 2});
         app.world().init_resource<render::RenderWorld>();
         app.add_plugins(wc3::Wc3Plugin{});

@@ -26,7 +26,7 @@ int hex_value(char c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace vornhall::client;
+    using namespace vornhall::base;
     const std::string_view path(reinterpret_cast<const char*>(data), size);
     (void)name_digest(path);
     const std::optional<std::string> key = asset_key(path);

@@ -6,13 +6,13 @@
 
 #include "client/base/states.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 using namespace vornhall::ecs;
 
 void HeapTrimPlugin::build(App& app) const {
     app.init_resource<HeapTrim>();
-    app.add_systems(OnExit{play::InWorld{}}, plan_heap_trim).add_systems(Last, trim_heap_when_due);
+    app.add_systems(OnExit{base::InWorld{}}, plan_heap_trim).add_systems(Last, trim_heap_when_due);
 }
 
 void plan_heap_trim(ResMut<HeapTrim> trim) { trim->frames_left = heap_trim_delay_frames; }
@@ -30,4 +30,4 @@ void trim_heap_when_due(ResMut<HeapTrim> trim) {
     ++trim->trims;
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Frames between leaving a world and the trim: the world's assets are dropped in the frames
 /// after its entities go.
@@ -36,4 +36,4 @@ void plan_heap_trim(ecs::ResMut<HeapTrim> trim);
 /// Counts the countdown down and trims when it ends (in Last).
 void trim_heap_when_due(ecs::ResMut<HeapTrim> trim);
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

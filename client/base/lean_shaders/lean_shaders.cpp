@@ -10,7 +10,7 @@
 #include "engine/core/quoted.hpp"
 #include "engine/core/unicode.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 constexpr std::string_view log_module = "lean_shaders";
@@ -227,4 +227,4 @@ void LeanShadersPlugin::build(ecs::App& app) const {
     }
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -29,7 +29,7 @@
 #include "engine/app/app.hpp"
 #include "engine/render/shader_store.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// What a patch does at its hook.
 enum class HookEdit {
@@ -124,4 +124,4 @@ inline constexpr std::string_view vertex_module = "render/mesh_vertex.glsl";
 [[nodiscard]] std::span<const ShaderPatch> grass();
 }  // namespace lean_patches
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -4,7 +4,7 @@
 
 #include "client/base/lean_shaders/lean_shaders.hpp"
 
-namespace vornhall::client::lean_patches {
+namespace vornhall::base::lean_patches {
 namespace {
 
 // ---- texts ---------------------------------------------------------------------------
@@ -202,4 +202,4 @@ std::span<const ShaderPatch> ambient_specular() { return ambient_specular_list; 
 std::span<const ShaderPatch> wet_ground() { return wet_ground_list; }
 std::span<const ShaderPatch> grass() { return grass_list; }
 
-}  // namespace vornhall::client::lean_patches
+}  // namespace vornhall::base::lean_patches

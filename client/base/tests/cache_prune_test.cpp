@@ -15,7 +15,7 @@
 #include "client/base/remote_assets.hpp"
 #include "client/wc3/format/manifest_file.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 constexpr const char* listed = "0123456789abcdef-listed.mdx";
@@ -84,4 +84,4 @@ TEST(CachePrune, UndecodableManifestStartsNothing) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -13,7 +13,7 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 /// Clears the config variables for one test and puts them back afterwards.
@@ -146,4 +146,4 @@ TEST_F(ConfigFiles, NamesCannotLeaveTheFolder) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -20,12 +20,12 @@
 #include "client/base/log_file.hpp"
 #include "client/tests/support/http_peer.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
-using testing::HttpPeer;
-using testing::PeerAnswer;
-using testing::PeerRequest;
+using client::testing::HttpPeer;
+using client::testing::PeerAnswer;
+using client::testing::PeerRequest;
 
 class CrashReportFile : public ::testing::Test {
 protected:
@@ -184,4 +184,4 @@ TEST(CrashReport, FailedUploadLosesTheReportWithAWarning) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -30,7 +30,7 @@
 #include "client/settings/settings_file.hpp"
 #include "client/tests/support/http_peer.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,7 +85,7 @@ TEST_F(HostileFiles, TheGameStartsWithDefaultsAndNoKeptSession) {
         shape.make(fresh / "vornhall" / "session.ron");
         shape.make(fresh / "vornhall" / "guest.ron");
         ecs::LogCapture log;
-        EXPECT_EQ(play::load_settings(), play::default_settings()) << shape.name;
+        EXPECT_EQ(settings::load_settings(), settings::default_settings()) << shape.name;
         EXPECT_EQ(account::load_session("session", OFFICIAL_SERVER), std::nullopt) << shape.name;
         EXPECT_EQ(account::load_guest(OFFICIAL_SERVER), std::nullopt) << shape.name;
         EXPECT_EQ(log.count(shape.reason), 3) << shape.name << "\n" << log.text();
@@ -120,8 +120,9 @@ TEST_F(HostileFiles, TheVersionOfAnExecutableThatIsNoFileIsAnError) {
 TEST_F(HostileFiles, AssetFilesThatAreNoFilesAreErrorsOrFetchedAgain) {
     const std::string content = "model bytes";
     const std::string name = blake3_hex(blake3(content)).substr(0, 16) + "-a.mdx";
-    testing::HttpPeer server(
-        [&](const testing::PeerRequest&) { return testing::PeerAnswer{200, content, {}}; });
+    client::testing::HttpPeer server([&](const client::testing::PeerRequest&) {
+        return client::testing::PeerAnswer{200, content, {}};
+    });
     for (const Shape& shape : shapes) {
         ::vornhall::test::TempDir folder;
         shape.make(folder / name);
@@ -192,14 +193,14 @@ std::vector<Kept> kept_files() {
     account::Session old_guest = new_guest();
     old_guest.token = "the-only-key";
     old_guest.account.display_name = "Guest 1";
-    play::Settings settings = play::default_settings();
+    settings::Settings settings = settings::default_settings();
     settings.ui_scale = 1.25f;
     return {
-        {"settings", play::write_settings(settings),
-         [] { return play::load_settings() != play::default_settings(); },
+        {"settings", settings::write_settings(settings),
+         [] { return settings::load_settings() != settings::default_settings(); },
          [] {
-             EXPECT_TRUE(
-                 write_config_file("settings", play::write_settings(play::default_settings())));
+             EXPECT_TRUE(write_config_file("settings",
+                                           settings::write_settings(settings::default_settings())));
          }},
         {"session", account::write_session(old_guest),
          [] { return account::load_session("session", OFFICIAL_SERVER).has_value(); },
@@ -298,4 +299,4 @@ TEST_F(HostileFiles, ALinkToADeviceIsNeverWrittenThrough) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

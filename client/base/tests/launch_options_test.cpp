@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 std::optional<LaunchOptions> parse(std::vector<std::string> args) {
@@ -158,4 +158,4 @@ TEST(LaunchOptions, ProcessArgumentsStartWithTheProgram) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

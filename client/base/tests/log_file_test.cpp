@@ -11,7 +11,7 @@
 #include "engine/tests/support/environment.hpp"
 #include "engine/tests/support/temp_dir.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 /// Sets the three cache variables for one test and puts them back afterwards.
@@ -111,4 +111,4 @@ TEST_F(CacheEnvironment, ASecondInstanceOrALinkedLogGetsAFileOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

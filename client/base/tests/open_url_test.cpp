@@ -16,7 +16,7 @@
 
 #include "client/base/open_url.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 /// A stand-in browser in `folder` that writes its argument count and first argument to the
@@ -103,4 +103,4 @@ TEST(OpenUrl, ALinkThatIsNotAWebLinkIsLoggedAndNotOpened) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -22,12 +22,12 @@
 #include "net/tests/gzip.hpp"
 #include "net/tests/loopback.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
-using testing::HttpPeer;
-using testing::PeerAnswer;
-using testing::PeerRequest;
+using client::testing::HttpPeer;
+using client::testing::PeerAnswer;
+using client::testing::PeerRequest;
 using Clock = std::chrono::steady_clock;
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -450,4 +450,4 @@ TEST(StreamedAssets, FolderAndServerOfTheApplication) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -22,7 +22,7 @@
 #include "client/base/update_plugin.hpp"
 #include "net/tests/loopback.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -341,4 +341,4 @@ TEST(SelfUpdateFiles, SiblingsAndStaleFiles) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

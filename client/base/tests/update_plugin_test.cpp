@@ -18,7 +18,7 @@
 #include "engine/ui/style.hpp"
 #include "engine/ui/text.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using Kind = UpdateStatus::Kind;
@@ -185,4 +185,4 @@ TEST(UpdatePlugin, InsertsTheGateOutcome) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -18,7 +18,7 @@
 #include "client/base/config_files.hpp"
 #include "client/base/log_file.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 class UnusableHome : public ::testing::Test {
@@ -81,4 +81,4 @@ TEST_F(UnusableHome, TheStartSaysWhichFolderIsMissingAndWhy) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

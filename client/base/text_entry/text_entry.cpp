@@ -5,7 +5,7 @@
 #include "engine/ui/focus.hpp"
 #include "engine/ui/text_input.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 bool has_control_character(std::string_view text) {
@@ -122,4 +122,4 @@ void type_into_focused_field(Trigger<ui::FocusedInput<input::KeyboardInput>> tri
 
 void TextEntryPlugin::build(ecs::App& app) const { app.add_observer(type_into_focused_field); }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

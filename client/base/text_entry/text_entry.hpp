@@ -15,7 +15,7 @@
 #include "engine/input/button_input.hpp"
 #include "engine/input/keyboard.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Which of the four modifiers are held (either side of the keyboard counts).
 struct ModifierFlags {
@@ -70,4 +70,4 @@ struct TextEntryPlugin {
     void build(ecs::App& app) const;
 };
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -7,7 +7,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using namespace ecs;
@@ -67,4 +67,4 @@ void UnderlayPlugin::build(App& app) const {
                                   .before(render::RenderSystems::Draw));
 }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -9,7 +9,7 @@
 
 #include "engine/app/app.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// Draws the entity's transparent mesh behind every ordinary transparent item; a larger
 /// order is drawn later, over a smaller one.
@@ -35,4 +35,4 @@ struct UnderlayPlugin {
     void build(ecs::App& app) const;
 };
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

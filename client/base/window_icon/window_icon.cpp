@@ -10,7 +10,7 @@
 #include "engine/platform/window_events.hpp"
 #include "engine/platform/window_plugin.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using namespace ecs;
@@ -130,4 +130,4 @@ void set_window_icon(MessageReader<platform::WindowCreated> created,
 
 void WindowIconPlugin::build(App& app) const { app.add_systems(Update, set_window_icon); }
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -10,7 +10,7 @@
 #include "engine/app/app.hpp"
 #include "engine/platform/window.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 
 /// The two icon sizes of a window, in pixels (square).
 struct IconSizes {
@@ -34,4 +34,4 @@ struct WindowIconPlugin {
     void build(ecs::App& app) const;
 };
 
-}  // namespace vornhall::client
+}  // namespace vornhall::base

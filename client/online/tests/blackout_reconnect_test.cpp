@@ -25,7 +25,7 @@ namespace {
 namespace blackout_reconnect_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 
 TEST(BlackoutReconnect, ALongBlackoutEndsTheConnectionOnceAndTheClientReconnects) {
     std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> scenario =
@@ -36,9 +36,9 @@ TEST(BlackoutReconnect, ALongBlackoutEndsTheConnectionOnceAndTheClientReconnects
     ASSERT_TRUE(upstream.has_value());
     net::testing::UdpProxy relay(*upstream, net::testing::ProxyOptions{});
 
-    client::LaunchOptions options = test::NetApp::default_options();
+    base::LaunchOptions options = test::NetApp::default_options();
     options.server = server.address();
-    options.transport = client::TransportChoice::WebTransport;
+    options.transport = base::TransportChoice::WebTransport;
     test::NetApp app(test::test_account(server.address()), options, false);
     app.app().insert_resource(play::net_content(*scripted::builtin_pack()));
     app.net().clocks.monotonic = [] { return net::Clock::now(); };

@@ -254,7 +254,7 @@ public:
     /// folder that holds the cache folder (a new one when none is given; an app started
     /// again on the same one finds what the last one kept).
     explicit NetApp(std::optional<account::Session> account = test_account(),
-                    client::LaunchOptions options = default_options(), bool scripted = true,
+                    base::LaunchOptions options = default_options(), bool scripted = true,
                     const std::function<void(ecs::App&)>& before_start = {},
                     std::shared_ptr<::vornhall::test::TempDir> cache = nullptr)
         : cache_(cache ? std::move(cache) : std::make_shared<::vornhall::test::TempDir>()) {
@@ -262,7 +262,7 @@ public:
         app_.add_plugins(play::PlayPlugin{})
             .insert_resource(test_content())
             .init_resource<Published>()
-            .add_systems(ecs::Update, ecs::system(collect_published).after(play::PlaySet::Session));
+            .add_systems(ecs::Update, ecs::system(collect_published).after(base::PlaySet::Session));
         if (account) {
             app_.insert_resource(std::move(*account));
         }
@@ -282,8 +282,8 @@ public:
         app_.update();
     }
 
-    static client::LaunchOptions default_options() {
-        client::LaunchOptions options;
+    static base::LaunchOptions default_options() {
+        base::LaunchOptions options;
         options.server = std::string(test_server);
         options.name = "Guest";
         return options;
@@ -294,21 +294,21 @@ public:
     [[nodiscard]] Published& published() { return app_.world().resource<Published>(); }
     [[nodiscard]] Held& held() { return app_.world().resource<Held>(); }
     [[nodiscard]] PlayerIntent& intent() { return app_.world().resource<PlayerIntent>(); }
-    [[nodiscard]] play::AppState state() {
-        return app_.world().resource<ecs::State<play::AppState>>().get();
+    [[nodiscard]] base::AppState state() {
+        return app_.world().resource<ecs::State<base::AppState>>().get();
     }
-    [[nodiscard]] const std::optional<play::AppState>& requested() {
-        return app_.world().resource<ecs::NextState<play::AppState>>().pending();
+    [[nodiscard]] const std::optional<base::AppState>& requested() {
+        return app_.world().resource<ecs::NextState<base::AppState>>().pending();
     }
     [[nodiscard]] net::Clock::time_point now() const { return *clock_; }
 
     void advance(std::chrono::nanoseconds by) { *clock_ += by; }
     void frame() { app_.update(); }
-    void request(play::AppState next) {
-        app_.world().resource<ecs::NextState<play::AppState>>().set(next);
+    void request(base::AppState next) {
+        app_.world().resource<ecs::NextState<base::AppState>>().set(next);
     }
     /// Requests `next` and runs the frame that enters it.
-    void go(play::AppState next) {
+    void go(base::AppState next) {
         request(next);
         frame();
     }
@@ -332,7 +332,7 @@ public:
 
     /// Enters the lobby and installs the first connection; its server end.
     std::shared_ptr<net::TransportEnds> connect() {
-        go(play::AppState::Lobby);
+        go(base::AppState::Lobby);
         EXPECT_TRUE(settle());
         EXPECT_TRUE(net().session.has_value());
         return script->newest();
@@ -370,7 +370,7 @@ private:
     // NOTE: the newest patch notes count as read, so the town's news toast stays out of the
     // screens and toast lists of every test.
     bool is_news_read_ =
-        client::write_config_file(play::patch_read_file, content::game_version()).has_value();
+        base::write_config_file(play::patch_read_file, content::game_version()).has_value();
     std::shared_ptr<::vornhall::test::TempDir> cache_;
     CacheFolder cache_env_{cache_->path()};
     std::shared_ptr<net::Clock::time_point> clock_ =

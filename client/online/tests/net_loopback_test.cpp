@@ -25,7 +25,7 @@ namespace {
 namespace net_loopback_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 
 /// What the loopback server saw of the client.
 struct ServerLog {
@@ -76,7 +76,7 @@ TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
     server->set_discovery(200,
                           R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
 
-    client::LaunchOptions options = test::NetApp::default_options();
+    base::LaunchOptions options = test::NetApp::default_options();
     options.server = server->http_url();
     test::NetApp app(test::test_account(options.server), options, false);
     // NOTE: the clock follows real time, so the transport's arrival instants fit it; the test

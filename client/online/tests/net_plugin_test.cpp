@@ -17,7 +17,7 @@ namespace {
 namespace net_plugin_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 using test::NetApp;
 using test::Plan;
 
@@ -161,7 +161,7 @@ TEST(NetPlugin, AKeptTokenNeverTravelsInTheClearToAnotherMachine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.server);
-        client::LaunchOptions options = NetApp::default_options();
+        base::LaunchOptions options = NetApp::default_options();
         options.server = c.server;
         NetApp app(test::test_account(c.server), options);
         ecs::LogCapture log;
@@ -179,7 +179,7 @@ TEST(NetPlugin, AKeptTokenNeverTravelsInTheClearToAnotherMachine) {
 }
 
 TEST(NetPlugin, TheConditionsFlagConditionsEveryNewConnection) {
-    client::LaunchOptions options = NetApp::default_options();
+    base::LaunchOptions options = NetApp::default_options();
     options.conditions = true;
     NetApp app(test::test_account(), options);
     std::shared_ptr<net::TransportEnds> ends = app.connect();

@@ -34,19 +34,18 @@ public:
     explicit ScriptedClient(std::shared_ptr<const scripted::Scenario> scenario,
                             const std::function<void(ecs::App&)>& before_start = {},
                             std::chrono::nanoseconds latency = std::chrono::nanoseconds{0},
-                            client::LaunchOptions options = NetApp::default_options(),
+                            base::LaunchOptions options = NetApp::default_options(),
                             std::optional<account::Session> account = test_account())
         : server(std::move(scenario), latency),
-          app(std::move(account), std::move(options), false,
-              [this, &before_start](ecs::App& made) {
-                  made.insert_resource(play::net_content(*scripted::builtin_pack()));
-                  // NOTE: a client started in the lobby (autoplay) connects in its first frame.
-                  made.world().resource<NetState>().connector = server.connector();
-                  clock = &ecs::use_manual_clock(made);
-                  if (before_start) {
-                      before_start(made);
-                  }
-              }) {
+          app(std::move(account), std::move(options), false, [this, &before_start](ecs::App& made) {
+              made.insert_resource(play::net_content(*scripted::builtin_pack()));
+              // NOTE: a client started in the lobby (autoplay) connects in its first frame.
+              made.world().resource<NetState>().connector = server.connector();
+              clock = &ecs::use_manual_clock(made);
+              if (before_start) {
+                  before_start(made);
+              }
+          }) {
         app.net().connector = server.connector();
     }
 
@@ -96,8 +95,8 @@ public:
     /// Enters the lobby, connects and plays until the world entry takes the client into the
     /// match.
     bool enter_match() {
-        app.go(play::AppState::Lobby);
-        return app.settle() && play_until([&] { return app.state() == play::AppState::Match; });
+        app.go(base::AppState::Lobby);
+        return app.settle() && play_until([&] { return app.state() == base::AppState::Match; });
     }
 
     scripted::LocalServer server;

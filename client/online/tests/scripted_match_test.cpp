@@ -26,7 +26,7 @@ namespace {
 namespace scripted_match_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 
 constexpr std::uint64_t preparation = 60;
 constexpr std::uint64_t t0 = 1000;
@@ -198,9 +198,9 @@ TEST(ScriptedMatch, PlaysTheArenaOverWebSocketWithTheRealConnector) {
     const scripted::SessionPlay reference = reference_play(scenario, reference_settled);
 
     scripted::GameServer server(scripted::ServerOptions{scenario});
-    client::LaunchOptions options = test::NetApp::default_options();
+    base::LaunchOptions options = test::NetApp::default_options();
     options.server = server.address();
-    options.transport = client::TransportChoice::WebSocket;
+    options.transport = base::TransportChoice::WebSocket;
     test::NetApp app(test::test_account(server.address()), options, false);
     app.app().insert_resource(play::net_content(*scripted::builtin_pack()));
     app.net().clocks.monotonic = [] { return net::Clock::now(); };

@@ -27,6 +27,7 @@
 #include "engine/ui/color.hpp"
 
 #include "client/play/shared/callout_wheel.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "protocol/client_messages.hpp"
 
 namespace vornhall::session {
@@ -37,9 +38,11 @@ namespace vornhall::content {
 struct Pack;
 }  // namespace vornhall::content
 
-namespace vornhall::play {
-
+namespace vornhall::settings {
 struct WheelChoices;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 // --- Plugin ---
 

@@ -15,6 +15,7 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/input_links.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
@@ -47,7 +48,7 @@ struct WheelKeys : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::OptRes<Wheel> mouse_wheel;
     ecs::Res<Settings> settings;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// The interface's surface and scale and the world cameras.

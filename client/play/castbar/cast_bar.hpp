@@ -14,6 +14,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/ids.hpp"
 

@@ -31,10 +31,11 @@
 #include "engine/ui/color.hpp"
 
 #include "client/base/states.hpp"
+#include "client/play/moderation/moderation.hpp"
 #include "client/play/shared/build_links.hpp"
 #include "client/play/shared/chat_messages.hpp"
-#include "client/play/moderation/moderation.hpp"
 #include "client/play/shared/ignore.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "protocol/records.hpp"
 
 namespace vornhall::session {

@@ -393,7 +393,7 @@ void switch_timestamps(CommandScope& scope) {
     scope.timestamps.is_on = !scope.timestamps.is_on;
     const bool is_on = scope.timestamps.is_on;
     if (std::expected<void, std::string> written =
-            client::write_config_file(timestamps_file, is_on ? "on" : "off");
+            base::write_config_file(timestamps_file, is_on ? "on" : "off");
         !written) {
         log::warn("chat", "couldn't keep the timestamps setting: {}", written.error());
     }

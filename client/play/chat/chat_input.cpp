@@ -40,7 +40,7 @@ struct ChatInputParams {
     Commands& cmds;
     ResMut<input::InputState>& input;
     ResMut<Typing>& typing;
-    OptResMut<menu::MenuState>& menu;
+    OptResMut<toolkit::menu::MenuState>& menu;
     NonSendMut<online::NetState>& net;
     Res<ui::InputFocus>& focus;
     Res<State<AppState>>& state;
@@ -75,7 +75,7 @@ struct LineKeys {
 };
 
 LineKeys read_line_keys(const input::InputState& input);
-bool is_blocked(const menu::MenuState* menu);
+bool is_blocked(const toolkit::menu::MenuState* menu);
 std::optional<std::string> take_new_text(ChatInputParams& p, bool is_blocked,
                                          const std::string* field_text, Duration now,
                                          WallTime wall);
@@ -212,7 +212,7 @@ LineKeys read_line_keys(const input::InputState& input) {
     return read;
 }
 
-bool is_blocked(const menu::MenuState* menu) {
+bool is_blocked(const toolkit::menu::MenuState* menu) {
     return menu != nullptr &&
            (menu->open || menu->editing_layout || menu->panel_typing || menu->moderating);
 }

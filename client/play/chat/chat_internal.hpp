@@ -19,13 +19,14 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/inspect/inspect.hpp"
-#include "client/play/shared/town_npc.hpp"
 #include "client/play/plates/plates.hpp"
-#include "client/play/shared/world_camera.hpp"
-#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/crowd_entities.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/town_npc.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/unit_motion/emote.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/menu_state.hpp"
@@ -111,7 +112,7 @@ void track_chat_hover(ecs::Res<input::InputState> input, ecs::Res<ui::UiSurface>
 struct ChatInputHold : ecs::ParamGroup {
     ecs::ResMut<input::InputState> input;
     ecs::ResMut<Typing> typing;
-    ecs::OptResMut<menu::MenuState> menu;
+    ecs::OptResMut<toolkit::menu::MenuState> menu;
     ecs::Res<ui::InputFocus> focus;
     ecs::Res<ecs::State<AppState>> state;
 };
@@ -249,7 +250,7 @@ void show_gm_pin(ecs::Res<PinnedGm> pinned, ecs::Res<Content> content,
 /// Combat tab or while the game menu is open.
 void scroll_chat(ecs::Res<input::InputState> input, ecs::Res<ChatHover> hover,
                  ecs::Res<Typing> typing, ecs::Res<ChatTab> tabs, ecs::Res<ChatLog> log,
-                 ecs::OptRes<menu::MenuState> menu, ecs::ResMut<ChatScroll> scroll);
+                 ecs::OptRes<toolkit::menu::MenuState> menu, ecs::ResMut<ChatScroll> scroll);
 
 /// Displays the jump button while the view is scrolled back; it takes no room otherwise.
 void show_jump_to_newest(ecs::Query<ui::Node&, ecs::With<JumpToNewest>> buttons,

@@ -33,7 +33,7 @@ void ChatPlugin::build(App& app) const {
     // NOTE: a value already in the world is kept, and its file is then not read.
     if (!world.has_resource<Timestamps>()) {
         app.insert_resource(
-            Timestamps{timestamps_from_text(client::read_config_file(timestamps_file))});
+            Timestamps{timestamps_from_text(base::read_config_file(timestamps_file))});
     }
     if (!world.has_resource<Ignored>()) {
         app.insert_resource(load_ignore_list());

@@ -170,7 +170,7 @@ void clear_bubbles(Commands cmds) { cmds.insert_resource(Bubbles{}); }
 // --- Scrolling ---
 
 void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing> typing,
-                 Res<ChatTab> tabs, Res<ChatLog> log, OptRes<menu::MenuState> menu,
+                 Res<ChatTab> tabs, Res<ChatLog> log, OptRes<toolkit::menu::MenuState> menu,
                  ResMut<ChatScroll> scroll) {
     if (tabs->current == TabKind::Combat || (menu && menu->open)) {
         return;

@@ -21,6 +21,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/color.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot.hpp"

@@ -15,6 +15,7 @@
 #include "engine/ui/color.hpp"
 
 #include "client/play/control/control.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 #include "protocol/snapshot.hpp"

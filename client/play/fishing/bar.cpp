@@ -14,6 +14,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/fishing/marker.hpp"
 

@@ -14,7 +14,7 @@ namespace vornhall::play::fishing::detail {
 
 using namespace vornhall::ecs;
 
-void fetch_catches(OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+void fetch_catches(OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
                    ResMut<Haul> haul) {
     if (session && options && !haul.get().requested) {
         // NOTE: dropping an older slot abandons its call; its result is thrown away.

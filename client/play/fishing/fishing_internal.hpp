@@ -15,6 +15,7 @@
 
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "content/scenery/checked.hpp"
 #include "content/sounds/sounds_file.hpp"
@@ -25,24 +26,30 @@ struct NetState;
 struct ServerEvent;
 }  // namespace vornhall::online
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::account {
 struct Session;
 }  // namespace vornhall::account
 
-namespace vornhall::play {
-struct Content;
-struct MatchMap;
+namespace vornhall::settings {
 struct Settings;
-struct Sounds;
-struct UnitEntities;
 struct Wheel;
+}  // namespace vornhall::settings
+
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::play {
+struct Content;
+struct MatchMap;
+struct Sounds;
+struct UnitEntities;
 }  // namespace vornhall::play
 
 namespace vornhall::content::fishing::bar {
@@ -64,7 +71,7 @@ struct FishKeys : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::Res<Wheel> wheel;
     ecs::Res<Settings> settings;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// The line, the bar's flash and the spooked fish.
@@ -90,8 +97,8 @@ void cancel_stale_line(ecs::Res<ByTheWater> water, ecs::NonSendMut<online::NetSt
                        ecs::ResMut<MyLine> line);
 
 /// Starts the account's catches call once a visit and stores its result.
-void fetch_catches(ecs::OptRes<account::Session> session,
-                   ecs::OptRes<client::LaunchOptions> options, ecs::ResMut<Haul> haul);
+void fetch_catches(ecs::OptRes<account::Session> session, ecs::OptRes<base::LaunchOptions> options,
+                   ecs::ResMut<Haul> haul);
 
 // --- Lines, leaps and the water ---
 

@@ -36,7 +36,7 @@ namespace {
 std::optional<content::Vec2> unit_toward(content::Vec2 vector);
 std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite,
                                              detail::RefusedTunings& refused);
-bool is_menu_idle(const menu::MenuState* menu);
+bool is_menu_idle(const toolkit::menu::MenuState* menu);
 
 }  // namespace
 
@@ -241,7 +241,7 @@ std::optional<cf::BarTuning> received_tuning(const protocol::fishing::Bite& bite
     return *checked;
 }
 
-bool is_menu_idle(const menu::MenuState* menu) {
+bool is_menu_idle(const toolkit::menu::MenuState* menu) {
     // NOTE: in quick keybind mode the Jump key may be pressed to bind a slot; it fishes not.
     return menu == nullptr || (!menu->menu_busy() && !menu->capturing && !menu->keys_before);
 }

@@ -15,6 +15,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"

@@ -11,8 +11,9 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/shared/frame_subject.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
+#include "client/play/shared/frame_subject.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {

@@ -16,6 +16,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/ui.hpp"

@@ -14,6 +14,7 @@
 #include "client/play/control/control.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/icon_cache.hpp"

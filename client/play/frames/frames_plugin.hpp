@@ -11,6 +11,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/play/shared/frame_subject.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/base/play_set.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play {
 

@@ -6,6 +6,7 @@
 #include "client/base/states.hpp"
 #include "client/play/input/ground_aim.hpp"
 #include "client/play/shared/input_links.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play::ground {
 

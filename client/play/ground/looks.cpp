@@ -7,6 +7,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/shared/effect_life.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/wc3/format/manifest.hpp"
 #include "client/wc3/model/records.hpp"
 

@@ -37,7 +37,7 @@ namespace vornhall::play {
 /// phases. Puts the target rule into the input's `ActionBarLink`. Needs `Content`, `Kit`,
 /// `Settings`, `CastFeedback`, `Target`, the visuals, `Icons`, the network module and
 /// `online::ServerEvent`; reads `Lockouts`, `menu::MenuState`, `PlayingAs`,
-/// `account::Session` and `client::LaunchOptions` where they exist.
+/// `account::Session` and `base::LaunchOptions` where they exist.
 struct HotbarPlugin {
     void build(ecs::App& app) const;
 };

@@ -5,16 +5,17 @@
 #include <optional>
 
 #include "engine/ecs/ecs.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/color.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/picking.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/transform/transform.hpp"
 
-#include "client/play/shared/frame_view.hpp"
-#include "client/settings/key_bindings.hpp"
 #include "client/play/hotbar/hotbar.hpp"
+#include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/settings/key_bindings.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
@@ -36,26 +37,31 @@ namespace vornhall::account {
 struct Session;
 }  // namespace vornhall::account
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+struct Tip;
+}  // namespace vornhall::toolkit
+
+namespace vornhall::settings {
+struct Settings;
+struct Wheel;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 struct CastFeedback;
 struct Content;
 struct Kit;
 struct Lockouts;
 struct PlayingAs;
-struct Settings;
 struct Spectating;
 struct Target;
-struct Tip;
-struct Wheel;
 
 namespace detail {
 
@@ -140,7 +146,7 @@ void animate_slot_fx(ecs::Res<ecs::Time> time, ecs::Res<SlotStates> states,
                      ecs::Query<const SlotLight&, ui::BackgroundColor&> lights);
 /// The blue glow of quick keybind mode, brighter on the slot under the cursor.
 void show_bind_glow(
-    ecs::OptRes<menu::MenuState> menu,
+    ecs::OptRes<toolkit::menu::MenuState> menu,
     ecs::Query<const SlotFrame&, const ui::RelativeCursorPosition&> frames,
     ecs::Query<const BindGlow&, transform::Visibility&, ui::BackgroundColor&> glows);
 /// The cooldown timer text and its colour.
@@ -206,7 +212,7 @@ void queue_order_save(const HotbarOrder& order, const PlayingAs* playing,
                       OrderSave& save);
 /// Sends queued orders one call at a time and warns of failed calls.
 void save_hotbar_order(ecs::ResMut<OrderSave> save, ecs::OptRes<account::Session> session,
-                       ecs::OptRes<client::LaunchOptions> options);
+                       ecs::OptRes<base::LaunchOptions> options);
 
 }  // namespace detail
 }  // namespace vornhall::play

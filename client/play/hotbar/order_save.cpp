@@ -75,7 +75,7 @@ void queue_order_save(const HotbarOrder& order, const PlayingAs* playing,
 }
 
 void save_hotbar_order(ResMut<OrderSave> save, OptRes<account::Session> session,
-                       OptRes<client::LaunchOptions> options) {
+                       OptRes<base::LaunchOptions> options) {
     OrderSave& state = save.bypass_change_detection();
     if (state.in_flight) {
         account::Polled<account::CallResult<account::Character>> polled = state.in_flight->poll();

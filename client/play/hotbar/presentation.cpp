@@ -101,7 +101,7 @@ void animate_slot_fx(Res<Time> time, Res<SlotStates> states, Res<SlotClick> clic
     }
 }
 
-void show_bind_glow(OptRes<menu::MenuState> menu,
+void show_bind_glow(OptRes<toolkit::menu::MenuState> menu,
                     Query<const SlotFrame&, const ui::RelativeCursorPosition&> frames,
                     Query<const BindGlow&, transform::Visibility&, ui::BackgroundColor&> glows) {
     const bool is_binding = menu && menu->keys_before.has_value();

@@ -126,7 +126,7 @@ struct CursorKeys : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::OptRes<ui::HoverMap> hover;
     ecs::OptRes<ui::UiSurface> surface;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// What finding the unit under the cursor reads: the units' models, the cameras and the

@@ -17,6 +17,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/pack/pack.hpp"
 #include "net/message.hpp"

@@ -139,7 +139,7 @@ void update_first_match_hint(NonSend<online::NetState> net, Res<Settings> settin
     if (session != nullptr && session::local_unit_id(*session) && is_preparing_match(*session)) {
         if (!memory->is_loaded) {
             const std::optional<std::string> kept =
-                vornhall::client::read_config_file(matches_played_file);
+                vornhall::base::read_config_file(matches_played_file);
             *memory = HintMemory{true, kept ? parse_matches_played(*kept) : 0, std::nullopt};
         }
         const std::uint64_t match = session->match.world->world;
@@ -150,8 +150,8 @@ void update_first_match_hint(NonSend<online::NetState> net, Res<Settings> settin
                                 : memory->count + 1;
             // NOTE: a count that cannot be kept stays raised for this run; the hint only
             // shows a little longer next time.
-            (void)vornhall::client::write_config_file(matches_played_file,
-                                                      fmt::format("{}", memory->count));
+            (void)vornhall::base::write_config_file(matches_played_file,
+                                                    fmt::format("{}", memory->count));
         }
         if (memory->count < hint_matches) {
             hint = first_match_hint(describe_binding(settings->keys.sheet));

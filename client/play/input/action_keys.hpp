@@ -15,6 +15,7 @@
 #include "engine/input/mouse.hpp"
 
 #include "client/play/shared/action_lookups.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "content/ids.hpp"
 #include "net/message.hpp"
@@ -37,10 +38,20 @@ struct NetState;
 struct PlayerIntent;
 }  // namespace vornhall::online
 
+namespace vornhall::toolkit {
+namespace menu {
+struct MenuState;
+}  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::settings {
+struct Settings;
+struct Wheel;
+}  // namespace vornhall::settings
+
 namespace vornhall::play {
 
 namespace menu {
-struct MenuState;
 struct SheetPanel;
 }  // namespace menu
 
@@ -53,9 +64,7 @@ struct CastFeedback;
 struct Content;
 struct Focus;
 struct Kit;
-struct Settings;
 struct Target;
-struct Wheel;
 
 /// What a spell action reads to find its spell.
 struct SpellSources {
@@ -80,7 +89,7 @@ struct ActionKeys : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::Res<Wheel> wheel;
     ecs::Res<Settings> settings;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
     ecs::OptRes<menu::SheetPanel> sheet;
 };
 

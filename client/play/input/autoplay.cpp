@@ -157,7 +157,7 @@ std::optional<std::size_t> autoplay_bar_entry(double elapsed, std::size_t bar) {
     return static_cast<std::size_t>(n % bar);
 }
 
-void time_autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
+void time_autoplay(OptRes<base::LaunchOptions> options, Res<Time> time,
                    NonSend<online::NetState> net, ResMut<AutoplayRun> run,
                    MessageWriter<AppExit> exit) {
     if (!options || !options->autoplay || run.get().is_over) {
@@ -179,7 +179,7 @@ void time_autoplay(OptRes<client::LaunchOptions> options, Res<Time> time,
     }
 }
 
-void autoplay(OptRes<client::LaunchOptions> options, Res<Time> time, NonSend<online::NetState> net,
+void autoplay(OptRes<base::LaunchOptions> options, Res<Time> time, NonSend<online::NetState> net,
               Res<Content> content, AutoplayBar bar, AutoplayOrders orders) {
     if (!options || !options->autoplay || bar.run->is_over) {
         return;

@@ -14,9 +14,9 @@
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::session {
 struct SessionStats;
@@ -80,7 +80,7 @@ void count_frame(FrameTimes& times, float seconds) noexcept;
 /// once the option's seconds have passed since the start (prints the summary, asks the
 /// application to exit: with success only when a counted frame had a session that knew the
 /// hero); before that, counts each frame that has a session.
-void time_autoplay(ecs::OptRes<client::LaunchOptions> options, ecs::Res<ecs::Time> time,
+void time_autoplay(ecs::OptRes<base::LaunchOptions> options, ecs::Res<ecs::Time> time,
                    ecs::NonSend<online::NetState> net, ecs::ResMut<AutoplayRun> run,
                    ecs::MessageWriter<ecs::AppExit> exit);
 
@@ -101,7 +101,7 @@ struct AutoplayBar : ecs::ParamGroup {
 /// `InputSystems::Autoplay`: with the autoplay option and a run not over, plays the hero: the
 /// nearest enemy hero as target, a walk toward it, and the bar's spell of this half second
 /// when the checks let it through.
-void autoplay(ecs::OptRes<client::LaunchOptions> options, ecs::Res<ecs::Time> time,
+void autoplay(ecs::OptRes<base::LaunchOptions> options, ecs::Res<ecs::Time> time,
               ecs::NonSend<online::NetState> net, ecs::Res<Content> content, AutoplayBar bar,
               AutoplayOrders orders);
 

@@ -9,6 +9,7 @@
 
 #include "engine/ecs/ecs.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "sim/vec2.hpp"
 
@@ -16,20 +17,27 @@ namespace vornhall::input {
 struct InputState;
 }  // namespace vornhall::input
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::online {
 struct NetState;
 struct PlayerIntent;
 }  // namespace vornhall::online
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::settings {
+struct Settings;
+struct Wheel;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 namespace fishing {
 struct ByTheWater;
@@ -38,9 +46,7 @@ struct FacingTheWater;
 
 struct AutoWalk;
 struct Orbit;
-struct Settings;
 struct Target;
-struct Wheel;
 
 /// The movement keys held and the jump pressed in this frame.
 struct MoveKeys {
@@ -92,8 +98,8 @@ struct MoveKeyInput : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::Res<Wheel> wheel;
     ecs::Res<Settings> settings;
-    ecs::OptRes<client::LaunchOptions> options;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<base::LaunchOptions> options;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// Whether the hero stands by the water and faces it.

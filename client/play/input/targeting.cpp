@@ -49,7 +49,7 @@ constexpr float in_front_cosine = 0.49999997f;
 /// Seconds within which the next press continues the round.
 constexpr double round_seconds = 2.0;
 
-bool is_menu_busy(const menu::MenuState* menu) {
+bool is_menu_busy(const toolkit::menu::MenuState* menu) {
     return menu != nullptr && (menu->menu_busy() || menu->capturing.has_value());
 }
 

@@ -26,6 +26,7 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/input_links.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/stand_in.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/wc3/model/records.hpp"
@@ -58,22 +59,27 @@ namespace vornhall::wc3 {
 struct ModelAsset;
 }  // namespace vornhall::wc3
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::settings {
+struct Settings;
+struct Wheel;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 struct CalloutWheel;
 struct Content;
 struct Focus;
 struct Orbit;
 struct PressedFrame;
-struct Settings;
 struct TabRound;
 struct Target;
 struct UnitEntities;
-struct Wheel;
 
 // --- Picking ---
 
@@ -176,7 +182,7 @@ struct TargetKeys : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::Res<Wheel> wheel;
     ecs::Res<Settings> settings;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// What picking the unit under the cursor reads: the interface's surface, the units' models and

@@ -11,6 +11,7 @@
 #include "engine/ui/color.hpp"
 
 #include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"

@@ -185,7 +185,7 @@ std::optional<std::shared_ptr<const content::ResolvedBuild>> resolve_inspected(
 // --- Systems ---
 
 void inspect_on_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-                    OptRes<menu::MenuState> menu, Res<Target> target,
+                    OptRes<toolkit::menu::MenuState> menu, Res<Target> target,
                     NonSendMut<online::NetState> net, ResMut<Inspecting> inspecting,
                     ResMut<CastFeedback> feedback) {
     if (menu && (menu->menu_busy() || menu->capturing)) {

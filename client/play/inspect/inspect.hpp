@@ -23,11 +23,12 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/online/net_plugin.hpp"
-#include "client/play/shared/build_links.hpp"
 #include "client/play/moderation/moderation.hpp"
+#include "client/play/shared/build_links.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/frame_subject.hpp"
 #include "client/play/shared/inspecting.hpp"
-#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
@@ -37,11 +38,14 @@
 #include "content/visuals/visuals.hpp"
 #include "protocol/client_messages.hpp"
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::play {
+
 namespace scoreboard {
 struct ClassColors;
 }  // namespace scoreboard
@@ -99,7 +103,7 @@ void link_shown_build(ecs::Res<Inspecting> inspecting, ecs::ResMut<LinkToChat> t
 /// on a target that the window doesn't show, a request (with a session); on the shown hero,
 /// `close_top_inspect_layer`.
 void inspect_on_key(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                    ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
+                    ecs::Res<Settings> settings, ecs::OptRes<toolkit::menu::MenuState> menu,
                     ecs::Res<Target> target, ecs::NonSendMut<online::NetState> net,
                     ecs::ResMut<Inspecting> inspecting, ecs::ResMut<CastFeedback> feedback);
 

@@ -23,6 +23,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"

@@ -49,7 +49,7 @@ BetweenShown between_shown(const BetweenFacts& facts) {
 
 std::string describe_between_line(const online::NetState& net, const NotLetIn& not_let_in,
                                   const Joining& joining, const InLine& in_line,
-                                  const client::LaunchOptions* options, bool is_signed_in,
+                                  const base::LaunchOptions* options, bool is_signed_in,
                                   net::Clock::time_point now) {
     if (std::holds_alternative<online::status::Reconnecting>(net.status)) {
         return "Lost the connection. Reconnecting\u2026";
@@ -190,7 +190,7 @@ void update_between_screen(NonSend<online::NetState> net, BetweenStates steps,
 
 // --- Actions ---
 
-void reconnect(NonSendMut<online::NetState> net, Res<client::LaunchOptions> options,
+void reconnect(NonSendMut<online::NetState> net, Res<base::LaunchOptions> options,
                Res<online::NetContent> content, OptRes<account::Session> session) {
     const online::ConnectionStatus& status = net.get().status;
     if (!std::holds_alternative<online::status::Failed>(status) &&

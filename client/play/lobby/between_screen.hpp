@@ -76,7 +76,7 @@ struct BetweenShown {
 [[nodiscard]] std::string describe_between_line(const online::NetState& net,
                                                 const NotLetIn& not_let_in, const Joining& joining,
                                                 const InLine& in_line,
-                                                const client::LaunchOptions* options,
+                                                const base::LaunchOptions* options,
                                                 bool is_signed_in, net::Clock::time_point now);
 
 // --- Systems ---
@@ -92,7 +92,7 @@ struct BetweenStates : ecs::ParamGroup {
     ecs::Res<NotLetIn> not_let_in;
     ecs::Res<Joining> joining;
     ecs::Res<InLine> in_line;
-    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<base::LaunchOptions> options;
     ecs::OptRes<account::Session> session;
 };
 
@@ -118,7 +118,7 @@ void update_between_screen(ecs::NonSend<online::NetState> net, BetweenStates ste
 
 /// Connects again (cached one-shot) when the connection has failed or is idle: the account's
 /// token for the server that issued it, else the launch name, and the kept hero.
-void reconnect(ecs::NonSendMut<online::NetState> net, ecs::Res<client::LaunchOptions> options,
+void reconnect(ecs::NonSendMut<online::NetState> net, ecs::Res<base::LaunchOptions> options,
                ecs::Res<online::NetContent> content, ecs::OptRes<account::Session> session);
 
 }  // namespace vornhall::play

@@ -19,6 +19,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/ignore.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/attention.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "net/message.hpp"

@@ -17,6 +17,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/social.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 
 namespace vornhall::play {

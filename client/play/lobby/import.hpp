@@ -74,7 +74,7 @@ struct ImportSources : ecs::ParamGroup {
     ecs::Res<Editing> editing;
     ecs::Res<Content> content;
     ecs::OptRes<account::Session> session;
-    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<base::LaunchOptions> options;
 };
 
 /// Takes `ImportBuild` and, when the import may go ahead, starts its save into `Importing`;

@@ -408,7 +408,7 @@ void fill_standings(Res<Board> board, Res<Content> content, OptRes<account::Sess
 // --- One-shot actions ---
 
 void open(Res<ChosenBracket> chosen, OptRes<account::Session> session,
-          Res<client::LaunchOptions> options, ResMut<Board> board) {
+          Res<base::LaunchOptions> options, ResMut<Board> board) {
     board->bracket = static_cast<LeaderboardBracket>(chosen.get().bracket);
     board->requested.clear();
     board->pending.clear();

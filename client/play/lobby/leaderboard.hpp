@@ -25,6 +25,7 @@
 #include "client/account/session.hpp"
 #include "client/base/launch_options.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
@@ -175,7 +176,7 @@ void fill_standings(ecs::Res<account::Board> board, ecs::Res<Content> content,
 /// The page opens: shows the chosen bracket, forgets what was asked and the calls in flight,
 /// keeps the answers, and asks for the four brackets of the filter in force.
 void open(ecs::Res<ChosenBracket> chosen, ecs::OptRes<account::Session> session,
-          ecs::Res<client::LaunchOptions> options, ecs::ResMut<account::Board> board);
+          ecs::Res<base::LaunchOptions> options, ecs::ResMut<account::Board> board);
 
 }  // namespace leaderboard
 

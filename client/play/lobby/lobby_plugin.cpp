@@ -52,7 +52,7 @@ void update_editing(Res<State<AppState>> app, NonSend<online::NetState> net,
                     ResMut<Editing> editing);
 void leave_match(ResMut<LeaveRequested> leave, NonSendMut<online::NetState> net,
                  ResMut<NextState<AppState>> next);
-void autoplay_enter(OptRes<client::LaunchOptions> options, NonSendMut<online::NetState> net,
+void autoplay_enter(OptRes<base::LaunchOptions> options, NonSendMut<online::NetState> net,
                     ResMut<Joining> joining, ResMut<PlayingAs> playing_as);
 void mark_chosen_bracket(
     Res<ChosenBracket> chosen,
@@ -108,7 +108,7 @@ void LobbyPlugin::build(App& app) const {
 }
 
 protocol::Bracket read_bracket() {
-    const std::optional<std::string> text = client::read_config_file(bracket_file);
+    const std::optional<std::string> text = base::read_config_file(bracket_file);
     if (!text) {
         return protocol::Bracket::TwoVsTwo;
     }
@@ -117,7 +117,7 @@ protocol::Bracket read_bracket() {
 
 void keep_bracket(protocol::Bracket bracket, ResMut<ChosenBracket>& chosen) {
     chosen->bracket = bracket;
-    if (auto written = client::write_config_file(bracket_file, protocol::bracket_key(bracket));
+    if (auto written = base::write_config_file(bracket_file, protocol::bracket_key(bracket));
         !written) {
         log::warn(log_module, "couldn't keep the bracket: {}", written.error());
     }
@@ -263,7 +263,7 @@ void leave_match(ResMut<LeaveRequested> leave, NonSendMut<online::NetState> net,
 }
 
 /// With the autoplay option, joins the rated 2v2 queue with class 0 once welcomed.
-void autoplay_enter(OptRes<client::LaunchOptions> options, NonSendMut<online::NetState> net,
+void autoplay_enter(OptRes<base::LaunchOptions> options, NonSendMut<online::NetState> net,
                     ResMut<Joining> joining, ResMut<PlayingAs> playing_as) {
     if (!options || !options.get().autoplay || joining.get().kind) {
         return;

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/button.hpp"
 

@@ -16,6 +16,7 @@
 #include "engine/render/world_frame_interval.hpp"
 
 #include "client/base/states.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/wc3/format/model.hpp"
 #include "client/wc3/model/records.hpp"
 

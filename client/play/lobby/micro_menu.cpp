@@ -41,16 +41,15 @@ void fill_micro_icons(Query<Entity, const MicroButton&, ui::ImageNode&, With<Ico
 void update_micro_buttons(Query<const MicroButton&, UiButton&, Tip&> buttons,
                           OptRes<Roster> roster, Res<Editing> editing,
                           Res<State<AppState>> state);
-void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
-                         OptRes<Roster> roster, OptRes<Settings> settings,
-                         OptRes<scoreboard::HistoryWindow> history, OptRes<menu::MenuState> menu,
-                         Res<State<AppState>> state);
+void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons, OptRes<Roster> roster,
+                         OptRes<Settings> settings, OptRes<scoreboard::HistoryWindow> history,
+                         OptRes<toolkit::menu::MenuState> menu, Res<State<AppState>> state);
 void lift_micro_menu(Query<MicroMenu&, ui::Node&, const ui::ComputedNode&> menus,
                      Query<const ui::ComputedNode&, With<BottomBar>> bars);
 void keep_clear_of_micro_menu(Query<const MicroMenu&> menus,
                               Query<const ClearOfMicroMenu&, ui::Node&> above);
 
-void press_micro_link(MicroButton kind, const client::Browser* browser);
+void press_micro_link(MicroButton kind, const base::Browser* browser);
 
 constexpr std::string_view community_icon_file = "community_icon.png";
 constexpr ui::Color lit_gold = ui::srgba(1.0f, 0.82f, 0.0f, 1.0f);
@@ -204,7 +203,7 @@ void spawn_micro_menu(Commands cmds) {
                 break;
             case MicroButton::Support:
             case MicroButton::Community:
-                button.observe([kind](Trigger<Clicked>, OptRes<client::Browser> browser) {
+                button.observe([kind](Trigger<Clicked>, OptRes<base::Browser> browser) {
                     press_micro_link(kind, as_pointer(browser));
                 });
                 break;
@@ -261,10 +260,9 @@ void update_micro_buttons(Query<const MicroButton&, UiButton&, Tip&> buttons,
 }
 
 /// Lights the border of each button whose panel is open.
-void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons,
-                         OptRes<Roster> roster, OptRes<Settings> settings,
-                         OptRes<scoreboard::HistoryWindow> history, OptRes<menu::MenuState> menu,
-                         Res<State<AppState>> state) {
+void light_micro_buttons(Query<const MicroButton&, ui::BorderColor&> buttons, OptRes<Roster> roster,
+                         OptRes<Settings> settings, OptRes<scoreboard::HistoryWindow> history,
+                         OptRes<toolkit::menu::MenuState> menu, Res<State<AppState>> state) {
     for (auto [kind, border] : buttons) {
         bool is_lit = false;
         switch (kind) {
@@ -328,8 +326,8 @@ void keep_clear_of_micro_menu(Query<const MicroMenu&> menus,
     }
 }
 
-void press_micro_link(MicroButton kind, const client::Browser* browser) {
-    client::open_link(browser, kind == MicroButton::Support ? donation_link : community_link);
+void press_micro_link(MicroButton kind, const base::Browser* browser) {
+    base::open_link(browser, kind == MicroButton::Support ? donation_link : community_link);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/lobby/lobby_plugin.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/tooltip.hpp"

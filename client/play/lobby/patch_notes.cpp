@@ -70,7 +70,7 @@ void PatchNotesPlugin::build(App& app) const {
     const ron::Result<std::vector<content::Patch>> notes = read();
     // NOTE: "patch-read" matters only when there are patches to be read.
     const std::optional<std::string> mark =
-        notes && !notes->empty() ? client::read_config_file(patch_read_file) : std::nullopt;
+        notes && !notes->empty() ? base::read_config_file(patch_read_file) : std::nullopt;
     auto [view, unread] = initial_patch_notes(notes, mark);
     app.insert_resource(std::move(view))
         .insert_resource(unread)
@@ -226,7 +226,7 @@ void update_patch_notes_page(ResMut<PatchNotesView> view, ResMut<NewsUnread> unr
     if (is_shown && view.get().is_list() && view.get().page == 0 && unread.get().is_unread) {
         unread->is_unread = false;
         if (auto written =
-                client::write_config_file(patch_read_file, view.get().patches.front().version);
+                base::write_config_file(patch_read_file, view.get().patches.front().version);
             !written) {
             log::warn(log_module, "couldn't keep the patch read: {}", written.error());
         }

@@ -26,8 +26,13 @@
 #include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "protocol/client_messages.hpp"
+
+namespace vornhall::toolkit {
+struct UiButton;
+}  // namespace vornhall::toolkit
 
 namespace vornhall::play {
 
@@ -35,7 +40,6 @@ struct Joining;
 struct NotLetIn;
 struct PlayingAs;
 struct Roster;
-struct UiButton;
 
 namespace menu {
 struct WorldDialog;

@@ -18,6 +18,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/queue.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/toast.hpp"
 #include "content/sounds/resolved_sounds.hpp"
 #include "net/message.hpp"
@@ -39,7 +40,7 @@ struct QueueSteps : ecs::ParamGroup {
 /// The sounds and toasts a queue event gives.
 struct QueueNotices : ecs::ParamGroup {
     ecs::OptRes<content::sounds::ResolvedSounds> sounds;
-    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<base::LaunchOptions> options;
     ecs::MessageWriter<wc3::SoundCue> cues;
     ecs::MessageWriter<Toast> toasts;
 };

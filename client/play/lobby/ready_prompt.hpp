@@ -19,6 +19,7 @@
 #include "client/base/states.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/shared/answer_prompt.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stands_watching.hpp"
 #include "client/toolkit/attention.hpp"

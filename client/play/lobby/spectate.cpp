@@ -343,7 +343,7 @@ void ask_for_live_list(NonSendMut<online::NetState> net, ResMut<LiveList> list,
 }
 
 void release_search_focus(ResMut<ui::InputFocus> focus, ResMut<input::InputState> input,
-                          OptRes<ui::HoverMap> hover, OptResMut<menu::MenuState> menu,
+                          OptRes<ui::HoverMap> hover, OptResMut<toolkit::menu::MenuState> menu,
                           Query<Entity, With<live::SearchField>> fields,
                           Query<Entity, With<live::SearchFrame>> frames,
                           Query<const Parent&> parents, Local<bool> was_focused) {

@@ -28,6 +28,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
@@ -37,13 +38,15 @@ namespace vornhall::content::visuals {
 struct Visuals;
 }  // namespace vornhall::content::visuals
 
-namespace vornhall::play {
-
-struct ChosenBracket;
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::play {
+
+struct ChosenBracket;
 
 namespace spectate {
 
@@ -158,7 +161,8 @@ void ask_for_live_list(ecs::NonSendMut<online::NetState> net, ecs::ResMut<LiveLi
 /// Lets go of the search field's focus on a press outside its box, Escape or Enter (taking
 /// the key), and keeps the game menu's typing flag in step.
 void release_search_focus(ecs::ResMut<ui::InputFocus> focus, ecs::ResMut<input::InputState> input,
-                          ecs::OptRes<ui::HoverMap> hover, ecs::OptResMut<menu::MenuState> menu,
+                          ecs::OptRes<ui::HoverMap> hover,
+                          ecs::OptResMut<toolkit::menu::MenuState> menu,
                           ecs::Query<ecs::Entity, ecs::With<live::SearchField>> fields,
                           ecs::Query<ecs::Entity, ecs::With<live::SearchFrame>> frames,
                           ecs::Query<const ecs::Parent&> parents, ecs::Local<bool> was_focused);

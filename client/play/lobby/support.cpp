@@ -7,6 +7,7 @@
 #include "client/base/remote_assets.hpp"
 #include "client/base/states.hpp"
 #include "client/play/shared/chat_messages.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {

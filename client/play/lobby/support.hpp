@@ -10,10 +10,10 @@
 
 #include "engine/app/app.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct Browser;
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::play {
 

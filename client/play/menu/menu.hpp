@@ -23,6 +23,7 @@
 
 #include "client/play/shared/lobby_requests.hpp"
 #include "client/play/shared/menu_links.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_windows.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/menu_state.hpp"
@@ -45,10 +46,16 @@ namespace vornhall::wc3 {
 struct SoundCue;
 }
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 struct Carved;
 struct ChildSpawner;
+}  // namespace vornhall::toolkit
+
+namespace vornhall::settings {
 struct HoldUiScale;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 struct Sounds;
 }  // namespace vornhall::play
 
@@ -348,10 +355,10 @@ struct EditBar {
 // --- One-shot systems (run by other screens' buttons) ---
 
 /// Cancels a pending capture and flips `open`; nothing else changes.
-void toggle_menu(ecs::ResMut<MenuState> state);
+void toggle_menu(ecs::ResMut<toolkit::menu::MenuState> state);
 
 /// Opens the menu on the page it showed last; a pending capture stays.
-void open_settings(ecs::ResMut<MenuState> state);
+void open_settings(ecs::ResMut<toolkit::menu::MenuState> state);
 
 // --- Builders ---
 
@@ -440,7 +447,8 @@ struct MenuLeaving : ecs::ParamGroup {
 };
 
 /// Carries out `Pressed` in press order and empties it.
-void apply_pressed_actions(ecs::ResMut<Pressed> pressed, ecs::ResMut<MenuState> state,
+void apply_pressed_actions(ecs::ResMut<Pressed> pressed,
+                           ecs::ResMut<toolkit::menu::MenuState> state,
                            ecs::ResMut<Sliding> sliding, ecs::ResMut<QuickBindNote> note,
                            ecs::ResMut<Settings> settings, ecs::Res<MenuClock> clock,
                            MenuLeaving leaving, ecs::Commands cmds);
@@ -452,16 +460,17 @@ void drag_sliders(ecs::Res<input::InputState> input, ecs::ResMut<Sliding> slidin
                   ecs::OptRes<Sounds> sounds, ecs::MessageWriter<wc3::SoundCue> cues);
 
 /// The entities the refresh writes.
-using MenuRoots = ecs::Query<transform::Visibility&, ecs::With<MenuRoot>>;
+using MenuRoots = ecs::Query<transform::Visibility&, ecs::With<toolkit::menu::MenuRoot>>;
 using EditBars = ecs::Query<transform::Visibility&, ecs::Has<EditBar>,
                             ecs::Or<ecs::With<EditBar>, ecs::With<QuickBindBar>>,
-                            ecs::Without<MenuRoot>>;
+                            ecs::Without<toolkit::menu::MenuRoot>>;
 using PickButtons = ecs::Query<const Picks*, Carved&, ecs::With<MenuButton>>;
-using Pages = ecs::Query<const Page&, transform::Visibility&, ecs::Without<MenuRoot>,
-                         ecs::Without<EditBar>, ecs::Without<QuickBindBar>,
-                         ecs::Without<CheckMark>>;
-using CheckMarks = ecs::Query<const CheckMark&, transform::Visibility&, ecs::Without<MenuRoot>,
-                              ecs::Without<EditBar>, ecs::Without<QuickBindBar>>;
+using Pages =
+    ecs::Query<const Page&, transform::Visibility&, ecs::Without<toolkit::menu::MenuRoot>,
+               ecs::Without<EditBar>, ecs::Without<QuickBindBar>, ecs::Without<CheckMark>>;
+using CheckMarks =
+    ecs::Query<const CheckMark&, transform::Visibility&, ecs::Without<toolkit::menu::MenuRoot>,
+               ecs::Without<EditBar>, ecs::Without<QuickBindBar>>;
 using SliderFills = ecs::Query<const SliderFill&, ui::Node&, ecs::Without<SliderKnob>>;
 using SliderKnobs = ecs::Query<const SliderKnob&, ui::Node&, ecs::Without<SliderFill>>;
 using ValueTexts = ecs::Query<const MenuValue&, ui::Text&>;
@@ -477,7 +486,7 @@ struct MenuControls : ecs::ParamGroup {
 };
 
 /// Brings every menu widget in line with `MenuState`, `Settings` and `QuickBindNote`.
-void refresh_menu_widgets(ecs::Res<MenuState> state, ecs::Res<Settings> settings,
+void refresh_menu_widgets(ecs::Res<toolkit::menu::MenuState> state, ecs::Res<Settings> settings,
                           ecs::Res<QuickBindNote> note, MenuRoots roots, MenuControls controls,
                           Pages pages);
 

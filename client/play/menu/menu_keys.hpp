@@ -22,6 +22,7 @@
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/input_links.hpp"
 #include "client/play/shared/inspecting.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/tooltip.hpp"
@@ -52,7 +53,8 @@ void assign_binding(KeyBindings& keys, BoundAction action, Binding binding);
 /// input pressed (a reserved combination, or a wheel step for a hold action, leaves it
 /// waiting) and disarms the capture.
 void bind_captured_action(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                          ecs::ResMut<MenuState> state, ecs::ResMut<Settings> settings);
+                          ecs::ResMut<toolkit::menu::MenuState> state,
+                          ecs::ResMut<Settings> settings);
 
 // --- Quick keybind ---
 
@@ -68,7 +70,7 @@ using KeyTargets =
 /// While quick keybind mode is on, binds the input pressed to the action of the slot button
 /// under the cursor and writes what happened (or why nothing did) into `QuickBindNote`.
 void quick_bind_hovered(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                        ecs::Res<MenuState> state, ecs::OptRes<Content> content,
+                        ecs::Res<toolkit::menu::MenuState> state, ecs::OptRes<Content> content,
                         KeyTargets targets, ecs::ResMut<Settings> settings,
                         ecs::ResMut<QuickBindNote> note);
 
@@ -104,9 +106,9 @@ struct EscapeTargets : ecs::ParamGroup {
 /// sheet, an NPC dialog, the player's cast, the target, the final score; with none open it
 /// opens the menu and drops the movement request. The press used is consumed from both key
 /// views. Runs in `PlaySet::Input` after `WindowSet::Keys`.
-void handle_world_escape(ecs::ResMut<input::InputState> input, ecs::ResMut<MenuState> state,
-                         EscapeBusy busy, ecs::OptResMut<Inspecting> inspect,
-                         ecs::ResMut<SheetPanel> sheet, ecs::ResMut<WorldDialog> dialog,
-                         EscapeTargets targets);
+void handle_world_escape(ecs::ResMut<input::InputState> input,
+                         ecs::ResMut<toolkit::menu::MenuState> state, EscapeBusy busy,
+                         ecs::OptResMut<Inspecting> inspect, ecs::ResMut<SheetPanel> sheet,
+                         ecs::ResMut<WorldDialog> dialog, EscapeTargets targets);
 
 }  // namespace vornhall::play::menu

@@ -28,7 +28,7 @@ struct KeyTexts {
     std::shared_ptr<KeyBindings> keys = std::make_shared<KeyBindings>();
 };
 
-void reset_menu_state(ResMut<MenuState> state);
+void reset_menu_state(ResMut<toolkit::menu::MenuState> state);
 void reset_pressed(ResMut<Pressed> pressed);
 void reset_sliding(ResMut<Sliding> sliding);
 void reset_quick_bind_note(ResMut<QuickBindNote> note);
@@ -37,9 +37,9 @@ void reset_sheet_panel(ResMut<SheetPanel> sheet);
 void spawn_world_menu(Res<State<AppState>> app_state, OptRes<account::Session> session,
                       Commands cmds);
 void spawn_lobby_menu(Commands cmds);
-void reset_menu_after_lobby(ResMut<MenuState> state, ResMut<Pressed> pressed,
+void reset_menu_after_lobby(ResMut<toolkit::menu::MenuState> state, ResMut<Pressed> pressed,
                             ResMut<Sliding> sliding);
-void toggle_menu_on_escape(Res<input::InputState> input, ResMut<MenuState> state);
+void toggle_menu_on_escape(Res<input::InputState> input, ResMut<toolkit::menu::MenuState> state);
 void refresh_key_texts(Res<Settings> settings, Res<KeyTexts> texts);
 
 /// The key settings' part of the tooltip sources: the player's binding of an action, as
@@ -58,7 +58,7 @@ void add_key_texts(App& app);
 }  // namespace
 
 void MenuPlugin::build(App& app) const {
-    app.init_resource<MenuState>()
+    app.init_resource<toolkit::menu::MenuState>()
         .add_systems(OnExit{InWorld{}}, reset_menu_state)
         .init_resource<Pressed>()
         .add_systems(OnExit{InWorld{}}, reset_pressed)
@@ -71,8 +71,8 @@ void MenuPlugin::build(App& app) const {
         .init_resource<SheetPanel>()
         .add_systems(OnExit{InWorld{}}, reset_sheet_panel)
         .init_resource<MenuClock>()
-        .add_systems(OnEnter{InWorld{}}, systems(spawn_world_menu, spawn_layout_bar,
-                                                 spawn_quick_bind_bar))
+        .add_systems(OnEnter{InWorld{}},
+                     systems(spawn_world_menu, spawn_layout_bar, spawn_quick_bind_bar))
         .add_systems(OnEnter{AppState::Lobby}, spawn_lobby_menu)
         .add_systems(OnExit{AppState::Lobby}, reset_menu_after_lobby);
     // NOTE: the Present phase and the lobby condition never hold in the same frame, so each of
@@ -97,16 +97,18 @@ void MenuPlugin::build(App& app) const {
     add_key_texts(app);
 }
 
-void toggle_menu(ResMut<MenuState> state) {
+void toggle_menu(ResMut<toolkit::menu::MenuState> state) {
     state->capturing.reset();
     state->open = !state.get().open;
 }
 
-void open_settings(ResMut<MenuState> state) { state->open = true; }
+void open_settings(ResMut<toolkit::menu::MenuState> state) { state->open = true; }
 
 namespace {
 
-void reset_menu_state(ResMut<MenuState> state) { state.set_if_neq(MenuState{}); }
+void reset_menu_state(ResMut<toolkit::menu::MenuState> state) {
+    state.set_if_neq(toolkit::menu::MenuState{});
+}
 
 void reset_pressed(ResMut<Pressed> pressed) { pressed.set_if_neq(Pressed{}); }
 
@@ -127,14 +129,14 @@ void spawn_world_menu(Res<State<AppState>> app_state, OptRes<account::Session> s
 
 void spawn_lobby_menu(Commands cmds) { spawn_menu_in(cmds, std::nullopt, false); }
 
-void reset_menu_after_lobby(ResMut<MenuState> state, ResMut<Pressed> pressed,
+void reset_menu_after_lobby(ResMut<toolkit::menu::MenuState> state, ResMut<Pressed> pressed,
                             ResMut<Sliding> sliding) {
     reset_menu_state(std::move(state));
     reset_pressed(std::move(pressed));
     reset_sliding(std::move(sliding));
 }
 
-void toggle_menu_on_escape(Res<input::InputState> input, ResMut<MenuState> state) {
+void toggle_menu_on_escape(Res<input::InputState> input, ResMut<toolkit::menu::MenuState> state) {
     if (!input->keys.just_pressed(input::KeyCode::Escape)) {
         return;
     }

@@ -10,6 +10,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 
 namespace vornhall::play::menu {

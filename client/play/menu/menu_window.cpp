@@ -70,11 +70,10 @@ Entity spawn_root(Commands& cmds, MenuPlace place) {
     ui::Node node = full_size_node();
     node.justify_content = ui::JustifyContent::Center;
     node.align_items = ui::AlignItems::Center;
-    EntityCommands root =
-        cmds.spawn(node, ui::BackgroundColor{ui::srgba(0.0f, 0.0f, 0.0f, 0.5f)},
-                   ui::GlobalZIndex{50}, transform::Visibility{transform::Visibility::Mode::Hidden},
-                   animated_from_hidden(dialog_appear()), MenuRoot{},
-                   Name{"game menu"});
+    EntityCommands root = cmds.spawn(
+        node, ui::BackgroundColor{ui::srgba(0.0f, 0.0f, 0.0f, 0.5f)}, ui::GlobalZIndex{50},
+        transform::Visibility{transform::Visibility::Mode::Hidden},
+        animated_from_hidden(dialog_appear()), toolkit::menu::MenuRoot{}, Name{"game menu"});
     if (place) {
         root.insert(DespawnOnExit<InWorld>{InWorld{}});
     } else {

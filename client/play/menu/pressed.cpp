@@ -33,7 +33,7 @@ bool shuffle_confirms_leave(Reach& reach);
 
 }  // namespace
 
-void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<MenuState> state,
+void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<toolkit::menu::MenuState> state,
                            ResMut<Sliding> sliding, ResMut<QuickBindNote> note,
                            ResMut<Settings> settings, Res<MenuClock> clock, MenuLeaving leaving,
                            Commands cmds) {
@@ -44,7 +44,7 @@ void apply_pressed_actions(ResMut<Pressed> pressed, ResMut<MenuState> state,
     const std::vector<MenuAction> actions = std::exchange(pressed->actions, {});
     Reach reach{leaving.leave,         leaving.watch, leaving.standing,
                 leaving.leave_shuffle, leaving.exit,  cmds};
-    MenuState& menu = *state;
+    toolkit::menu::MenuState& menu = *state;
     for (const MenuAction& action : actions) {
         if (const auto* capture = std::get_if<menu_action::Capture>(&action)) {
             const bool armed = menu.capturing && same_action(*menu.capturing, capture->action);

@@ -85,7 +85,7 @@ std::string action_label(KeyTargets& targets, const content::Pack* pack, BoundAc
 }
 
 void bind_captured_action(Res<input::InputState> input, Res<Wheel> wheel,
-                          ResMut<MenuState> state, ResMut<Settings> settings) {
+                          ResMut<toolkit::menu::MenuState> state, ResMut<Settings> settings) {
     const std::optional<BoundAction> capturing = state.get().capturing;
     if (!capturing) {
         return;
@@ -101,9 +101,9 @@ void bind_captured_action(Res<input::InputState> input, Res<Wheel> wheel,
     state->capturing.reset();
 }
 
-void quick_bind_hovered(Res<input::InputState> input, Res<Wheel> wheel, Res<MenuState> state,
-                        OptRes<Content> content, KeyTargets targets, ResMut<Settings> settings,
-                        ResMut<QuickBindNote> note) {
+void quick_bind_hovered(Res<input::InputState> input, Res<Wheel> wheel,
+                        Res<toolkit::menu::MenuState> state, OptRes<Content> content,
+                        KeyTargets targets, ResMut<Settings> settings, ResMut<QuickBindNote> note) {
     if (!state->keys_before) {
         return;
     }

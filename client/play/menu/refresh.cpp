@@ -19,15 +19,16 @@ transform::Visibility shown_if(bool shown) {
     return transform::Visibility{shown ? Mode::Inherited : Mode::Hidden};
 }
 
-bool is_chosen(const Picks* picks, const MenuState& state, const Settings& settings);
-std::string value_text(const MenuValue& value, const MenuState& state, const Settings& settings,
-                       const QuickBindNote& note);
+bool is_chosen(const Picks* picks, const toolkit::menu::MenuState& state, const Settings& settings);
+std::string value_text(const MenuValue& value, const toolkit::menu::MenuState& state,
+                       const Settings& settings, const QuickBindNote& note);
 
 }  // namespace
 
-void refresh_menu_widgets(Res<MenuState> state, Res<Settings> settings, Res<QuickBindNote> note,
-                          MenuRoots roots, MenuControls controls, Pages pages) {
-    const MenuState& menu = state.get();
+void refresh_menu_widgets(Res<toolkit::menu::MenuState> state, Res<Settings> settings,
+                          Res<QuickBindNote> note, MenuRoots roots, MenuControls controls,
+                          Pages pages) {
+    const toolkit::menu::MenuState& menu = state.get();
     for (Mut<transform::Visibility> visibility : roots) {
         visibility.set_if_neq(shown_if(menu.open));
     }
@@ -104,7 +105,8 @@ void show_button_labels(
 
 namespace {
 
-bool is_chosen(const Picks* picks, const MenuState& state, const Settings& settings) {
+bool is_chosen(const Picks* picks, const toolkit::menu::MenuState& state,
+               const Settings& settings) {
     if (picks == nullptr) {
         return false;
     }
@@ -124,8 +126,8 @@ bool is_chosen(const Picks* picks, const MenuState& state, const Settings& setti
     return settings.graphics.shadows == shadows.value;
 }
 
-std::string value_text(const MenuValue& value, const MenuState& state, const Settings& settings,
-                       const QuickBindNote& note) {
+std::string value_text(const MenuValue& value, const toolkit::menu::MenuState& state,
+                       const Settings& settings, const QuickBindNote& note) {
     if (const auto* binding = std::get_if<menu_value::BindingText>(&value.value)) {
         if (state.capturing && same_action(*state.capturing, binding->action)) {
             return "Press a key or button\u2026";

@@ -26,7 +26,7 @@ struct CastAndTarget {
 };
 
 /// Whether a thing that other features keep holds the key this frame.
-bool is_escape_held(const MenuState& menu, const OptRes<Aiming>& aiming,
+bool is_escape_held(const toolkit::menu::MenuState& menu, const OptRes<Aiming>& aiming,
                     const OptRes<CalloutWheel>& wheel);
 /// Stops the cast or clears the target; false when there was neither.
 bool close_cast_or_target(CastAndTarget reach);
@@ -55,8 +55,8 @@ std::uint16_t recent_cast(const session::GameSession& session, const CastFeedbac
     return me != nullptr && me->cast ? me->cast->spell : 0;
 }
 
-void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> state, EscapeBusy busy,
-                         OptResMut<Inspecting> inspect, ResMut<SheetPanel> sheet,
+void handle_world_escape(ResMut<input::InputState> input, ResMut<toolkit::menu::MenuState> state,
+                         EscapeBusy busy, OptResMut<Inspecting> inspect, ResMut<SheetPanel> sheet,
                          ResMut<WorldDialog> dialog, EscapeTargets targets) {
     // NOTE: read through `get()` first, so that a frame without Escape marks nothing changed.
     if (!input.get().keys.just_pressed(input::KeyCode::Escape) ||
@@ -64,7 +64,7 @@ void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> stat
         return;
     }
     consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
-    MenuState& menu = *state;
+    toolkit::menu::MenuState& menu = *state;
     if (menu.capturing) {
         menu.capturing.reset();
         return;
@@ -109,7 +109,7 @@ void handle_world_escape(ResMut<input::InputState> input, ResMut<MenuState> stat
 
 namespace {
 
-bool is_escape_held(const MenuState& menu, const OptRes<Aiming>& aiming,
+bool is_escape_held(const toolkit::menu::MenuState& menu, const OptRes<Aiming>& aiming,
                     const OptRes<CalloutWheel>& wheel) {
     return menu.chat_typing || menu.panel_typing || menu.moderating ||
            (aiming && (aiming.get().active || aiming.get().ended)) ||

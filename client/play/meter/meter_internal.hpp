@@ -17,6 +17,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/meter/meter.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/top_bar.hpp"
 #include "client/settings/settings.hpp"

@@ -33,7 +33,7 @@ using ReasonFields = Query<const ui::TextInput&, With<ReasonField>>;
 
 void track_staff_rank(MessageReader<online::ServerEvent> events, ResMut<StaffRank> rank);
 void staff_dialog_keys(ResMut<input::InputState> input, ResMut<StaffDialog> dialog,
-                       OptResMut<menu::MenuState> menu, NonSendMut<online::NetState> net,
+                       OptResMut<toolkit::menu::MenuState> menu, NonSendMut<online::NetState> net,
                        ReasonFields fields);
 void show_staff_dialog(Res<StaffDialog> dialog, Query<Entity, With<DialogRoot>> roots,
                        Local<std::optional<std::pair<std::string, StaffDialogKind>>> built,
@@ -291,7 +291,7 @@ void track_staff_rank(MessageReader<online::ServerEvent> events, ResMut<StaffRan
 }
 
 void staff_dialog_keys(ResMut<input::InputState> input, ResMut<StaffDialog> dialog,
-                       OptResMut<menu::MenuState> menu, NonSendMut<online::NetState> net,
+                       OptResMut<toolkit::menu::MenuState> menu, NonSendMut<online::NetState> net,
                        ReasonFields fields) {
     const bool is_open = dialog.get().open.has_value();
     if (menu && menu.get().moderating != is_open) {

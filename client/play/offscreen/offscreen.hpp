@@ -21,8 +21,9 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
-#include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/appear.hpp"

@@ -20,6 +20,7 @@
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/shared/frame_subject.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
@@ -42,7 +43,7 @@ void face_after_step_behind(ecs::MessageReader<online::ServerEvent> events,
 /// The pointer and keys, the interface under them and the menu that may be holding them.
 struct OrbitKeys : ecs::ParamGroup {
     ecs::Res<Settings> settings;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
     ecs::OptRes<input::InputState> input;
     ecs::Res<Wheel> wheel;
     ecs::OptRes<ui::HoverMap> hover;

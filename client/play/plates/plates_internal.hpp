@@ -21,6 +21,7 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stand_in.hpp"
 #include "client/play/shared/world_camera.hpp"

@@ -91,7 +91,7 @@ float scheduled_rain(double seconds) noexcept {
     return static_cast<float>(x * x * (3.0 - 2.0 * x));
 }
 
-float rain_target(const Settings& settings, const client::LaunchOptions* options,
+float rain_target(const Settings& settings, const base::LaunchOptions* options,
                   ClockSource& clock) {
     if (!settings.graphics.weather) {
         return 0.0f;
@@ -108,7 +108,7 @@ float wetness(float level) noexcept {
 
 // --- Systems ---
 
-void update_weather(Res<Time> time, OptRes<client::LaunchOptions> options, Res<Settings> settings,
+void update_weather(Res<Time> time, OptRes<base::LaunchOptions> options, Res<Settings> settings,
                     Res<scenery::BakedSurfaces> baked, Res<TimeSource> clock,
                     ResMut<render::RenderWorld> world, ResMut<Weather> weather,
                     ResMut<Raining> raining) {

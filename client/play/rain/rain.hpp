@@ -13,10 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
@@ -26,8 +26,9 @@
 
 #include "client/base/launch_options.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/baked_surfaces.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "sim/geometry.hpp"
 
@@ -110,7 +111,7 @@ inline constexpr double fade_seconds = 60.0;
 
 /// The level the weather moves toward: 0 with the weather setting off, else the command
 /// line's rain, else the schedule at the wall clock (read only then).
-[[nodiscard]] float rain_target(const Settings& settings, const client::LaunchOptions* options,
+[[nodiscard]] float rain_target(const Settings& settings, const base::LaunchOptions* options,
                                 ecs::ClockSource& clock);
 
 /// The ground's wetness at a rain level: 0 below 0.02, else 0.7 × level.
@@ -175,7 +176,7 @@ void make_rain_materials(ecs::ResMut<render::RenderWorld> world, ecs::Commands c
 
 /// The rain level's target, smoothing (1.5 s time constant), `Raining`, and the wet ground
 /// (materials rewritten only when the wetness moves by 0.02 or falls to 0).
-void update_weather(ecs::Res<ecs::Time> time, ecs::OptRes<client::LaunchOptions> options,
+void update_weather(ecs::Res<ecs::Time> time, ecs::OptRes<base::LaunchOptions> options,
                     ecs::Res<Settings> settings, ecs::Res<scenery::BakedSurfaces> baked,
                     ecs::Res<ecs::TimeSource> clock, ecs::ResMut<render::RenderWorld> world,
                     ecs::ResMut<Weather> weather, ecs::ResMut<Raining> raining);

@@ -80,7 +80,7 @@ struct ReadyPointer : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::OptRes<ui::UiSurface> surface;
     ecs::OptRes<ui::HoverMap> hover;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
     PickCameras cameras;
 };
 
@@ -93,7 +93,7 @@ void hover_ready_button(ecs::NonSend<online::NetState> net, ReadyPointer pointer
 
 /// A click on the hovered button: the ready request and the click sound within reach, else
 /// the refusal text.
-void request_ready(ecs::OptRes<Orbit> orbit, ecs::OptRes<menu::MenuState> menu,
+void request_ready(ecs::OptRes<Orbit> orbit, ecs::OptRes<toolkit::menu::MenuState> menu,
                    ecs::Res<Readiness> readiness, ecs::Query<const ReadyButton&> buttons,
                    ecs::NonSendMut<online::NetState> net, ecs::OptRes<Sounds> sounds,
                    ecs::MessageWriter<wc3::SoundCue> cues, ecs::ResMut<CastFeedback> feedback);

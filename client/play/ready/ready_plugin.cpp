@@ -136,10 +136,10 @@ void apply_ready_events(MessageReader<online::ServerEvent> events, NonSend<onlin
     }
 }
 
-void request_ready(OptRes<Orbit> orbit, OptRes<menu::MenuState> menu, Res<Readiness> readiness,
-                   Query<const ReadyButton&> buttons, NonSendMut<online::NetState> net,
-                   OptRes<Sounds> sounds, MessageWriter<wc3::SoundCue> cues,
-                   ResMut<CastFeedback> feedback) {
+void request_ready(OptRes<Orbit> orbit, OptRes<toolkit::menu::MenuState> menu,
+                   Res<Readiness> readiness, Query<const ReadyButton&> buttons,
+                   NonSendMut<online::NetState> net, OptRes<Sounds> sounds,
+                   MessageWriter<wc3::SoundCue> cues, ResMut<CastFeedback> feedback) {
     if (!orbit || !(orbit->left_click || orbit->right_click)) {
         return;
     }

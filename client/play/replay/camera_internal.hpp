@@ -10,6 +10,7 @@
 
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/export_choice.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"

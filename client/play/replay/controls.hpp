@@ -18,6 +18,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/tooltip.hpp"
 
 namespace vornhall::play::replay {

@@ -36,6 +36,7 @@
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/replay/sound_mix.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"

@@ -203,7 +203,7 @@ std::optional<fs::path> videos_folder() {
     if (std::optional<fs::path> videos = home_videos_folder()) {
         return videos;
     }
-    return client::cache_dir();
+    return base::cache_dir();
 }
 
 std::string videos_hint(const fs::path& folder) {

@@ -65,7 +65,7 @@ bool collect_unkept(const TreeQuery& tree, Entity node, std::unordered_set<Entit
 void hide_hud_for_replay(
     OptRes<Watching> watching, OptRes<SavingVideo> saving,
     Query<Entity, transform::Visibility*, const HiddenByReplay*, const HudMovable*, Has<Parent>,
-          With<ui::ComputedNode>, Without<ReplayUi>, Without<menu::MenuRoot>,
+          With<ui::ComputedNode>, Without<ReplayUi>, Without<toolkit::menu::MenuRoot>,
           Without<ShownWithoutHud>>
         nodes,
     TreeQuery tree, Query<Entity, With<ui::ComputedNode>, Without<Parent>> roots, Commands cmds) {

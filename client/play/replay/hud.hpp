@@ -14,6 +14,7 @@
 
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/ui.hpp"
@@ -32,10 +33,9 @@ struct HiddenByReplay {
 };
 
 /// Every interface node as the video hide set walks it.
-using TreeQuery =
-    ecs::Query<const ecs::Children*, const HudMovable*, ecs::Has<ShownWithoutHud>,
-               ecs::Has<ShownInVideo>, ecs::Has<ReplayUi>, ecs::Has<menu::MenuRoot>,
-               ecs::With<ui::ComputedNode>>;
+using TreeQuery = ecs::Query<const ecs::Children*, const HudMovable*, ecs::Has<ShownWithoutHud>,
+                             ecs::Has<ShownInVideo>, ecs::Has<ReplayUi>,
+                             ecs::Has<toolkit::menu::MenuRoot>, ecs::With<ui::ComputedNode>>;
 
 /// Adds to `hide` every interface node under `node` (itself included) whose subtree holds
 /// nothing kept (the HUD proper, the replay's interface, the menu, `ShownWithoutHud`,
@@ -49,7 +49,7 @@ void hide_hud_for_replay(
     ecs::OptRes<Watching> watching, ecs::OptRes<SavingVideo> saving,
     ecs::Query<ecs::Entity, transform::Visibility*, const HiddenByReplay*, const HudMovable*,
                ecs::Has<ecs::Parent>, ecs::With<ui::ComputedNode>, ecs::Without<ReplayUi>,
-               ecs::Without<menu::MenuRoot>, ecs::Without<ShownWithoutHud>>
+               ecs::Without<toolkit::menu::MenuRoot>, ecs::Without<ShownWithoutHud>>
         nodes,
     TreeQuery tree,
     ecs::Query<ecs::Entity, ecs::With<ui::ComputedNode>, ecs::Without<ecs::Parent>> roots,

@@ -11,6 +11,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/toast.hpp"
 #include "session/session.hpp"

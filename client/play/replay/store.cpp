@@ -38,7 +38,7 @@ bool has_match_ended(MessageReader<online::ServerEvent>& events);
 // --- The kept file ---
 
 std::optional<std::filesystem::path> last_recording_path() {
-    std::optional<std::filesystem::path> cache = client::cache_dir();
+    std::optional<std::filesystem::path> cache = base::cache_dir();
     if (!cache) {
         return std::nullopt;
     }

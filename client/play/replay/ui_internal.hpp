@@ -16,6 +16,7 @@
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/top_bar.hpp"
 #include "client/toolkit/button.hpp"

@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/render/post_process.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 
 namespace vornhall::play {

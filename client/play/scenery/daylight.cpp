@@ -121,7 +121,7 @@ DayRow day_at(const std::array<DayRow, 11>& table, float phase) noexcept {
                   .saturation_factor = mix(a.saturation_factor, b.saturation_factor)};
 }
 
-float current_day_phase(const TimeOfDayOverride& pinned, const client::LaunchOptions* options,
+float current_day_phase(const TimeOfDayOverride& pinned, const base::LaunchOptions* options,
                         ClockSource& clock) {
     float value = 0.0f;
     if (pinned.phase) {

@@ -31,6 +31,7 @@
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/sky.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "content/scenery/lighting.hpp"
 #include "content/scenery/surroundings.hpp"
 
@@ -108,8 +109,7 @@ inline constexpr glm::vec3 night_haze{0.09f, 0.12f, 0.2f};
 
 /// The phase shown now: the override, else the "hour" option, else the day of the clock.
 [[nodiscard]] float current_day_phase(const TimeOfDayOverride& pinned,
-                                      const client::LaunchOptions* options,
-                                      ecs::ClockSource& clock);
+                                      const base::LaunchOptions* options, ecs::ClockSource& clock);
 
 /// How far the day's sun direction moves from the one shown before the sun takes it, radians
 /// (0.1°).
@@ -142,7 +142,7 @@ struct LampFlicker {
 struct DaylightClock : ecs::ParamGroup {
     ecs::Res<TownDay> town;
     ecs::Res<TimeOfDayOverride> pinned;
-    ecs::OptRes<client::LaunchOptions> options;
+    ecs::OptRes<base::LaunchOptions> options;
     ecs::OptRes<rain::Raining> raining;
     ecs::Res<ecs::TimeSource> clock;
 };

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include <glm/vec2.hpp>
-
 #include <glm/vec3.hpp>
 
 #include "engine/core/hash.hpp"
@@ -18,8 +17,9 @@
 #include "engine/ecs/query.hpp"
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/scenery/piece_context.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "content/scenery/checked.hpp"
 

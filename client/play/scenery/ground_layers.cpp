@@ -209,7 +209,7 @@ void spawn_ground_layers(const CheckedScenery& scenery, PieceContext& context, C
         auto placed = cmds.entity(entity);
         placed.insert(transform::Transform::from_xyz(0.0f, layer.lift, 0.0f));
         if (layer.underlay) {
-            placed.insert(client::Underlay{*layer.underlay});
+            placed.insert(base::Underlay{*layer.underlay});
         }
         if (!casts_shadows) {
             placed.insert(render::NotShadowCaster{});

@@ -12,6 +12,7 @@
 #include "engine/render/render_world.hpp"
 
 #include "client/play/scenery/scenery.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 
 namespace vornhall::play::scenery {

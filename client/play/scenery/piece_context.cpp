@@ -7,6 +7,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/states.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/warm_up_stage.hpp"
 
 namespace vornhall::play::scenery {

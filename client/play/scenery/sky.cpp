@@ -123,7 +123,7 @@ void spawn_sky(const std::optional<content::scenery::Sky>& sky, PieceContext& co
     haze.alpha_mode.kind = render::AlphaModeKind::Blend;
     const render::Handle<render::StandardMaterial> haze_material = add_material(context, haze);
     const Entity haze_entity =
-        cmds.spawn(Name{"horizon haze"}, HorizonHaze{haze_material}, client::Underlay{0},
+        cmds.spawn(Name{"horizon haze"}, HorizonHaze{haze_material}, base::Underlay{0},
                    render::Mesh3d{add_mesh(context, horizon_haze_mesh())},
                    render::MeshMaterial3d{haze_material}, transform::Transform{},
                    render::NotShadowCaster{}, render::NotShadowReceiver{})

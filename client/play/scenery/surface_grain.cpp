@@ -106,7 +106,7 @@ render::Image make_grain_image() {
     return image;
 }
 
-void make_surface_grain(OptRes<client::GrainPatched> patched, ResMut<render::RenderWorld> world,
+void make_surface_grain(OptRes<base::GrainPatched> patched, ResMut<render::RenderWorld> world,
                         Commands cmds) {
     if (!patched) {
         return;

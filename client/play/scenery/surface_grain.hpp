@@ -36,7 +36,7 @@ inline constexpr std::uint32_t grain_size = 256;
 
 /// At start-up, when `GrainPatched` is there: adds the grain image to the render world and
 /// queues the insertion of `SurfaceGrain`; nothing otherwise.
-void make_surface_grain(ecs::OptRes<client::GrainPatched> patched,
+void make_surface_grain(ecs::OptRes<base::GrainPatched> patched,
                         ecs::ResMut<render::RenderWorld> world, ecs::Commands cmds);
 
 }  // namespace vornhall::play::scenery

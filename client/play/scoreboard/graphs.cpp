@@ -16,6 +16,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
 #include "session/delay.hpp"

@@ -126,7 +126,7 @@ struct History {
 /// The compact text of a history: one line, every field written in order.
 [[nodiscard]] std::string write_kept_history(const Kept& kept);
 
-/// Reads the config file of a name, as `client::read_config_file` does.
+/// Reads the config file of a name, as `base::read_config_file` does.
 using ConfigReader = std::function<std::optional<std::string>(std::string_view)>;
 
 /// Makes `history` hold the history of `key`: nothing happens when it already does; otherwise
@@ -138,7 +138,7 @@ void load_match_history(History& history, std::string_view key, const ConfigRead
 void load_match_history(History& history, std::string_view key);
 
 /// Writes `history` to its account's file. A file there that doesn't read back as this
-/// account's history is kept aside first (`client::may_replace_config_file`) and, when that
+/// account's history is kept aside first (`base::may_replace_config_file`) and, when that
 /// fails, left in place. The reason on failure.
 [[nodiscard]] std::expected<void, std::string> store_match_history(const History& history);
 

@@ -132,7 +132,7 @@ void load_match_history(History& history, std::string_view key, const ConfigRead
 }
 
 void load_match_history(History& history, std::string_view key) {
-    load_match_history(history, key, client::read_config_file);
+    load_match_history(history, key, base::read_config_file);
 }
 
 std::expected<void, std::string> store_match_history(const History& history) {
@@ -141,7 +141,7 @@ std::expected<void, std::string> store_match_history(const History& history) {
     }
     const std::string& key = *history.account;
     const std::string name = history_file_name(key);
-    const client::ConfigCheck is_this_history =
+    const base::ConfigCheck is_this_history =
         [&key](std::string_view text) -> std::expected<void, std::string> {
         std::expected<Kept, std::string> kept = read_kept_history(text);
         if (!kept) {
@@ -152,11 +152,11 @@ std::expected<void, std::string> store_match_history(const History& history) {
         }
         return {};
     };
-    if (!client::may_replace_config_file(name, is_this_history)) {
+    if (!base::may_replace_config_file(name, is_this_history)) {
         return std::unexpected(
             fmt::format("the old file {} couldn't be kept aside, so it stays", name));
     }
-    return client::write_config_file(name, write_kept_history(Kept{key, history.matches}));
+    return base::write_config_file(name, write_kept_history(Kept{key, history.matches}));
 }
 
 }  // namespace vornhall::play::scoreboard

@@ -21,6 +21,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/history.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"

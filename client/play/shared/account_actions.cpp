@@ -12,10 +12,10 @@ namespace vornhall::play {
 using namespace ecs;
 
 std::string account_page_link(std::string_view server) {
-    return client::trim_server_address(server) + "/account";
+    return base::trim_server_address(server) + "/account";
 }
 
-void sign_out(OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+void sign_out(OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
               ResMut<NextState<AppState>> next, Commands cmds) {
     if (session && options && session.get().account.email) {
         // NOTE: nobody waits for the answer; the local sign-out below happens either way.
@@ -31,15 +31,15 @@ void save_guest(ResMut<NextState<AppState>> next, Commands cmds) {
     next->set(AppState::SignIn);
 }
 
-void open_account_page(OptRes<client::LaunchOptions> options, OptRes<client::Browser> browser) {
+void open_account_page(OptRes<base::LaunchOptions> options, OptRes<base::Browser> browser) {
     if (!options) {
         return;
     }
-    client::open_link(as_pointer(browser), account_page_link(options.get().server));
+    base::open_link(as_pointer(browser), account_page_link(options.get().server));
 }
 
-void press_discord(Trigger<Clicked>, OptRes<client::Browser> browser) {
-    client::open_link(as_pointer(browser), community_link);
+void press_discord(Trigger<Clicked>, OptRes<base::Browser> browser) {
+    base::open_link(as_pointer(browser), community_link);
 }
 
 }  // namespace vornhall::play

@@ -12,6 +12,7 @@
 #include "client/base/launch_options.hpp"
 #include "client/base/open_url.hpp"
 #include "client/base/states.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 
 namespace vornhall::play {
@@ -27,7 +28,7 @@ inline constexpr std::string_view donation_link = VORNHALL_DONATION_LINK_ADDRESS
 /// Signs out (cached one-shot): a signed-in account (not a guest) is signed out at the
 /// server in the background; then, in every case, the "session" file is deleted, `Session`
 /// removed and the sign-in screen requested.
-void sign_out(ecs::OptRes<account::Session> session, ecs::OptRes<client::LaunchOptions> options,
+void sign_out(ecs::OptRes<account::Session> session, ecs::OptRes<base::LaunchOptions> options,
               ecs::ResMut<ecs::NextState<AppState>> next, ecs::Commands cmds);
 
 /// Takes a guest to the sign-in screen's save form (cached one-shot); the session stays.
@@ -35,10 +36,10 @@ void save_guest(ecs::ResMut<ecs::NextState<AppState>> next, ecs::Commands cmds);
 
 /// Opens the account page of the launch options' server in the browser (cached one-shot);
 /// nothing without launch options.
-void open_account_page(ecs::OptRes<client::LaunchOptions> options,
-                       ecs::OptRes<client::Browser> browser);
+void open_account_page(ecs::OptRes<base::LaunchOptions> options,
+                       ecs::OptRes<base::Browser> browser);
 
 /// A community button's click: opens the community server's invite link.
-void press_discord(ecs::Trigger<Clicked> click, ecs::OptRes<client::Browser> browser);
+void press_discord(ecs::Trigger<Clicked> click, ecs::OptRes<base::Browser> browser);
 
 }  // namespace vornhall::play

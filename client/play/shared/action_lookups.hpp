@@ -15,15 +15,18 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/mouse.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/key_bindings.hpp"
 
 namespace vornhall::input {
 struct InputState;
 }  // namespace vornhall::input
 
-namespace vornhall::play {
-
+namespace vornhall::settings {
 struct Wheel;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 /// An action a binding triggers: a kind and, for the kinds with several bindings, a slot.
 using KeyAction = BoundAction;

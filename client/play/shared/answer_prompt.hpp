@@ -19,6 +19,7 @@
 #include "engine/render/image.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/skin.hpp"
 #include "net/message.hpp"

@@ -7,6 +7,7 @@
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {

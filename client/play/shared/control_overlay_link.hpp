@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 
 namespace vornhall::play {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/hud_layout.hpp"
 
 namespace vornhall::session {

@@ -7,6 +7,7 @@
 #include "engine/ecs/system.hpp"
 
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/icon_cache.hpp"
 #include "client/toolkit/skin.hpp"

@@ -20,7 +20,7 @@ void keep_unreadable_list(std::string_view why);
 }  // namespace
 
 Ignored load_ignore_list() {
-    std::optional<std::string> text = client::read_config_file(ignore_file);
+    std::optional<std::string> text = base::read_config_file(ignore_file);
     if (!text) {
         // NOTE: a file that is there but does not read as UTF-8 is kept aside too; a missing
         // one has nothing to keep.
@@ -38,7 +38,7 @@ Ignored load_ignore_list() {
 
 void save_ignore_list(const Ignored& list) {
     std::expected<void, std::string> written =
-        client::write_config_file(ignore_file, ron::write_document(list.names));
+        base::write_config_file(ignore_file, ron::write_document(list.names));
     if (!written) {
         log::warn("chat", "couldn't keep the ignore list: {}", written.error());
     }
@@ -82,11 +82,10 @@ namespace {
 
 /// Copies the present but unreadable file aside; a missing file is no news.
 void keep_unreadable_list(std::string_view why) {
-    if (!client::config_dir()) {
+    if (!base::config_dir()) {
         return;
     }
-    std::expected<bool, std::string> copied =
-        client::copy_config_file(ignore_file, ignore_file_copy);
+    std::expected<bool, std::string> copied = base::copy_config_file(ignore_file, ignore_file_copy);
     if (!copied) {
         log::warn("chat", "the ignore list doesn't read ({}) and couldn't be kept aside: {}", why,
                   copied.error());

@@ -6,6 +6,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {

@@ -12,6 +12,7 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/tip_sources.hpp"
 #include "content/pack/pack.hpp"
 #include "protocol/snapshot_delta.hpp"

@@ -14,6 +14,7 @@
 #include "engine/app/app.hpp"
 
 #include "client/base/states.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/wc3/effects/events.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "content/pack/pack.hpp"

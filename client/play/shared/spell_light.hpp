@@ -18,9 +18,13 @@
 #include "engine/render/light.hpp"
 #include "engine/transform/transform.hpp"
 
-namespace vornhall::play {
+#include "client/play/shared/prelude.hpp"
 
+namespace vornhall::settings {
 struct Settings;
+}  // namespace vornhall::settings
+
+namespace vornhall::play {
 
 /// Adds `raise_spell_lights`, `fade_spell_lights` and `limit_spell_lights`, chained in that
 /// order, to `PlaySet::Present`.

@@ -15,6 +15,7 @@
 
 #include "engine/app/app.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "content/describe/aura.hpp"
 #include "content/describe/spell.hpp"

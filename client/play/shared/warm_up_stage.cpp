@@ -9,6 +9,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/base/states.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/wc3/model/spawn.hpp"
 
 namespace vornhall::play::warm_up {

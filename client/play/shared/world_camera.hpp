@@ -10,6 +10,7 @@
 #include "engine/render/post_process.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 
 namespace vornhall::play {

@@ -22,7 +22,7 @@ struct Outcome {
     std::optional<account::Session> keep;
 };
 
-void start_restoring(Mut<SignInScreen>& screen, const client::UpdateStatus& update,
+void start_restoring(Mut<SignInScreen>& screen, const base::UpdateStatus& update,
                      std::string_view server);
 void take_loaded(Mut<SignInScreen>& screen, Loading& loading, std::string_view server);
 void take_loaded_guest(Mut<SignInScreen>& screen, LoadingGuest& loading, std::string_view server);
@@ -37,8 +37,8 @@ std::optional<Field> blamed_field(const account::CallError& error) noexcept;
 
 }  // namespace
 
-void poll_account_call(ResMut<SignInScreen> screen, ResMut<NextState<play::AppState>> next,
-                       Res<client::LaunchOptions> options, Res<client::UpdateStatus> update,
+void poll_account_call(ResMut<SignInScreen> screen, ResMut<NextState<base::AppState>> next,
+                       Res<base::LaunchOptions> options, Res<base::UpdateStatus> update,
                        OptRes<account::Session> session, Commands cmds) {
     // NOTE: polling is invisible to the other systems; the screen is marked changed only
     // when the status or the texts really change.
@@ -55,7 +55,7 @@ void poll_account_call(ResMut<SignInScreen> screen, ResMut<NextState<play::AppSt
     } else if (auto* guest = std::get_if<RestoringGuest>(&status)) {
         take_restored_guest(screen, *guest, options->server, outcome);
     } else if (auto* calling = std::get_if<Calling>(&status)) {
-        take_called(screen, *calling, options->server, play::as_pointer(session), outcome);
+        take_called(screen, *calling, options->server, toolkit::as_pointer(session), outcome);
     }
     if (outcome.keep) {
         account::keep_session(cmds, *next, std::move(*outcome.keep));
@@ -64,9 +64,9 @@ void poll_account_call(ResMut<SignInScreen> screen, ResMut<NextState<play::AppSt
 
 namespace {
 
-void start_restoring(Mut<SignInScreen>& screen, const client::UpdateStatus& update,
+void start_restoring(Mut<SignInScreen>& screen, const base::UpdateStatus& update,
                      std::string_view server) {
-    using Kind = client::UpdateStatus::Kind;
+    using Kind = base::UpdateStatus::Kind;
     if (update.kind == Kind::Downloading || update.kind == Kind::Restarting) {
         return;
     }

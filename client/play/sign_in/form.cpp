@@ -48,7 +48,7 @@ void spawn_form_contents(Entity form, Commands& cmds) {
     const Entity forgot = spawn_link_button(form, "sign-in forgot password", cmds);
     cmds.entity(forgot)
         .insert(ForgotLink{})
-        .observe([](Trigger<play::Clicked>, ResMut<SignInScreen> screen) {
+        .observe([](Trigger<toolkit::Clicked>, ResMut<SignInScreen> screen) {
             press_form_button(FormAction::ForgotPassword, screen);
         });
     spawn_text(forgot, "Forgot your password?", 12.0f, form_colors::parchment, cmds);
@@ -78,7 +78,7 @@ std::string_view field_label(Field field) noexcept {
 
 void press_form_button(FormAction action, ResMut<SignInScreen>& screen) { screen->action = action; }
 
-void toggle_reveal(Trigger<play::Clicked>, ResMut<SignInScreen> screen,
+void toggle_reveal(Trigger<toolkit::Clicked>, ResMut<SignInScreen> screen,
                    ResMut<ui::InputFocus> focus, Query<Entity, const Field&> fields) {
     screen->reveal = !screen.get().reveal;
     for (auto [entity, field] : fields) {
@@ -203,9 +203,9 @@ Entity spawn_wide_button(Entity parent, std::string_view name, FormAction action
         .spawn(style, ui::BackgroundColor{form_colors::button_fill},
                ui::BorderColor{form_colors::button_border, form_colors::button_border,
                                form_colors::button_border, form_colors::button_border},
-               play::UiButton{}, play::Carved{false}, FormButton{}, Name{std::string(name)})
+               toolkit::UiButton{}, toolkit::Carved{false}, FormButton{}, Name{std::string(name)})
         .set_parent(parent)
-        .observe([action](Trigger<play::Clicked>, ResMut<SignInScreen> screen) {
+        .observe([action](Trigger<toolkit::Clicked>, ResMut<SignInScreen> screen) {
             press_form_button(action, screen);
         })
         .id();
@@ -215,7 +215,7 @@ Entity spawn_link_button(Entity parent, std::string_view name, Commands& cmds) {
     ui::Node style;
     style.padding = ui::UiRect{ui::px(5), ui::px(5), ui::px(2), ui::px(2)};
     return cmds
-        .spawn(style, ui::BackgroundColor{form_colors::link_fill}, play::UiButton{},
+        .spawn(style, ui::BackgroundColor{form_colors::link_fill}, toolkit::UiButton{},
                Name{std::string(name)})
         .set_parent(parent)
         .id();

@@ -39,7 +39,7 @@ void set_texts(Texts& texts, std::string_view value) {
 void press_form_button(FormAction action, ecs::ResMut<SignInScreen>& screen);
 
 /// Flips the reveal flag and gives the Password field the keyboard focus.
-void toggle_reveal(ecs::Trigger<play::Clicked> click, ecs::ResMut<SignInScreen> screen,
+void toggle_reveal(ecs::Trigger<toolkit::Clicked> click, ecs::ResMut<SignInScreen> screen,
                    ecs::ResMut<ui::InputFocus> focus, ecs::Query<ecs::Entity, const Field&> fields);
 
 // --- Look ---

@@ -51,7 +51,7 @@ account::NewAccount pick_account_fields(const std::vector<FieldValue>& values) {
 }
 
 std::string forgot_password_link(std::string_view server) {
-    return client::trim_server_address(server) + "/account?forgot";
+    return base::trim_server_address(server) + "/account?forgot";
 }
 
 void submit_on_enter(Res<input::InputState> input, ResMut<SignInScreen> screen) {
@@ -75,10 +75,10 @@ void submit_on_enter(Res<input::InputState> input, ResMut<SignInScreen> screen) 
     }
 }
 
-void run_form_action(ResMut<SignInScreen> screen, ResMut<NextState<play::AppState>> next,
-                     Res<client::LaunchOptions> options, OptRes<client::DownloadOffer> offer,
+void run_form_action(ResMut<SignInScreen> screen, ResMut<NextState<base::AppState>> next,
+                     Res<base::LaunchOptions> options, OptRes<base::DownloadOffer> offer,
                      OptRes<account::Session> session, TextFields inputs, SecretFields secrets,
-                     OptRes<client::Browser> browser) {
+                     OptRes<base::Browser> browser) {
     if (!screen.get().action) {
         return;
     }
@@ -87,11 +87,11 @@ void run_form_action(ResMut<SignInScreen> screen, ResMut<NextState<play::AppStat
     state.action.reset();
     switch (action) {
         case FormAction::ForgotPassword:
-            client::open_link(play::as_pointer(browser), forgot_password_link(options->server));
+            base::open_link(toolkit::as_pointer(browser), forgot_password_link(options->server));
             return;
         case FormAction::Download:
             if (offer && !offer->address.empty()) {
-                client::open_link(play::as_pointer(browser), offer->address);
+                base::open_link(toolkit::as_pointer(browser), offer->address);
             }
             return;
         default:
@@ -103,7 +103,7 @@ void run_form_action(ResMut<SignInScreen> screen, ResMut<NextState<play::AppStat
     switch (action) {
         case FormAction::Switch:
             if (state.mode == FormMode::SaveProgress) {
-                next->set(play::AppState::Lobby);
+                next->set(base::AppState::Lobby);
                 return;
             }
             state.mode =
@@ -118,14 +118,14 @@ void run_form_action(ResMut<SignInScreen> screen, ResMut<NextState<play::AppStat
             }
             return;
         case FormAction::Submit:
-            submit_form(state, options->server, play::as_pointer(session), inputs, secrets);
+            submit_form(state, options->server, toolkit::as_pointer(session), inputs, secrets);
             return;
         default:
             return;
     }
 }
 
-void show_download_button(OptRes<client::DownloadOffer> offer, Local<bool> was_offered,
+void show_download_button(OptRes<base::DownloadOffer> offer, Local<bool> was_offered,
                           Query<Entity, Added<DownloadButton>> added,
                           Query<ui::Node&, With<DownloadButton>> buttons,
                           Query<ui::Text&, With<DownloadLabel>> labels) {

@@ -27,8 +27,8 @@ ModeTexts mode_texts(FormMode mode) noexcept {
     return {};
 }
 
-std::string busy_text(FormMode mode, const client::UpdateStatus& update) {
-    if (std::optional<std::string> progress = client::format_update_progress(update)) {
+std::string busy_text(FormMode mode, const base::UpdateStatus& update) {
+    if (std::optional<std::string> progress = base::format_update_progress(update)) {
         return std::move(*progress);
     }
     return mode == FormMode::SaveProgress ? "Saving\u2026" : "Signing in\u2026";
@@ -40,7 +40,7 @@ bool shows_form(const SignInStatus& status) noexcept {
 }
 
 void show_form_state(
-    OptRes<SignInScreen> screen, Res<client::UpdateStatus> update,
+    OptRes<SignInScreen> screen, Res<base::UpdateStatus> update,
     Query<const FieldRow&, ui::Node&> rows,
     Query<ui::Node&, Has<GuestPart>, Or<With<GuestPart>, With<SaveNote>>, Without<FieldRow>> parts,
     FormLabels labels, Query<transform::Visibility&, With<Form>> forms) {

@@ -19,7 +19,7 @@ namespace {
 
 /// Where notices stand while the screen is shown: in the band above the panel, which is
 /// centred, wide enough that a long one takes two or three lines there.
-constexpr play::ToastPlace notice_place{.top = 4.0f, .max_width = 960.0f};
+constexpr toolkit::ToastPlace notice_place{.top = 4.0f, .max_width = 960.0f};
 
 /// Whether this opening saves a signed-in guest's progress.
 bool opens_to_save(const SaveGuest* save_guest, const account::Session* session) noexcept {
@@ -40,7 +40,7 @@ SignInScreen first_screen(bool save_progress) {
 void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
                          OptRes<account::Session> session) {
     const bool save_progress =
-        opens_to_save(play::as_pointer(save_guest), play::as_pointer(session));
+        opens_to_save(toolkit::as_pointer(save_guest), toolkit::as_pointer(session));
     cmds.remove_resource<SaveGuest>();
     cmds.insert_resource(first_screen(save_progress));
     // NOTE: the panel's title stands where notices hang elsewhere.
@@ -49,7 +49,7 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
     render::Camera camera;
     camera.kind = render::CameraKind::Ui2d;
     cmds.spawn(camera, Name{"sign-in camera"},
-               DespawnOnExit<play::AppState>{play::AppState::SignIn});
+               DespawnOnExit<base::AppState>{base::AppState::SignIn});
 
     ui::Node root_style;
     root_style.width = ui::percent(100);
@@ -57,7 +57,7 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
     root_style.align_items = ui::AlignItems::Center;
     root_style.justify_content = ui::JustifyContent::Center;
     const Entity root = cmds.spawn(root_style, Name{"sign-in root"},
-                                   DespawnOnExit<play::AppState>{play::AppState::SignIn})
+                                   DespawnOnExit<base::AppState>{base::AppState::SignIn})
                             .id();
 
     ui::Node panel_style;
@@ -66,7 +66,7 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
     panel_style.padding = ui::UiRect::axes(ui::px(28), ui::px(24));
     panel_style.row_gap = ui::px(10);
     const Entity panel =
-        cmds.spawn(panel_style, play::Backdrop{16.0f}, ui::TabGroup{}, Name{"sign-in panel"})
+        cmds.spawn(panel_style, toolkit::Backdrop{16.0f}, ui::TabGroup{}, Name{"sign-in panel"})
             .set_parent(root)
             .id();
 
@@ -90,6 +90,6 @@ void open_sign_in_screen(Commands cmds, OptRes<SaveGuest> save_guest,
     spawn_form_contents(form, cmds);
 }
 
-void give_notices_their_place_back(Commands cmds) { cmds.insert_resource(play::ToastPlace{}); }
+void give_notices_their_place_back(Commands cmds) { cmds.insert_resource(toolkit::ToastPlace{}); }
 
 }  // namespace vornhall::sign_in

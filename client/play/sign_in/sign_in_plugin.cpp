@@ -12,9 +12,9 @@ using namespace ecs;
 void SignInPlugin::build(App& app) const {
     app.init_resource<SignInScreen>()
         .init_resource<CapsLock>()
-        .init_resource<client::UpdateStatus>()
-        .add_systems(OnEnter{play::AppState::SignIn}, open_sign_in_screen)
-        .add_systems(OnExit{play::AppState::SignIn}, give_notices_their_place_back);
+        .init_resource<base::UpdateStatus>()
+        .add_systems(OnEnter{base::AppState::SignIn}, open_sign_in_screen)
+        .add_systems(OnExit{base::AppState::SignIn}, give_notices_their_place_back);
     // NOTE: one strict order: an action a key requests is carried out in the same frame, a
     // call it starts is polled from that frame on, and an answer taken reaches the focus and
     // every display system in the same frame.
@@ -24,7 +24,7 @@ void SignInPlugin::build(App& app) const {
                                         show_download_button, show_forgot_link, show_secret_fields,
                                         update_hints, color_field_borders))
                                 .in_set(SignInSystems::Screen)
-                                .run_if(in_state(play::AppState::SignIn)));
+                                .run_if(in_state(base::AppState::SignIn)));
 }
 
 }  // namespace vornhall::sign_in

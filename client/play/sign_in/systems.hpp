@@ -62,22 +62,20 @@ void submit_on_enter(ecs::Res<input::InputState> input, ecs::ResMut<SignInScreen
 
 /// Carries out the requested action (clearing it); may start an account call.
 void run_form_action(ecs::ResMut<SignInScreen> screen,
-                     ecs::ResMut<ecs::NextState<play::AppState>> next,
-                     ecs::Res<client::LaunchOptions> options,
-                     ecs::OptRes<client::DownloadOffer> offer,
+                     ecs::ResMut<ecs::NextState<base::AppState>> next,
+                     ecs::Res<base::LaunchOptions> options, ecs::OptRes<base::DownloadOffer> offer,
                      ecs::OptRes<account::Session> session, TextFields inputs, SecretFields secrets,
-                     ecs::OptRes<client::Browser> browser);
+                     ecs::OptRes<base::Browser> browser);
 
 /// On Start restores the stored session; takes the answer of the call in flight and acts.
 void poll_account_call(ecs::ResMut<SignInScreen> screen,
-                       ecs::ResMut<ecs::NextState<play::AppState>> next,
-                       ecs::Res<client::LaunchOptions> options,
-                       ecs::Res<client::UpdateStatus> update, ecs::OptRes<account::Session> session,
-                       ecs::Commands cmds);
+                       ecs::ResMut<ecs::NextState<base::AppState>> next,
+                       ecs::Res<base::LaunchOptions> options, ecs::Res<base::UpdateStatus> update,
+                       ecs::OptRes<account::Session> session, ecs::Commands cmds);
 
 /// Shows the download button while a newer client is offered (a `DownloadOffer` with an
 /// address; no resource is no offer).
-void show_download_button(ecs::OptRes<client::DownloadOffer> offer, ecs::Local<bool> was_offered,
+void show_download_button(ecs::OptRes<base::DownloadOffer> offer, ecs::Local<bool> was_offered,
                           ecs::Query<ecs::Entity, ecs::Added<DownloadButton>> added,
                           ecs::Query<ui::Node&, ecs::With<DownloadButton>> buttons,
                           ecs::Query<ui::Text&, ecs::With<DownloadLabel>> labels);
@@ -85,12 +83,12 @@ void show_download_button(ecs::OptRes<client::DownloadOffer> offer, ecs::Local<b
 // --- Set-up and presentation ---
 
 /// On entering SignIn: a fresh `SignInScreen` (normal or save-progress opening), the notices'
-/// place (`play::ToastPlace`) in the band above the panel, the camera, the root, the panel and
+/// place (`toolkit::ToastPlace`) in the band above the panel, the camera, the root, the panel and
 /// the form. Consumes `SaveGuest`.
 void open_sign_in_screen(ecs::Commands cmds, ecs::OptRes<SaveGuest> save_guest,
                          ecs::OptRes<account::Session> session);
 
-/// On leaving SignIn: notices hang where they do elsewhere (`play::ToastPlace`'s default).
+/// On leaving SignIn: notices hang where they do elsewhere (`toolkit::ToastPlace`'s default).
 void give_notices_their_place_back(ecs::Commands cmds);
 
 /// The form's headings, error line, labels and busy text.
@@ -108,7 +106,7 @@ struct FormLabels : ecs::ParamGroup {
 /// Rows, heading, labels, error line, busy text and the form's visibility by mode and status;
 /// runs only when `SignInScreen` or `UpdateStatus` changed.
 void show_form_state(
-    ecs::OptRes<SignInScreen> screen, ecs::Res<client::UpdateStatus> update,
+    ecs::OptRes<SignInScreen> screen, ecs::Res<base::UpdateStatus> update,
     ecs::Query<const FieldRow&, ui::Node&> rows,
     ecs::Query<ui::Node&, ecs::Has<GuestPart>, ecs::Or<ecs::With<GuestPart>, ecs::With<SaveNote>>,
                ecs::Without<FieldRow>>
@@ -130,7 +128,7 @@ struct ModeTexts {
 [[nodiscard]] ModeTexts mode_texts(FormMode mode) noexcept;
 
 /// The busy text: the update's progress, else "Saving…" or "Signing in…".
-[[nodiscard]] std::string busy_text(FormMode mode, const client::UpdateStatus& update);
+[[nodiscard]] std::string busy_text(FormMode mode, const base::UpdateStatus& update);
 
 /// Whether the form is shown in `status` (else the busy text is).
 [[nodiscard]] bool shows_form(const SignInStatus& status) noexcept;
@@ -174,7 +172,7 @@ inline constexpr std::string_view waiting_reason = "Waiting for the server";
 /// Marks the form buttons as waiting while a call is in flight and animates the pressed
 /// button's label.
 void show_waiting_buttons(ecs::OptRes<SignInScreen> screen, ecs::Res<ecs::Time> time,
-                          ecs::Query<play::UiButton&, ecs::With<FormButton>> buttons,
+                          ecs::Query<toolkit::UiButton&, ecs::With<FormButton>> buttons,
                           ecs::Query<ui::Text&, ecs::With<SubmitLabel>> submit_labels,
                           ecs::Query<ui::Text&, ecs::With<GuestLabel>> guest_labels);
 

@@ -34,7 +34,7 @@ std::string waiting_dots(double seconds) {
 }
 
 void show_waiting_buttons(OptRes<SignInScreen> screen, Res<Time> time,
-                          Query<play::UiButton&, With<FormButton>> buttons,
+                          Query<toolkit::UiButton&, With<FormButton>> buttons,
                           Query<ui::Text&, With<SubmitLabel>> submit_labels,
                           Query<ui::Text&, With<GuestLabel>> guest_labels) {
     if (!screen) {
@@ -45,7 +45,7 @@ void show_waiting_buttons(OptRes<SignInScreen> screen, Res<Time> time,
                             std::holds_alternative<Calling>(screen->status);
     const std::optional<std::string_view> reason =
         is_waiting ? std::optional(waiting_reason) : std::nullopt;
-    for (Mut<play::UiButton> button : buttons) {
+    for (Mut<toolkit::UiButton> button : buttons) {
         if (button.get().disabled != reason) {
             button->disabled = reason;
         }

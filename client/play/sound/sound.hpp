@@ -50,7 +50,7 @@ struct SoundsStartup {
     bool shared_pack = false;
 };
 
-// NOTE: the match-sound module's own resources; the toolkit's `play::Backdrop` is a panel.
+// NOTE: the match-sound module's own resources; the toolkit's `toolkit::Backdrop` is a panel.
 namespace sound {
 
 /// The voice lines' memory (resource; back to its start on leaving the world).

@@ -41,7 +41,7 @@ void log_present(ResMut<PhaseLog> log) { log->ran.push_back("Present"); }
 /// Marks scoped test entities.
 struct Probe {};
 
-void build(App& app, std::optional<client::LaunchOptions> options = client::LaunchOptions{}) {
+void build(App& app, std::optional<base::LaunchOptions> options = base::LaunchOptions{}) {
     app.add_plugins(MinimalPlugins{});
     if (options) {
         app.insert_resource(*options);
@@ -162,7 +162,7 @@ TEST(PlayPlugin, BrokenVisualsAreLoggedOnceAndLookPlain) {
 }
 
 TEST(PlayPlugin, StartValueFollowsAutoplay) {
-    client::LaunchOptions autoplay;
+    base::LaunchOptions autoplay;
     autoplay.autoplay = 30.0f;
     App with_autoplay;
     build(with_autoplay, autoplay);

@@ -525,7 +525,7 @@ TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSi
             // NOTE: no art is streamed: a manifest that lists nothing gives every panel its
             // plain look.
             c->world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-            play::test::load_manifest(c->world(), wc3::ManifestAsset{});
+            toolkit::test::load_manifest(c->world(), wc3::ManifestAsset{});
             ASSERT_TRUE(screen.reach(*c));
             warm_up::test::take_curtains_away(c->world());
             c->step();

@@ -22,7 +22,7 @@ using wc3::testing::SoundApp;
 class SoundScope : public ::testing::Test {
 protected:
     SoundScope() : sounds(true) {
-        sounds.model.app.insert_resource(client::LaunchOptions{});
+        sounds.model.app.insert_resource(base::LaunchOptions{});
         sounds.model.app.add_plugins(PlayPlugin{});
     }
     void SetUp() override { ASSERT_TRUE(sounds.start()); }

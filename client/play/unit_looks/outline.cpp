@@ -33,7 +33,7 @@ using Kin = Query<const Children&>;
 /// What the outlines look like: the settings, the materials and what is hovered.
 struct OutlineLooks : ParamGroup {
     OptRes<Settings> settings;
-    OptRes<client::OutlinePatched> patched;
+    OptRes<base::OutlinePatched> patched;
     OptRes<HoverRing> hover;
     OptRes<OutlineMaterials> materials;
     OptRes<render::RenderWorld> stores;

@@ -16,6 +16,7 @@
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_world.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/warm_up_stage.hpp"
 #include "client/settings/settings.hpp"
 #include "client/wc3/format/manifest.hpp"

@@ -16,6 +16,7 @@
 #include "client/play/death/death.hpp"
 #include "client/play/shared/frame_view.hpp"
 #include "client/play/shared/icon_art.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/toolkit/icon_cache.hpp"

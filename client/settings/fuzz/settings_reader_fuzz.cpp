@@ -12,13 +12,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    vornhall::ron::Result<vornhall::play::Settings> settings = vornhall::play::read_settings(text);
+    vornhall::ron::Result<vornhall::settings::Settings> settings =
+        vornhall::settings::read_settings(text);
     if (!settings) {
         return 0;
     }
-    const std::string written = vornhall::play::write_settings(*settings);
-    vornhall::ron::Result<vornhall::play::Settings> again = vornhall::play::read_settings(written);
-    if (!again || vornhall::play::write_settings(*again) != written) {
+    const std::string written = vornhall::settings::write_settings(*settings);
+    vornhall::ron::Result<vornhall::settings::Settings> again =
+        vornhall::settings::read_settings(written);
+    if (!again || vornhall::settings::write_settings(*again) != written) {
         std::abort();
     }
     return 0;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 using input::KeyCode;
@@ -149,4 +149,4 @@ TEST(KeyBindings, ReservedCombinations) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -14,7 +14,7 @@
 #include "engine/tests/support/temp_dir.hpp"
 #include "client/base/config_files.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 std::string golden(const char* name) {
@@ -218,7 +218,7 @@ TEST_F(LoadSettings, NoFileGivesTheDefaultsSilently) {
 }
 
 TEST_F(LoadSettings, AnUnreadableFileWarnsAndGivesTheDefaults) {
-    ASSERT_TRUE(client::write_config_file("settings", "(ui_scale: 1.0, ui_scale: 2.0)"));
+    ASSERT_TRUE(base::write_config_file("settings", "(ui_scale: 1.0, ui_scale: 2.0)"));
     ecs::LogCapture logs;
     EXPECT_EQ(load_settings(), default_settings());
     EXPECT_EQ(
@@ -229,12 +229,11 @@ TEST_F(LoadSettings, AnUnreadableFileWarnsAndGivesTheDefaults) {
 }
 
 TEST_F(LoadSettings, ReadsTheFileAndRepairsTheWheelKey) {
-    ASSERT_TRUE(
-        client::write_config_file("settings", "(keys: (callouts: \"KeyW\"), ui_scale: 1.1)"));
+    ASSERT_TRUE(base::write_config_file("settings", "(keys: (callouts: \"KeyW\"), ui_scale: 1.1)"));
     Settings loaded = load_settings();
     EXPECT_EQ(loaded.ui_scale, 1.1f);
     EXPECT_EQ(loaded.keys.callouts, *parse_binding("KeyB"));  // V is taken by utility 2
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

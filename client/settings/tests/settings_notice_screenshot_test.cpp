@@ -26,7 +26,7 @@
 #include "client/toolkit/toast.hpp"
 #include "client/toolkit/ui.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 namespace settings_notice_screenshot_test {
 
@@ -47,12 +47,12 @@ TEST(SettingsNoticeScreenshot, TheDamagedFileAndItsCopyAreNamedOnScreen) {
 
     App app;
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
-    add_interface_decoration(app);
+    base::add_app_states(app);
+    toolkit::add_interface_decoration(app);
     app.world().init_resource<render::RenderWorld>();
     app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-    app.add_plugins(AppearPlugin{}, ToastPlugin{}, SettingsPlugin{});
-    test::use_fixed_step(app, std::chrono::milliseconds(16));
+    app.add_plugins(toolkit::AppearPlugin{}, toolkit::ToastPlugin{}, SettingsPlugin{});
+    toolkit::test::use_fixed_step(app, std::chrono::milliseconds(16));
     ui::Node ground;
     ground.width = ui::percent(100);
     ground.height = ui::percent(100);
@@ -81,4 +81,4 @@ TEST(SettingsNoticeScreenshot, TheDamagedFileAndItsCopyAreNamedOnScreen) {
 
 }  // namespace settings_notice_screenshot_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

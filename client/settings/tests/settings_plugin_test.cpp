@@ -34,7 +34,7 @@
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/toast.hpp"
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 namespace settings_plugin_test {
 
@@ -57,11 +57,11 @@ void count_volume_writes(Res<wc3::SoundVolumes> volumes, ResMut<VolumeWrites> wr
 
 /// Every toast written (resource).
 struct Toasts {
-    std::vector<Toast> shown;
+    std::vector<base::Toast> shown;
 };
 
-void collect_toasts(MessageReader<Toast> toasts, ResMut<Toasts> seen) {
-    for (const Toast& toast : toasts.read()) {
+void collect_toasts(MessageReader<base::Toast> toasts, ResMut<Toasts> seen) {
+    for (const base::Toast& toast : toasts.read()) {
         seen->shown.push_back(toast);
     }
 }
@@ -74,12 +74,12 @@ public:
 
     /// Writes the settings file the next start reads.
     void save_file(const Settings& settings) {
-        ASSERT_TRUE(client::write_config_file("settings", write_settings(settings)).has_value());
+        ASSERT_TRUE(base::write_config_file("settings", write_settings(settings)).has_value());
     }
     std::filesystem::path file_path() { return home / "vornhall" / "settings.ron"; }
     /// The record in the settings file, or none without a readable file.
     std::optional<Settings> file() {
-        std::optional<std::string> text = client::read_config_file("settings");
+        std::optional<std::string> text = base::read_config_file("settings");
         if (!text) {
             return std::nullopt;
         }
@@ -350,7 +350,7 @@ TEST_F(SettingsApp, OnlyAFileThatNamesTheAntialiasingHoldsThePlayersChoice) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(home / "vornhall");
         if (c.text) {
-            ASSERT_TRUE(client::write_config_file("settings", *c.text).has_value());
+            ASSERT_TRUE(base::write_config_file("settings", *c.text).has_value());
         }
         const LoadedSettings loaded = load_settings_with_choices();
         EXPECT_EQ(loaded.chooses_antialiasing, c.chooses);
@@ -362,7 +362,7 @@ TEST_F(SettingsApp, OnlyAFileThatNamesTheAntialiasingHoldsThePlayersChoice) {
 }
 
 TEST_F(SettingsApp, AFileWithoutTheAntialiasingIsFittedOnASoftwareRasteriserAndTheFitSaved) {
-    ASSERT_TRUE(client::write_config_file("settings", "(graphics: (shadows: Low))").has_value());
+    ASSERT_TRUE(base::write_config_file("settings", "(graphics: (shadows: Low))").has_value());
     if (!load_settings_with_choices().chooses_antialiasing) {
         world().insert_resource(DefaultAntialiasing{});
     }
@@ -376,7 +376,7 @@ TEST_F(SettingsApp, AFileWithoutTheAntialiasingIsFittedOnASoftwareRasteriserAndT
     EXPECT_EQ(settings().graphics.shadows, ShadowQuality::Low) << "the rest is the file's";
     ASSERT_TRUE(file().has_value());
     EXPECT_EQ(file()->graphics.antialiasing, Antialiasing::Fxaa);
-    EXPECT_TRUE(names_antialiasing(*client::read_config_file("settings")))
+    EXPECT_TRUE(names_antialiasing(*base::read_config_file("settings")))
         << "the next start finds the fitted value as a choice";
 }
 
@@ -465,9 +465,9 @@ TEST_F(SettingsApp, AnUnreadableFileIsKeptAsideAndThePlayerToldOnce) {
         frame();
     }
     const std::filesystem::path copy = home / "vornhall" / "settings.ron.unreadable";
-    const std::vector<Toast>& shown = world().resource<Toasts>().shown;
+    const std::vector<base::Toast>& shown = world().resource<Toasts>().shown;
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, ToastKind::Bad);
+    EXPECT_EQ(shown[0].kind, base::ToastKind::Bad);
     EXPECT_EQ(shown[0].text,
               "Your settings file couldn't be read, so the game started with the default "
               "settings. A copy of it is kept at " +
@@ -496,7 +496,7 @@ TEST_F(SettingsApp, AnUnreadableFileThatCantBeKeptAsideIsNeverWrittenOver) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "(ui_scale: oops");
     EXPECT_EQ(logs.count("the settings aren't saved: "), 1);
     EXPECT_EQ(ui_scale(), 1.3f) << "the game goes on with the changes";
-    const std::vector<Toast>& shown = world().resource<Toasts>().shown;
+    const std::vector<base::Toast>& shown = world().resource<Toasts>().shown;
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text,
               "Your settings file couldn't be read or copied, so the game leaves it as it is and "
@@ -809,11 +809,11 @@ TEST_F(SettingsWindow, VerticalSyncFollowsTheRecordWhereTheDriverCan) {
 
 TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
-    world().init_resource<menu::MenuState>();
-    app.add_plugins(LayoutPlugin{}, SettingsPlugin{});
+    base::add_app_states(app);
+    world().init_resource<toolkit::menu::MenuState>();
+    app.add_plugins(toolkit::LayoutPlugin{}, SettingsPlugin{});
     world().insert_resource(ui::UiSurface{{1280.0f, 720.0f}, 1.0f});
-    world().resource<NextState<AppState>>().set(AppState::Town);
+    world().resource<NextState<base::AppState>>().set(base::AppState::Town);
     auto send = [&](input::InputEvent event) {
         world().resource<input::PendingInput>().events.push_back(std::move(event));
         world().increment_change_tick();
@@ -826,8 +826,8 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
     box.top = ui::px(500);
     box.width = ui::px(400);
     box.height = ui::px(48);
-    world().spawn(box, HudMovable{HudPart::Hotbar});
-    world().resource<menu::MenuState>().editing_layout = true;
+    world().spawn(box, toolkit::HudMovable{HudPart::Hotbar});
+    world().resource<toolkit::menu::MenuState>().editing_layout = true;
     app.update();
     app.update();
     send(input::CursorMoved{{400, 520}});
@@ -844,4 +844,4 @@ TEST_F(SettingsApp, ADroppedHudPartEndsUpInTheFile) {
 
 }  // namespace settings_plugin_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

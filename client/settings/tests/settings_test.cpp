@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornhall::play {
+namespace vornhall::settings {
 namespace {
 
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -91,4 +91,4 @@ TEST(HudLayout, PlacesAndStoresOffsets) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::settings

@@ -30,7 +30,7 @@ namespace {
 namespace account_service_app_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 
 TEST(AccountServiceApp, TheTownFillsTheHeroesSettingsAndCatchesFromTheService) {
     VORNHALL_REQUIRE_DISPLAY();

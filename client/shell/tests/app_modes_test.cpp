@@ -39,9 +39,10 @@ protected:
     void SetUp() override {
         VORNHALL_REQUIRE_DISPLAY();
         setenv("HOME", home.path().c_str(), 1);
-        play::Settings settings;
-        settings.graphics.screen = play::Screen::Borderless;
-        ASSERT_TRUE(write_config_file("settings", play::write_settings(settings)).has_value());
+        settings::Settings settings;
+        settings.graphics.screen = settings::Screen::Borderless;
+        ASSERT_TRUE(
+            base::write_config_file("settings", settings::write_settings(settings)).has_value());
     }
 
     /// Builds from `args`, runs three frames and gives back the open primary window.
@@ -76,7 +77,7 @@ TEST_F(AppModes, TheViewerIsAWindowedVornhallWindowShowingItsStageWithoutTheGame
     // A server named on the command line is not the viewer's business: nothing connects to it.
     const ::vornhall::test::LoopbackListener server = ::vornhall::test::listen_on_loopback(4);
     ASSERT_GE(server.fd, 0);
-    const std::optional<std::filesystem::path> settings_file = config_file_path("settings");
+    const std::optional<std::filesystem::path> settings_file = base::config_file_path("settings");
     ASSERT_TRUE(settings_file.has_value());
     const std::string saved = ::vornhall::test::read_file(*settings_file);
     const auto saved_time = std::filesystem::last_write_time(*settings_file);
@@ -86,15 +87,15 @@ TEST_F(AppModes, TheViewerIsAWindowedVornhallWindowShowingItsStageWithoutTheGame
     EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
               std::string::npos);
     EXPECT_EQ(window.mode(), platform::WindowMode::Windowed) << "the saved settings are not read";
-    EXPECT_FALSE(app.world().has_resource<LaunchOptions>());
-    EXPECT_FALSE(app.world().has_resource<ecs::State<play::AppState>>());
-    EXPECT_FALSE(app.world().has_resource<play::Settings>());
-    EXPECT_FALSE(app.world().has_resource<GrainPatched>());
-    EXPECT_TRUE(app.world().has_resource<Underlays>());
+    EXPECT_FALSE(app.world().has_resource<base::LaunchOptions>());
+    EXPECT_FALSE(app.world().has_resource<ecs::State<base::AppState>>());
+    EXPECT_FALSE(app.world().has_resource<settings::Settings>());
+    EXPECT_FALSE(app.world().has_resource<base::GrainPatched>());
+    EXPECT_TRUE(app.world().has_resource<base::Underlays>());
     // The shader patches belong to the game: the viewer draws with the renderer's own.
     const render::ShaderStore builtin = render::ShaderStore::with_builtin_shaders();
-    EXPECT_EQ(app.world().resource<render::ShaderStore>().get(lean_patches::fragment_module),
-              builtin.get(lean_patches::fragment_module));
+    EXPECT_EQ(app.world().resource<render::ShaderStore>().get(base::lean_patches::fragment_module),
+              builtin.get(base::lean_patches::fragment_module));
     EXPECT_TRUE(std::filesystem::exists(home / ".cache" / "vornhall" / "client.log"));
 
     // The stage is up: the viewer's camera, lights, ground and pillars, the overlay and the
@@ -131,15 +132,16 @@ TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
     EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
               std::string::npos);
     EXPECT_EQ(window.mode(), platform::WindowMode::BorderlessFullscreen);
-    ASSERT_TRUE(app.world().has_resource<play::Settings>());
-    EXPECT_EQ(app.world().resource<play::Settings>().graphics.screen, play::Screen::Borderless)
+    ASSERT_TRUE(app.world().has_resource<settings::Settings>());
+    EXPECT_EQ(app.world().resource<settings::Settings>().graphics.screen,
+              settings::Screen::Borderless)
         << "the record the window was opened with is the game's";
-    ASSERT_TRUE(app.world().has_resource<LaunchOptions>());
-    EXPECT_EQ(app.world().resource<LaunchOptions>().autoplay, 5.0f);
-    EXPECT_EQ(app.world().resource<LaunchOptions>().name, "Tester");
-    EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::Lobby);
-    EXPECT_TRUE(app.world().has_resource<GrainPatched>());
-    EXPECT_TRUE(app.world().has_resource<OutlinePatched>());
+    ASSERT_TRUE(app.world().has_resource<base::LaunchOptions>());
+    EXPECT_EQ(app.world().resource<base::LaunchOptions>().autoplay, 5.0f);
+    EXPECT_EQ(app.world().resource<base::LaunchOptions>().name, "Tester");
+    EXPECT_EQ(app.world().resource<ecs::State<base::AppState>>().get(), base::AppState::Lobby);
+    EXPECT_TRUE(app.world().has_resource<base::GrainPatched>());
+    EXPECT_TRUE(app.world().has_resource<base::OutlinePatched>());
     EXPECT_EQ(app.world().resource<render::RenderWorld>().settings.clear_color,
               play::clear_color());
     EXPECT_EQ(close_and_run(window), 0);
@@ -148,9 +150,9 @@ TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
 TEST_F(AppModes, AnAutoplayThatIsNotANumberStartsOnTheSignInScreen) {
     ecs::LogCapture log;
     platform::Window& window = start({"--autoplay", "soon"});
-    EXPECT_FALSE(app.world().resource<LaunchOptions>().autoplay.has_value());
+    EXPECT_FALSE(app.world().resource<base::LaunchOptions>().autoplay.has_value());
     EXPECT_EQ(log.count("warning client: ignoring --autoplay \"soon\""), 1) << log.text();
-    EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::SignIn);
+    EXPECT_EQ(app.world().resource<ecs::State<base::AppState>>().get(), base::AppState::SignIn);
     EXPECT_EQ(close_and_run(window), 0);
 }
 

@@ -29,13 +29,14 @@ TEST(BuildAppShell, StreamsAssetsAndTakesThePreviousCrashReport) {
     ecs::App app;
     build_app(app);
     EXPECT_FALSE(std::filesystem::exists(cache / "last-crash.json"));
-    auto* streamed =
-        dynamic_cast<RemoteAssetReader*>(app.world().resource<asset::AssetSources>().get("").get());
+    auto* streamed = dynamic_cast<base::RemoteAssetReader*>(
+        app.world().resource<asset::AssetSources>().get("").get());
     ASSERT_NE(streamed, nullptr);
-    EXPECT_EQ(*streamed->server_base, std::string(OFFICIAL_SERVER));
-    EXPECT_EQ(streamed->local_folder, cache / "assets" / host_folder_name(OFFICIAL_SERVER));
-    EXPECT_EQ(app.world().resource<UpdateStatus>(), UpdateStatus::idle());
-    EXPECT_FALSE(app.world().has_resource<DownloadOffer>());
+    EXPECT_EQ(*streamed->server_base, std::string(base::OFFICIAL_SERVER));
+    EXPECT_EQ(streamed->local_folder,
+              cache / "assets" / base::host_folder_name(base::OFFICIAL_SERVER));
+    EXPECT_EQ(app.world().resource<base::UpdateStatus>(), base::UpdateStatus::idle());
+    EXPECT_FALSE(app.world().has_resource<base::DownloadOffer>());
 }
 
 }  // namespace

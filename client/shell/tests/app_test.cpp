@@ -59,8 +59,8 @@ TEST(BuildApp, OpensTheTitledWindowAndExitsCleanlyWhenItCloses) {
     auto& primary = app.world().resource<platform::PrimaryWindow>();
     ASSERT_TRUE(primary.window.has_value());
     EXPECT_STREQ(SDL_GetWindowTitle(primary.window->sdl_window()), "Vornhall");
-    EXPECT_TRUE(app.world().has_resource<LaunchOptions>());
-    EXPECT_EQ(app.world().resource<ecs::State<play::AppState>>().get(), play::AppState::SignIn);
+    EXPECT_TRUE(app.world().has_resource<base::LaunchOptions>());
+    EXPECT_EQ(app.world().resource<ecs::State<base::AppState>>().get(), base::AppState::SignIn);
     const std::filesystem::path log = home / ".cache" / "vornhall" / "client.log";
     ASSERT_TRUE(std::filesystem::exists(log));
     // The built-in looks read and resolve against the built-in content: spells don't look plain.

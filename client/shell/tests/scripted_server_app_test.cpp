@@ -32,7 +32,7 @@ namespace {
 namespace scripted_server_app_test {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 
 using test::keep_session;
 using test::TestHome;

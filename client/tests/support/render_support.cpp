@@ -15,7 +15,7 @@ std::optional<platform::Window> open_hidden_gl_window(std::string* why) {
 
 std::expected<render::Renderer, std::string> lean_renderer() {
     render::ShaderStore store = render::ShaderStore::with_builtin_shaders();
-    patch_lean_shaders(store);
+    base::patch_lean_shaders(store);
     return render::Renderer::create(store);
 }
 

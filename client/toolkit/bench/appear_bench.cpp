@@ -13,7 +13,7 @@
 
 #include "client/toolkit/appear.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 using Mode = transform::Visibility::Mode;
@@ -85,4 +85,4 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -12,7 +12,7 @@
 
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace appear_test {
 
@@ -444,4 +444,4 @@ TEST_F(Restoring, DescendantsWithoutRecordsAreLeftAloneAndRecordsAlwaysGo) {
 
 }  // namespace appear_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

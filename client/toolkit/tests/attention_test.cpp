@@ -7,7 +7,7 @@
 
 #include "engine/app/time.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace attention_test {
 
@@ -91,4 +91,4 @@ TEST_F(Attending, AFocusedWindowIsNotAskedAndNoWindowIsNoError) {
 
 }  // namespace attention_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -8,7 +8,7 @@
 #include "engine/app/time.hpp"
 #include "engine/input/mouse.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace button_test {
 
@@ -218,4 +218,4 @@ TEST_F(Buttons, IdleButtonsWriteNothing) {
 
 }  // namespace button_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

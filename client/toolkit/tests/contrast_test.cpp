@@ -5,7 +5,7 @@
 
 #include "client/toolkit/contrast.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 TEST(Contrast, RatioRunsFromOneToTwentyOneEitherWayRound) {
@@ -60,4 +60,4 @@ TEST(Contrast, DarkensALightGroundUntilTheTextReachesTheRatio) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -8,7 +8,7 @@
 
 #include "client/toolkit/cooldown_sweep.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 constexpr ui::Color tint = ui::srgba(0.0f, 0.0f, 0.0f, 0.7f);
@@ -94,4 +94,4 @@ TEST(CooldownSweep, WritingInPlaceGivesTheShapeWhateverWasThere) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

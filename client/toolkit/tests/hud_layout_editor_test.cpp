@@ -13,7 +13,7 @@
 
 #include "client/toolkit/tests/hud_layout_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace hud_layout_editor_test {
 
@@ -44,7 +44,7 @@ protected:
         }
     }
     void hold(input::KeyCode key) { world().resource<input::InputState>().keys.press(key); }
-    std::optional<glm::vec2> stored(HudPart part) {
+    std::optional<glm::vec2> stored(settings::HudPart part) {
         auto entry = settings().hud.find(part);
         if (entry == settings().hud.end()) {
             return std::nullopt;
@@ -62,17 +62,17 @@ protected:
 };
 
 TEST_F(LayoutEditor, HandlesCoverEveryPartOnlyWhileEditing) {
-    const Entity player = spawn_part(HudPart::Player, {200, 500}, {240, 60});
-    const Entity tot = spawn_part(HudPart::TargetOfTarget, {700, 400}, {120, 30});
+    const Entity player = spawn_part(settings::HudPart::Player, {200, 500}, {240, 60});
+    const Entity tot = spawn_part(settings::HudPart::TargetOfTarget, {700, 400}, {120, 30});
     frame();
     EXPECT_EQ(handle_count(), 0u);
 
     set_editing(true);
     frame();
     ASSERT_EQ(handle_count(), 2u);
-    const Entity handle = handle_of(HudPart::TargetOfTarget);
+    const Entity handle = handle_of(settings::HudPart::TargetOfTarget);
     EXPECT_EQ(world().parent_of(handle), tot);
-    EXPECT_EQ(world().parent_of(handle_of(HudPart::Player)), player);
+    EXPECT_EQ(world().parent_of(handle_of(settings::HudPart::Player)), player);
     EXPECT_EQ(world().get<ui::GlobalZIndex>(handle)->value, 45);
     EXPECT_EQ(world().get<transform::Visibility>(handle)->mode,
               transform::Visibility::Mode::Visible);
@@ -115,23 +115,23 @@ TEST_F(LayoutEditor, WaitsForPartsWhileEditingWithoutHandles) {
     set_editing(true);
     frame();
     EXPECT_EQ(handle_count(), 0u);
-    const Entity chat = spawn_part(HudPart::Chat, {200, 400}, {300, 150});
+    const Entity chat = spawn_part(settings::HudPart::Chat, {200, 400}, {300, 150});
     frame();
     EXPECT_EQ(handle_count(), 1u);
-    spawn_part(HudPart::CombatLog, {800, 400}, {300, 150});
+    spawn_part(settings::HudPart::CombatLog, {800, 400}, {300, 150});
     frame();
     EXPECT_EQ(handle_count(), 1u) << "a part spawned under an open editor waits for reopening";
     world().despawn(chat);
     frame();
     EXPECT_EQ(handle_count(), 1u);
-    EXPECT_FALSE(handle_of(HudPart::CombatLog).is_null());
+    EXPECT_FALSE(handle_of(settings::HudPart::CombatLog).is_null());
 }
 
 /// A press on a handle and what it leaves behind.
 struct PressCase {
     std::string name;
     PointerButton button;
-    HudLayout hud;
+    settings::HudLayout hud;
     std::optional<DragRecord> drag;
     std::optional<glm::vec2> chat_entry;
     std::optional<DragRecord> drag_after;
@@ -139,35 +139,54 @@ struct PressCase {
 };
 
 TEST_F(LayoutEditor, PressesPickAndTheSecondaryButtonPutsBack) {
-    spawn_part(HudPart::Chat, {200, 400}, {300, 150});
-    spawn_part(HudPart::Target, {700, 200}, {200, 50});
+    spawn_part(settings::HudPart::Chat, {200, 400}, {300, 150});
+    spawn_part(settings::HudPart::Target, {700, 200}, {200, 50});
     set_editing(true);
     frame();
-    const DragRecord target_drag{{30, 0}, {32, 0}, HudPart::Target, false, false};
-    const DragRecord chat_drag{{30, 0}, {32, 0}, HudPart::Chat, false, false};
+    const DragRecord target_drag{{30, 0}, {32, 0}, settings::HudPart::Target, false, false};
+    const DragRecord chat_drag{{30, 0}, {32, 0}, settings::HudPart::Chat, false, false};
     const std::vector<PressCase> cases = {
-        {"primary picks", PointerButton::Primary, {{HudPart::Chat, {8, 8}}}, {},
-         glm::vec2(8, 8), {}, 0},
+        {"primary picks",
+         PointerButton::Primary,
+         {{settings::HudPart::Chat, {8, 8}}},
+         {},
+         glm::vec2(8, 8),
+         {},
+         0},
         {"middle only picks", PointerButton::Middle, {}, {}, std::nullopt, {}, 0},
-        {"secondary adds a (0, 0) entry", PointerButton::Secondary, {}, {}, glm::vec2(0, 0), {},
+        {"secondary adds a (0, 0) entry", PointerButton::Secondary, {}, {}, glm::vec2(0, 0), {}, 1},
+        {"secondary replaces the entry",
+         PointerButton::Secondary,
+         {{settings::HudPart::Chat, {40, -16}}},
+         {},
+         glm::vec2(0, 0),
+         {},
          1},
-        {"secondary replaces the entry", PointerButton::Secondary, {{HudPart::Chat, {40, -16}}},
-         {}, glm::vec2(0, 0), {}, 1},
-        {"another part's drag goes on", PointerButton::Secondary, {}, target_drag,
-         glm::vec2(0, 0), target_drag, 1},
-        {"the part's own drag is dropped", PointerButton::Secondary, {}, chat_drag,
-         glm::vec2(0, 0), {}, 1},
+        {"another part's drag goes on",
+         PointerButton::Secondary,
+         {},
+         target_drag,
+         glm::vec2(0, 0),
+         target_drag,
+         1},
+        {"the part's own drag is dropped",
+         PointerButton::Secondary,
+         {},
+         chat_drag,
+         glm::vec2(0, 0),
+         {},
+         1},
     };
     for (const PressCase& c : cases) {
         SCOPED_TRACE(c.name);
         settings().hud = c.hud;
         dragged().record = c.drag;
-        picked().part = HudPart::Target;
+        picked().part = settings::HudPart::Target;
         frame();
         const int saves_before = saves();
-        press(handle_of(HudPart::Chat), c.button);
-        EXPECT_EQ(picked().part, HudPart::Chat);
-        EXPECT_EQ(stored(HudPart::Chat), c.chat_entry);
+        press(handle_of(settings::HudPart::Chat), c.button);
+        EXPECT_EQ(picked().part, settings::HudPart::Chat);
+        EXPECT_EQ(stored(settings::HudPart::Chat), c.chat_entry);
         EXPECT_EQ(dragged().record, c.drag_after);
         frame();
         EXPECT_EQ(saves() - saves_before, c.saves);
@@ -175,11 +194,11 @@ TEST_F(LayoutEditor, PressesPickAndTheSecondaryButtonPutsBack) {
 }
 
 TEST_F(LayoutEditor, ADragRestartsFromThePutBackPlace) {
-    spawn_part(HudPart::Chat, {200, 400}, {300, 150});
-    settings().hud = {{HudPart::Chat, {64, 0}}};
+    spawn_part(settings::HudPart::Chat, {200, 400}, {300, 150});
+    settings().hud = {{settings::HudPart::Chat, {64, 0}}};
     set_editing(true);
     frame();
-    const Entity handle = handle_of(HudPart::Chat);
+    const Entity handle = handle_of(settings::HudPart::Chat);
     press(handle);
     drag(handle, {16, 0});
     EXPECT_EQ(dragged().record->raw, glm::vec2(80, 0));
@@ -190,12 +209,12 @@ TEST_F(LayoutEditor, ADragRestartsFromThePutBackPlace) {
 }
 
 TEST_F(LayoutEditor, ThePickedHandleTurnsAmber) {
-    spawn_part(HudPart::Player, {200, 500}, {240, 60});
-    spawn_part(HudPart::Focus, {700, 400}, {120, 30});
+    spawn_part(settings::HudPart::Player, {200, 500}, {240, 60});
+    spawn_part(settings::HudPart::Focus, {700, 400}, {120, 30});
     set_editing(true);
     frame();
-    const Entity player = handle_of(HudPart::Player);
-    const Entity focus = handle_of(HudPart::Focus);
+    const Entity player = handle_of(settings::HudPart::Player);
+    const Entity focus = handle_of(settings::HudPart::Focus);
     const ui::Color amber = ui::srgba(1.0f, 0.85f, 0.3f, 0.95f);
     const ui::Color blue = ui::srgba(0.0f, 0.45f, 0.75f, 0.9f);
     EXPECT_EQ(border_of(player), blue);
@@ -219,7 +238,8 @@ TEST_F(LayoutEditor, ThePickedHandleTurnsAmber) {
     frame();
     set_editing(true);
     frame();
-    EXPECT_EQ(border_of(handle_of(HudPart::Focus)), blue) << "the editor opens with no pick";
+    EXPECT_EQ(border_of(handle_of(settings::HudPart::Focus)), blue)
+        << "the editor opens with no pick";
 }
 
 /// One drag of a part along x in a window of `window` (UI pixels), from its stored offset.
@@ -259,15 +279,15 @@ TEST_F(LayoutEditor, DraggingSnapsToTheGridAndTheMiddle) {
         set_window(glm::vec2(c.window, 600.0f) * c.ui_scale, c.ui_scale);
         settings().hud.clear();
         if (c.stored) {
-            settings().hud[HudPart::Hotbar] = {*c.stored, 0.0f};
+            settings().hud[settings::HudPart::Hotbar] = {*c.stored, 0.0f};
         }
         // The top edge (108 − 12) sits on the grid, so y stays put.
-        const Entity part =
-            spawn_part(HudPart::Hotbar, {c.base, 108.0f}, {c.half * 2.0f, 24.0f}, c.ui_scale);
+        const Entity part = spawn_part(settings::HudPart::Hotbar, {c.base, 108.0f},
+                                       {c.half * 2.0f, 24.0f}, c.ui_scale);
         set_editing(true);
         frame();
         for (float move : c.moves) {
-            drag(handle_of(HudPart::Hotbar), {move, 0.0f});
+            drag(handle_of(settings::HudPart::Hotbar), {move, 0.0f});
         }
         ASSERT_TRUE(dragged().record);
         const DragRecord& record = *dragged().record;
@@ -276,7 +296,7 @@ TEST_F(LayoutEditor, DraggingSnapsToTheGridAndTheMiddle) {
         EXPECT_EQ(record.shown.y, 0.0f);
         EXPECT_EQ(record.on_middle_x, c.on_middle);
         EXPECT_FALSE(record.on_middle_y);
-        EXPECT_EQ(picked().part, HudPart::Hotbar);
+        EXPECT_EQ(picked().part, settings::HudPart::Hotbar);
         frame();
         EXPECT_FLOAT_EQ(translation(part).x, c.shown) << "the part follows the drag live";
         set_editing(false);
@@ -286,36 +306,36 @@ TEST_F(LayoutEditor, DraggingSnapsToTheGridAndTheMiddle) {
 }
 
 TEST_F(LayoutEditor, DroppingStoresTheShownOffsetOnce) {
-    const Entity part = spawn_part(HudPart::Party, {150, 300}, {100, 200});
-    settings().hud = {{HudPart::Player, {editor_nan, 0}}};
+    const Entity part = spawn_part(settings::HudPart::Party, {150, 300}, {100, 200});
+    settings().hud = {{settings::HudPart::Player, {editor_nan, 0}}};
     set_editing(true);
     frame();
-    const Entity handle = handle_of(HudPart::Party);
+    const Entity handle = handle_of(settings::HudPart::Party);
     const int before = saves();
     for (int i = 0; i < 5; ++i) {
         drag(handle, {3, 0});
         frame();
     }
     EXPECT_EQ(saves(), before) << "a drag in progress changes no settings";
-    EXPECT_FALSE(stored(HudPart::Party));
+    EXPECT_FALSE(stored(settings::HudPart::Party));
     drag_end(handle);
     EXPECT_FALSE(dragged().record);
     // raw 15: the left edge 115 goes to 112.
-    EXPECT_EQ(stored(HudPart::Party), glm::vec2(12, 0));
+    EXPECT_EQ(stored(settings::HudPart::Party), glm::vec2(12, 0));
     frame();
     EXPECT_EQ(saves(), before + 1);
     EXPECT_EQ(translation(part), glm::vec2(12, 0));
-    EXPECT_TRUE(settings().hud.contains(HudPart::Player)) << "a NaN entry is kept";
+    EXPECT_TRUE(settings().hud.contains(settings::HudPart::Player)) << "a NaN entry is kept";
     frame();
     EXPECT_EQ(saves(), before + 1);
 }
 
 TEST_F(LayoutEditor, OnlyThePrimaryButtonDrags) {
-    spawn_part(HudPart::Party, {150, 300}, {100, 200});
-    spawn_part(HudPart::Focus, {700, 300}, {100, 40});
+    spawn_part(settings::HudPart::Party, {150, 300}, {100, 200});
+    spawn_part(settings::HudPart::Focus, {700, 300}, {100, 40});
     set_editing(true);
     frame();
-    const Entity party = handle_of(HudPart::Party);
+    const Entity party = handle_of(settings::HudPart::Party);
     drag(party, {40, 0}, PointerButton::Secondary);
     drag(party, {40, 0}, PointerButton::Middle);
     EXPECT_FALSE(dragged().record);
@@ -324,10 +344,10 @@ TEST_F(LayoutEditor, OnlyThePrimaryButtonDrags) {
 
     // A drag end of any button on any handle ends a primary drag in progress.
     drag(party, {40, 0});
-    drag_end(handle_of(HudPart::Focus), PointerButton::Middle);
+    drag_end(handle_of(settings::HudPart::Focus), PointerButton::Middle);
     EXPECT_FALSE(dragged().record);
     // The left edge 140 rounds up to 144.
-    EXPECT_EQ(stored(HudPart::Party), glm::vec2(44, 0));
+    EXPECT_EQ(stored(settings::HudPart::Party), glm::vec2(44, 0));
 }
 
 /// Arrow keys pressed in one frame and where they leave the picked part.
@@ -343,7 +363,7 @@ struct NudgeCase {
 TEST_F(LayoutEditor, ArrowKeysNudgeThePickedPart) {
     using input::KeyCode;
     // Base centre (500, 570), half (50, 20): the bottom edge is 10 px away.
-    spawn_part(HudPart::CastBar, {500, 570}, {100, 40});
+    spawn_part(settings::HudPart::CastBar, {500, 570}, {100, 40});
     set_editing(true);
     frame();
     const std::vector<NudgeCase> cases = {
@@ -377,25 +397,25 @@ TEST_F(LayoutEditor, ArrowKeysNudgeThePickedPart) {
         SCOPED_TRACE(c.name);
         settings().hud.clear();
         if (c.from) {
-            settings().hud[HudPart::CastBar] = {c.from->x, c.from->y};
+            settings().hud[settings::HudPart::CastBar] = {c.from->x, c.from->y};
         }
-        picked().part = HudPart::CastBar;
+        picked().part = settings::HudPart::CastBar;
         if (c.shift) {
             hold(KeyCode::ShiftRight);
         }
         const int before = saves();
         tap(c.keys);
         world().resource<input::InputState>().keys.release(KeyCode::ShiftRight);
-        EXPECT_EQ(stored(HudPart::CastBar), c.to);
+        EXPECT_EQ(stored(settings::HudPart::CastBar), c.to);
         EXPECT_EQ(saves() - before, c.saves);
     }
 }
 
 TEST_F(LayoutEditor, NudgingNeedsAPickAnOpenEditorAndNoDrag) {
     using input::KeyCode;
-    spawn_part(HudPart::CastBar, {500, 300}, {100, 40});
+    spawn_part(settings::HudPart::CastBar, {500, 300}, {100, 40});
     frame();
-    picked().part = HudPart::CastBar;
+    picked().part = settings::HudPart::CastBar;
     tap({KeyCode::ArrowLeft});
     EXPECT_TRUE(settings().hud.empty()) << "editor closed";
 
@@ -405,17 +425,17 @@ TEST_F(LayoutEditor, NudgingNeedsAPickAnOpenEditorAndNoDrag) {
     tap({KeyCode::ArrowLeft});
     EXPECT_TRUE(settings().hud.empty()) << "nothing picked";
 
-    drag(handle_of(HudPart::CastBar), {24, 0});
+    drag(handle_of(settings::HudPart::CastBar), {24, 0});
     tap({KeyCode::ArrowLeft});
     EXPECT_TRUE(settings().hud.empty()) << "during a drag";
     EXPECT_EQ(dragged().record->shown.x, 22.0f);
 
-    picked().part = HudPart::Player;
+    picked().part = settings::HudPart::Player;
     dragged().record.reset();
     tap({KeyCode::ArrowLeft});
     EXPECT_TRUE(settings().hud.empty()) << "the picked part has no node";
 
-    picked().part = HudPart::CastBar;
+    picked().part = settings::HudPart::CastBar;
     hold(KeyCode::ArrowLeft);
     world().resource<input::InputState>().keys.clear();
     frame();
@@ -427,11 +447,11 @@ TEST_F(LayoutEditor, GuidesShowWhileDraggingAndLightWhenCentred) {
     const ui::Color lit = ui::srgba(1.0f, 0.85f, 0.3f, 0.9f);
     const ui::Color unlit = ui::srgba(0.0f, 0.45f, 0.75f, 0.3f);
     // Centred horizontally once moved 20 px; its top edge stays off the middle row.
-    spawn_part(HudPart::Zizor, {480, 100}, {80, 40});
+    spawn_part(settings::HudPart::Zizor, {480, 100}, {80, 40});
     set_editing(true);
     frame();
     EXPECT_TRUE(guides().empty());
-    const Entity handle = handle_of(HudPart::Zizor);
+    const Entity handle = handle_of(settings::HudPart::Zizor);
     drag(handle, {15, 0});
     frame();
     using Lines = std::vector<std::pair<bool, ui::Color>>;
@@ -461,14 +481,14 @@ TEST_F(LayoutEditor, GuidesShowWhileDraggingAndLightWhenCentred) {
 }
 
 TEST_F(LayoutEditor, AnIdleOpenEditorWritesNothing) {
-    spawn_part(HudPart::Player, {200, 500}, {240, 60});
-    spawn_part(HudPart::Chat, {200, 300}, {240, 100});
-    settings().hud = {{HudPart::Chat, {8, -16}}};
+    spawn_part(settings::HudPart::Player, {200, 500}, {240, 60});
+    spawn_part(settings::HudPart::Chat, {200, 300}, {240, 100});
+    settings().hud = {{settings::HudPart::Chat, {8, -16}}};
     set_editing(true);
     frame();
-    press(handle_of(HudPart::Chat));
-    drag(handle_of(HudPart::Chat), {9, 0});
-    drag_end(handle_of(HudPart::Chat));
+    press(handle_of(settings::HudPart::Chat));
+    drag(handle_of(settings::HudPart::Chat), {9, 0});
+    drag_end(handle_of(settings::HudPart::Chat));
     frame();
     frame();
     const FrameWrites writes = count_frame_writes(app, 3);
@@ -476,13 +496,13 @@ TEST_F(LayoutEditor, AnIdleOpenEditorWritesNothing) {
 }
 
 TEST_F(LayoutEditor, LeavingTheWorldMidDragClearsEverything) {
-    spawn_part(HudPart::Zizor, {480, 100}, {80, 40});
+    spawn_part(settings::HudPart::Zizor, {480, 100}, {80, 40});
     set_editing(true);
     frame();
-    drag(handle_of(HudPart::Zizor), {15, 0});
+    drag(handle_of(settings::HudPart::Zizor), {15, 0});
     frame();
     ASSERT_EQ(guides().size(), 2u);
-    world().resource<NextState<AppState>>().set(AppState::Lobby);
+    world().resource<NextState<base::AppState>>().set(base::AppState::Lobby);
     frame();
     EXPECT_TRUE(guides().empty());
     EXPECT_EQ(dragged(), Dragged{});
@@ -505,7 +525,7 @@ protected:
         send(input::MouseButtonInput{input::mouse_buttons::left, down});
         frame();
     }
-    Entity spawn_box(HudPart part, float left, float top, float width, float height) {
+    Entity spawn_box(settings::HudPart part, float left, float top, float width, float height) {
         ui::Node box;
         box.position_type = ui::PositionType::Absolute;
         box.left = ui::px(left);
@@ -518,31 +538,31 @@ protected:
 };
 
 TEST_F(LayoutEditorLaidOut, HandlesAreAtLeast96By28FromTheBottomLeft) {
-    const Entity empty = spawn_box(HudPart::Focus, 300, 200, 0, 0);
-    const Entity bar = spawn_box(HudPart::Hotbar, 300, 500, 400, 48);
+    const Entity empty = spawn_box(settings::HudPart::Focus, 300, 200, 0, 0);
+    const Entity bar = spawn_box(settings::HudPart::Hotbar, 300, 500, 400, 48);
     world().insert(bar, transform::Visibility{transform::Visibility::Mode::Hidden});
     set_editing(true);
     frame();
     frame();
-    const ui::Rect small = rect_of(handle_of(HudPart::Focus));
+    const ui::Rect small = rect_of(handle_of(settings::HudPart::Focus));
     EXPECT_EQ(small.min, glm::vec2(300, 200 - 28));
     EXPECT_EQ(small.max, glm::vec2(300 + 96, 200));
-    EXPECT_EQ(rect_of(handle_of(HudPart::Hotbar)).min, rect_of(bar).min);
-    EXPECT_EQ(rect_of(handle_of(HudPart::Hotbar)).max, rect_of(bar).max);
+    EXPECT_EQ(rect_of(handle_of(settings::HudPart::Hotbar)).min, rect_of(bar).min);
+    EXPECT_EQ(rect_of(handle_of(settings::HudPart::Hotbar)).max, rect_of(bar).max);
     EXPECT_FALSE(world().get<ui::ComputedNode>(bar)->is_visible);
-    EXPECT_TRUE(world().get<ui::ComputedNode>(handle_of(HudPart::Hotbar))->is_visible)
+    EXPECT_TRUE(world().get<ui::ComputedNode>(handle_of(settings::HudPart::Hotbar))->is_visible)
         << "a hidden part's handle still shows";
     (void)empty;
 }
 
 TEST_F(LayoutEditorLaidOut, APointerDragMovesAndStoresThePart) {
-    const Entity bar = spawn_box(HudPart::Hotbar, 296, 500, 400, 48);
+    const Entity bar = spawn_box(settings::HudPart::Hotbar, 296, 500, 400, 48);
     set_editing(true);
     frame();
     frame();
     move_to({400, 520});
     mouse(true);
-    EXPECT_EQ(world().resource<Picked>().part, HudPart::Hotbar);
+    EXPECT_EQ(world().resource<Picked>().part, settings::HudPart::Hotbar);
     move_to({413, 520});
     move_to({420, 523});
     ASSERT_TRUE(dragged().record);
@@ -552,9 +572,9 @@ TEST_F(LayoutEditorLaidOut, APointerDragMovesAndStoresThePart) {
     EXPECT_EQ(translation(bar), glm::vec2(24, 4));
     mouse(false);
     EXPECT_FALSE(dragged().record);
-    EXPECT_EQ(settings().hud, (HudLayout{{HudPart::Hotbar, {24.0f, 4.0f}}}));
+    EXPECT_EQ(settings().hud, (settings::HudLayout{{settings::HudPart::Hotbar, {24.0f, 4.0f}}}));
 }
 
 }  // namespace hud_layout_editor_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

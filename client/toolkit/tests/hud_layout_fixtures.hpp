@@ -15,7 +15,7 @@
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
 
-namespace vornhall::play::test {
+namespace vornhall::toolkit::test {
 
 /// Counts the frames in which `Settings` changed, as the settings saver sees them: a save
 /// whenever the resource changed since the previous check.
@@ -23,7 +23,8 @@ struct SettingsSaves {
     int count = 0;
 };
 
-inline void count_settings_saves(ecs::Res<Settings> settings, ecs::ResMut<SettingsSaves> saves) {
+inline void count_settings_saves(ecs::Res<settings::Settings> settings,
+                                 ecs::ResMut<SettingsSaves> saves) {
     if (settings.is_changed() && !settings.is_added()) {
         ++saves->count;
     }
@@ -35,7 +36,7 @@ protected:
     /// `real_layout`: the UI layer lays nodes out and picks; else boxes are set by hand.
     explicit HudWorld(bool real_layout = false) : real_layout_(real_layout) {
         app.add_plugins(ecs::MinimalPlugins{});
-        add_app_states(app);
+        base::add_app_states(app);
         if (real_layout) {
             app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
         } else {
@@ -46,10 +47,10 @@ protected:
         world().init_resource<menu::MenuState>();
         app.add_plugins(LayoutPlugin{});
         app.add_systems(ecs::Last, count_settings_saves);
-        world().insert_resource(Settings{});
+        world().insert_resource(settings::Settings{});
         world().init_resource<SettingsSaves>();
         set_window({1000.0f, 600.0f});
-        world().resource<ecs::NextState<AppState>>().set(AppState::Town);
+        world().resource<ecs::NextState<base::AppState>>().set(base::AppState::Town);
         frame();
     }
 
@@ -71,14 +72,15 @@ protected:
 
     /// A part whose laid-out box (UI pixels, centre and size) is set by hand, at UI scale
     /// `ui_scale` (physical pixels are UI pixels times it).
-    ecs::Entity spawn_part(HudPart part, glm::vec2 centre, glm::vec2 size, float ui_scale = 1.0f) {
+    ecs::Entity spawn_part(settings::HudPart part, glm::vec2 centre, glm::vec2 size,
+                           float ui_scale = 1.0f) {
         ui::ComputedNode node;
         node.position = centre * ui_scale;
         node.size = size * ui_scale;
         node.inverse_scale_factor = 1.0f / ui_scale;
         return world().spawn(ui::Node{}, node, HudMovable{part});
     }
-    Settings& settings() { return world().resource<Settings>(); }
+    settings::Settings& settings() { return world().resource<settings::Settings>(); }
     Dragged& dragged() { return world().resource<Dragged>(); }
     Picked& picked() { return world().resource<Picked>(); }
     int saves() { return world().resource<SettingsSaves>().count; }
@@ -88,7 +90,7 @@ protected:
                             : glm::vec2(-999.0f);
     }
     /// The handle covering `part`, or null.
-    ecs::Entity handle_of(HudPart part) {
+    ecs::Entity handle_of(settings::HudPart part) {
         for (auto [e, handle] : world().query<ecs::Entity, const EditHandle&>()) {
             if (handle.part == part) {
                 return e;
@@ -104,4 +106,4 @@ private:
     bool real_layout_ = false;
 };
 
-}  // namespace vornhall::play::test
+}  // namespace vornhall::toolkit::test

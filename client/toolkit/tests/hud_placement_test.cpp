@@ -10,7 +10,7 @@
 
 #include "client/toolkit/tests/hud_layout_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace hud_placement_test {
 
@@ -21,18 +21,18 @@ constexpr float placement_nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 TEST(HudPartLabels, NameEveryPart) {
-    EXPECT_EQ(part_label(HudPart::Player), "Player");
-    EXPECT_EQ(part_label(HudPart::TargetOfTarget), "Target of Target");
-    EXPECT_EQ(part_label(HudPart::Zizor), "Zizor Enemies");
-    EXPECT_EQ(part_label(HudPart::Hotbar), "Action Bar");
-    EXPECT_EQ(part_label(HudPart::TownMeter), "Damage Meter (town)");
-    EXPECT_EQ(part_label(HudPart::UtilityBar), "Utility Bar");
+    EXPECT_EQ(part_label(settings::HudPart::Player), "Player");
+    EXPECT_EQ(part_label(settings::HudPart::TargetOfTarget), "Target of Target");
+    EXPECT_EQ(part_label(settings::HudPart::Zizor), "Zizor Enemies");
+    EXPECT_EQ(part_label(settings::HudPart::Hotbar), "Action Bar");
+    EXPECT_EQ(part_label(settings::HudPart::TownMeter), "Damage Meter (town)");
+    EXPECT_EQ(part_label(settings::HudPart::UtilityBar), "Utility Bar");
 }
 
 class HudPlacement : public HudWorld {};
 
 /// Map equality that counts NaN as equal to NaN.
-bool same_entries(const HudLayout& a, const HudLayout& b) {
+bool same_entries(const settings::HudLayout& a, const settings::HudLayout& b) {
     const auto same = [](float x, float y) { return x == y || (std::isnan(x) && std::isnan(y)); };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](const auto& l, const auto& r) {
         return l.first == r.first && same(l.second.first, r.second.first) &&
@@ -43,7 +43,7 @@ bool same_entries(const HudLayout& a, const HudLayout& b) {
 /// One node's translation before and after a frame of placement.
 struct PlaceCase {
     std::string name;
-    HudLayout hud;
+    settings::HudLayout hud;
     std::optional<DragRecord> drag;
     ui::Val2 before;
     ui::Val2 after;
@@ -52,26 +52,59 @@ struct PlaceCase {
 };
 
 TEST_F(HudPlacement, PutsEachPartAtItsTargetOffset) {
-    const DragRecord chat_drag{{33.0f, 41.0f}, {32.0f, 40.0f}, HudPart::Chat, false, false};
-    const DragRecord other_drag{{5.0f, 5.0f}, {8.0f, 8.0f}, HudPart::Player, false, false};
+    const DragRecord chat_drag{
+        {33.0f, 41.0f}, {32.0f, 40.0f}, settings::HudPart::Chat, false, false};
+    const DragRecord other_drag{
+        {5.0f, 5.0f}, {8.0f, 8.0f}, settings::HudPart::Player, false, false};
     const std::vector<PlaceCase> cases = {
         {"empty map", {}, {}, {ui::px(7), ui::px(3)}, {ui::px(0), ui::px(0)}},
-        {"empty map, already at base", {}, {}, {ui::px(0), ui::px(0)}, {ui::px(0), ui::px(0)},
+        {"empty map, already at base",
+         {},
+         {},
+         {ui::px(0), ui::px(0)},
+         {ui::px(0), ui::px(0)},
          false},
-        {"stored offset", {{HudPart::Chat, {12.5f, -4.0f}}}, {}, {}, {ui::px(12.5f), ui::px(-4)}},
-        {"put back: (0, 0) entry", {{HudPart::Chat, {0.0f, 0.0f}}}, {}, {ui::px(9), ui::px(9)},
+        {"stored offset",
+         {{settings::HudPart::Chat, {12.5f, -4.0f}}},
+         {},
+         {},
+         {ui::px(12.5f), ui::px(-4)}},
+        {"put back: (0, 0) entry",
+         {{settings::HudPart::Chat, {0.0f, 0.0f}}},
+         {},
+         {ui::px(9), ui::px(9)},
          {ui::px(0), ui::px(0)}},
-        {"NaN entry", {{HudPart::Chat, {placement_nan, 5.0f}}}, {}, {ui::px(2), ui::px(2)},
+        {"NaN entry",
+         {{settings::HudPart::Chat, {placement_nan, 5.0f}}},
+         {},
+         {ui::px(2), ui::px(2)},
          {ui::px(0), ui::px(0)}},
-        {"infinite entry", {{HudPart::Chat, {3.0f, -inf}}}, {}, {ui::px(2), ui::px(2)},
+        {"infinite entry",
+         {{settings::HudPart::Chat, {3.0f, -inf}}},
+         {},
+         {ui::px(2), ui::px(2)},
          {ui::px(0), ui::px(0)}},
-        {"another part's entry", {{HudPart::Player, {50.0f, 50.0f}}}, {}, {},
-         {ui::px(0), ui::px(0)}, false},
-        {"live drag beats the stored offset", {{HudPart::Chat, {100.0f, 0.0f}}}, chat_drag, {},
+        {"another part's entry",
+         {{settings::HudPart::Player, {50.0f, 50.0f}}},
+         {},
+         {},
+         {ui::px(0), ui::px(0)},
+         false},
+        {"live drag beats the stored offset",
+         {{settings::HudPart::Chat, {100.0f, 0.0f}}},
+         chat_drag,
+         {},
          {ui::px(32), ui::px(40)}},
-        {"another part's drag", {{HudPart::Chat, {100.0f, 0.0f}}}, other_drag, {},
+        {"another part's drag",
+         {{settings::HudPart::Chat, {100.0f, 0.0f}}},
+         other_drag,
+         {},
          {ui::px(100), ui::px(0)}},
-        {"0 % equals 0 px", {}, {}, {ui::percent(0), ui::px(0)}, {ui::percent(0), ui::px(0)},
+        {"0 % equals 0 px",
+         {},
+         {},
+         {ui::percent(0), ui::px(0)},
+         {ui::percent(0), ui::px(0)},
          false},
         {"5 % is replaced", {}, {}, {ui::percent(5), ui::px(0)}, {ui::px(0), ui::px(0)}},
         {"auto is replaced", {}, {}, {ui::Val::automatic(), ui::px(0)}, {ui::px(0), ui::px(0)}},
@@ -82,7 +115,7 @@ TEST_F(HudPlacement, PutsEachPartAtItsTargetOffset) {
         dragged().record = c.drag;
         ui::UiTransform start;
         start.translation = c.before;
-        const Entity chat = world().spawn(HudMovable{HudPart::Chat}, start);
+        const Entity chat = world().spawn(HudMovable{settings::HudPart::Chat}, start);
         world().increment_change_tick();
         const FrameWrites writes = count_frame_writes(app);
         EXPECT_EQ(world().get<ui::UiTransform>(chat)->translation, c.after);
@@ -93,22 +126,23 @@ TEST_F(HudPlacement, PutsEachPartAtItsTargetOffset) {
 }
 
 TEST_F(HudPlacement, FollowsKeyChangesAndSharedKeys) {
-    settings().hud = {{HudPart::DamageMeter, {10.0f, 0.0f}}, {HudPart::TownMeter, {-20.0f, 6.0f}}};
-    const Entity meter = world().spawn(HudMovable{HudPart::DamageMeter});
-    const Entity twin = world().spawn(HudMovable{HudPart::DamageMeter});
+    settings().hud = {{settings::HudPart::DamageMeter, {10.0f, 0.0f}},
+                      {settings::HudPart::TownMeter, {-20.0f, 6.0f}}};
+    const Entity meter = world().spawn(HudMovable{settings::HudPart::DamageMeter});
+    const Entity twin = world().spawn(HudMovable{settings::HudPart::DamageMeter});
     frame();
     EXPECT_EQ(translation(meter), glm::vec2(10.0f, 0.0f));
     EXPECT_EQ(translation(twin), glm::vec2(10.0f, 0.0f));
-    world().get_mut<HudMovable>(meter)->part = HudPart::TownMeter;
+    world().get_mut<HudMovable>(meter)->part = settings::HudPart::TownMeter;
     frame();
     EXPECT_EQ(translation(meter), glm::vec2(-20.0f, 6.0f));
     EXPECT_EQ(translation(twin), glm::vec2(10.0f, 0.0f));
 }
 
 TEST_F(HudPlacement, ADragThatEndsWithoutRecordReturnsToTheStoredOffset) {
-    settings().hud = {{HudPart::Target, {16.0f, 8.0f}}};
-    const Entity target = world().spawn(HudMovable{HudPart::Target});
-    dragged().record = DragRecord{{}, {-40.0f, 0.0f}, HudPart::Target, false, false};
+    settings().hud = {{settings::HudPart::Target, {16.0f, 8.0f}}};
+    const Entity target = world().spawn(HudMovable{settings::HudPart::Target});
+    dragged().record = DragRecord{{}, {-40.0f, 0.0f}, settings::HudPart::Target, false, false};
     frame();
     EXPECT_EQ(translation(target), glm::vec2(-40.0f, 0.0f));
     dragged().record.reset();
@@ -117,9 +151,9 @@ TEST_F(HudPlacement, ADragThatEndsWithoutRecordReturnsToTheStoredOffset) {
 }
 
 TEST_F(HudPlacement, ASteadyFrameWritesNothing) {
-    settings().hud = {{HudPart::Hotbar, {24.0f, -8.0f}}};
-    world().spawn(HudMovable{HudPart::Hotbar});
-    world().spawn(HudMovable{HudPart::Player});
+    settings().hud = {{settings::HudPart::Hotbar, {24.0f, -8.0f}}};
+    world().spawn(HudMovable{settings::HudPart::Hotbar});
+    world().spawn(HudMovable{settings::HudPart::Player});
     frame();
     const FrameWrites writes = count_frame_writes(app, 3);
     EXPECT_FALSE(writes.by_type.contains("UiTransform")) << writes.describe();
@@ -127,9 +161,9 @@ TEST_F(HudPlacement, ASteadyFrameWritesNothing) {
 }
 
 TEST_F(HudPlacement, LeavingTheWorldEmptiesDragAndPick) {
-    dragged().record = DragRecord{{}, {}, HudPart::Chat, false, false};
-    picked().part = HudPart::Chat;
-    world().resource<NextState<AppState>>().set(AppState::Lobby);
+    dragged().record = DragRecord{{}, {}, settings::HudPart::Chat, false, false};
+    picked().part = settings::HudPart::Chat;
+    world().resource<NextState<base::AppState>>().set(base::AppState::Lobby);
     frame();
     EXPECT_EQ(dragged(), Dragged{});
     EXPECT_EQ(picked(), Picked{});
@@ -158,30 +192,31 @@ TEST_F(HudPlacement, MeasuresPartsAndKeepsThemOnScreen) {
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.name);
         set_window(c.window, c.ui_scale);
-        const Entity part = spawn_part(HudPart::Focus, c.centre, c.size, c.ui_scale);
+        const Entity part = spawn_part(settings::HudPart::Focus, c.centre, c.size, c.ui_scale);
         const PartPlacement placement{c.ui_scale, &world().resource<ui::UiSurface>(),
                                       world().query<const HudMovable&, const ui::ComputedNode&>()};
-        const std::optional<PartGeometry> g = part_geometry(placement, HudPart::Focus);
+        const std::optional<PartGeometry> g = part_geometry(placement, settings::HudPart::Focus);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->base, c.centre);
         EXPECT_EQ(g->half, c.size * 0.5f);
         EXPECT_EQ(g->window, c.window / c.ui_scale);
         EXPECT_EQ(keep_on_screen(*g, c.offset), c.kept);
-        EXPECT_FALSE(part_geometry(placement, HudPart::Party)) << "no node carries the key";
+        EXPECT_FALSE(part_geometry(placement, settings::HudPart::Party))
+            << "no node carries the key";
         const PartPlacement windowless{c.ui_scale, nullptr, placement.parts};
-        EXPECT_FALSE(part_geometry(windowless, HudPart::Focus));
+        EXPECT_FALSE(part_geometry(windowless, settings::HudPart::Focus));
         world().despawn(part);
     }
 }
 
 TEST_F(HudPlacement, TheBaseIgnoresTheCurrentTranslation) {
-    const Entity part = spawn_part(HudPart::Focus, {150.0f, 100.0f}, {100.0f, 40.0f});
-    settings().hud = {{HudPart::Focus, {64.0f, 0.0f}}};
+    const Entity part = spawn_part(settings::HudPart::Focus, {150.0f, 100.0f}, {100.0f, 40.0f});
+    settings().hud = {{settings::HudPart::Focus, {64.0f, 0.0f}}};
     frame();
     ASSERT_EQ(translation(part), glm::vec2(64.0f, 0.0f));
     const PartPlacement placement{1.0f, &world().resource<ui::UiSurface>(),
                                   world().query<const HudMovable&, const ui::ComputedNode&>()};
-    EXPECT_EQ(part_geometry(placement, HudPart::Focus)->base, glm::vec2(150.0f, 100.0f));
+    EXPECT_EQ(part_geometry(placement, settings::HudPart::Focus)->base, glm::vec2(150.0f, 100.0f));
 }
 
 /// The same parts laid out by the UI layer.
@@ -197,8 +232,8 @@ TEST_F(HudPlacementLaidOut, OffsetsScaleWithTheInterface) {
     box.top = ui::px(50);
     box.width = ui::px(80);
     box.height = ui::px(20);
-    const Entity part = world().spawn(box, HudMovable{HudPart::CastBar});
-    settings().hud = {{HudPart::CastBar, {10.0f, 0.0f}}};
+    const Entity part = world().spawn(box, HudMovable{settings::HudPart::CastBar});
+    settings().hud = {{settings::HudPart::CastBar, {10.0f, 0.0f}}};
     for (float scale : {1.0f, 2.0f}) {
         SCOPED_TRACE(scale);
         world().insert_resource(ui::UiScale{scale});
@@ -215,4 +250,4 @@ TEST_F(HudPlacementLaidOut, OffsetsScaleWithTheInterface) {
 
 }  // namespace hud_placement_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -21,7 +21,7 @@
 #include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace icon_cache_test {
 
@@ -169,9 +169,9 @@ TEST_F(IconCache, ARunWithoutARendererCannotShowImages) {
 
 TEST_F(IconCache, APanelDressesWithArtThroughTheLoader) {
     start(icon_pack(), false, [](App& made) {
-        add_app_states(made);
+        base::add_app_states(made);
         add_interface_decoration(made);
-        made.add_plugins(FramesPlugin{});
+        made.add_plugins(play::FramesPlugin{});
         made.world().insert_resource(ui::UiSurface{});
     });
     const Entity panel = world().spawn(ui::Node{}, Backdrop{12.0f});
@@ -274,4 +274,4 @@ TEST(ShowsImage, TheSameImageOrItsSharpenedCopy) {
 
 }  // namespace icon_cache_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

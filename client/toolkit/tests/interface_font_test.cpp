@@ -15,7 +15,7 @@
 #include "client/wc3/format/manifest_file.hpp"
 #include "client/wc3/wc3_plugin.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace interface_font_test {
 
@@ -106,4 +106,4 @@ TEST_F(InterfaceFont, WithoutTheFontInTheManifestTheBuiltInFontStaysQuietly) {
 
 }  // namespace interface_font_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

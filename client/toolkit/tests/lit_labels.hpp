@@ -29,7 +29,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
-namespace vornhall::play::test {
+namespace vornhall::toolkit::test {
 
 /// The carved button's art as the development pack draws it (the art the program shows when
 /// no other pack is installed); a path it cannot place is left out, so it shows its plain look.
@@ -232,4 +232,4 @@ inline ::testing::AssertionResult lit_labels_stand_out(ecs::World& world,
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace vornhall::play::test
+}  // namespace vornhall::toolkit::test

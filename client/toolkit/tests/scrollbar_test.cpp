@@ -15,7 +15,7 @@
 #include "engine/input/input_state.hpp"
 #include "engine/transform/transform.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace scrollbar_test {
 
@@ -284,4 +284,4 @@ TEST_F(ScrollAreas, AnIdleListWritesNothing) {
 
 }  // namespace scrollbar_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

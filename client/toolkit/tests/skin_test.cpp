@@ -12,7 +12,7 @@
 
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace skin_test {
 
@@ -227,4 +227,4 @@ TEST_F(Skins, BuildersSpawnTheirDecoration) {
 
 }  // namespace skin_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -22,7 +22,7 @@
 #include "client/toolkit/toast.hpp"
 #include "client/toolkit/ui.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace toast_screenshot_test {
 
@@ -38,7 +38,7 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
 
     App app;
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
+    base::add_app_states(app);
     add_interface_decoration(app);
     app.world().init_resource<render::RenderWorld>();
     app.world().insert_resource(ui::UiSurface{glm::vec2(toast_screen_size), 1.0f});
@@ -48,15 +48,16 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
     ground.width = ui::percent(100);
     ground.height = ui::percent(100);
     app.world().spawn(ground, ui::BackgroundColor{ui::hex(0x2a3038)});
-    app.world().resource<NextState<AppState>>().set(AppState::Lobby);
+    app.world().resource<NextState<base::AppState>>().set(base::AppState::Lobby);
     app.update();
 
-    app.world().write_message(Toast{"Rating 1520 (+12)", 5.0f, ToastKind::Good});
+    app.world().write_message(base::Toast{"Rating 1520 (+12)", 5.0f, base::ToastKind::Good});
     app.world().write_message(
-        Toast{"The notes of patch 1.4 are on the notice board: new talents for every class "
-              "and two arenas reworked",
-              5.0f, ToastKind::Info});
-    app.world().write_message(Toast{"The queue is closed for maintenance", 5.0f, ToastKind::Bad});
+        base::Toast{"The notes of patch 1.4 are on the notice board: new talents for every class "
+                    "and two arenas reworked",
+                    5.0f, base::ToastKind::Info});
+    app.world().write_message(
+        base::Toast{"The queue is closed for maintenance", 5.0f, base::ToastKind::Bad});
     // The fade-in takes 0.18 s.
     for (int i = 0; i < 20; ++i) {
         app.update();
@@ -72,4 +73,4 @@ TEST(ToastScreenshot, ThreeKindsAndAWrappedNoticeMatchTheReference) {
 
 }  // namespace toast_screenshot_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -22,7 +22,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace toast_test {
 
@@ -44,8 +44,9 @@ protected:
     }
     World& world() { return owned->world(); }
 
-    void send(std::string text, ToastKind kind = ToastKind::Info, float seconds = 5.0f) {
-        world().write_message(Toast{std::move(text), seconds, kind});
+    void send(std::string text, base::ToastKind kind = base::ToastKind::Info,
+              float seconds = 5.0f) {
+        world().write_message(base::Toast{std::move(text), seconds, kind});
     }
     /// Every toast root, in entity order.
     std::vector<Entity> toasts() {
@@ -96,7 +97,7 @@ TEST_F(Toasts, TheColumnStandsAloneAndIgnoresThePointer) {
     EXPECT_EQ(world().get<Name>(columns[0])->value, "toasts");
     EXPECT_EQ(*world().get<ui::Pickable>(columns[0]), ui::Pickable::ignore());
 
-    send("Rating 1520 (+12)", ToastKind::Good);
+    send("Rating 1520 (+12)", base::ToastKind::Good);
     frames(1);
     ASSERT_EQ(toasts().size(), 1u);
     const Entity toast = toasts()[0];
@@ -108,7 +109,7 @@ TEST_F(Toasts, TheColumnStandsAloneAndIgnoresThePointer) {
         EXPECT_EQ(*world().get<ui::Pickable>(child), ui::Pickable::ignore());
         // The fade-in scales the alpha only.
         const ui::Color color = world().get<ui::TextColor>(child)->color;
-        const ui::Color good = toast::kind_color(ToastKind::Good);
+        const ui::Color good = toast::kind_color(base::ToastKind::Good);
         EXPECT_EQ(glm::vec3(color.r, color.g, color.b), glm::vec3(good.r, good.g, good.b));
     }
 }
@@ -134,11 +135,11 @@ TEST_F(Toasts, AFifthInfoToastDismissesTheLowestEntity) {
 
 TEST_F(Toasts, DismissalTakesTheMildestKindFirst) {
     struct Case {
-        std::vector<ToastKind> shown;
-        ToastKind arriving;
+        std::vector<base::ToastKind> shown;
+        base::ToastKind arriving;
         std::size_t dismissed;  ///< index into `shown`
     };
-    using K = ToastKind;
+    using K = base::ToastKind;
     const std::vector<Case> cases = {
         // Never a `Good` or `Bad` one while an `Info` one is live; ties go to the lower entity.
         {{K::Good, K::Info, K::Good, K::Info}, K::Bad, 1},
@@ -148,7 +149,7 @@ TEST_F(Toasts, DismissalTakesTheMildestKindFirst) {
     };
     for (const Case& c : cases) {
         restart();
-        for (ToastKind kind : c.shown) {
+        for (base::ToastKind kind : c.shown) {
             send("shown", kind);
             frames(1);
         }
@@ -200,9 +201,9 @@ TEST_F(Toasts, ExpireOnRealTimeWhileTheGameClockIsPaused) {
 
 TEST_F(Toasts, EmptyTextsAndUnusableTimesStillComeAndGo) {
     send("");
-    send("never seen", ToastKind::Bad, 0.0f);
-    send("never seen", ToastKind::Bad, -3.0f);
-    send("never seen", ToastKind::Bad, std::numeric_limits<float>::quiet_NaN());
+    send("never seen", base::ToastKind::Bad, 0.0f);
+    send("never seen", base::ToastKind::Bad, -3.0f);
+    send("never seen", base::ToastKind::Bad, std::numeric_limits<float>::quiet_NaN());
     frames(1);
     ASSERT_EQ(toasts().size(), 4u);
     const Entity empty = toasts()[0];
@@ -219,7 +220,7 @@ class ToastLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-        add_app_states(app);
+        base::add_app_states(app);
         app.add_plugins(AppearPlugin{}, ToastPlugin{});
         app.world().insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
         test::use_fixed_step(app, std::chrono::milliseconds(50));
@@ -242,8 +243,8 @@ protected:
     const ui::TextLayoutInfo& text_layout(Entity toast) {
         return *app.world().get<ui::TextLayoutInfo>(app.world().children_of(toast)[0]);
     }
-    void go(AppState state) {
-        app.world().resource<NextState<AppState>>().set(state);
+    void go(base::AppState state) {
+        app.world().resource<NextState<base::AppState>>().set(state);
         app.update();
     }
 
@@ -254,8 +255,8 @@ TEST_F(ToastLayout, ALongTextWrapsWithin420AndTheToastStaysCentred) {
     const std::string long_text =
         "Patch 1.4 is live: new talents for every class, two arenas reworked and the "
         "notice board has the full notes";
-    app.world().write_message(Toast{long_text, 5.0f, ToastKind::Info});
-    app.world().write_message(Toast{"Bo is online", 5.0f, ToastKind::Info});
+    app.world().write_message(base::Toast{long_text, 5.0f, base::ToastKind::Info});
+    app.world().write_message(base::Toast{"Bo is online", 5.0f, base::ToastKind::Info});
     for (int i = 0; i < 6; ++i) {
         app.update();
     }
@@ -283,11 +284,12 @@ TEST_F(ToastLayout, ALongTextWrapsWithin420AndTheToastStaysCentred) {
 }
 
 TEST_F(ToastLayout, TheColumnAndItsToastsOutliveStateChanges) {
-    app.world().write_message(Toast{"Signed in", 5.0f, ToastKind::Good});
+    app.world().write_message(base::Toast{"Signed in", 5.0f, base::ToastKind::Good});
     app.update();
     const Entity shown = toast("Signed in");
     ASSERT_NE(shown, Entity::null());
-    for (const AppState state : {AppState::Lobby, AppState::Match, AppState::Lobby}) {
+    for (const base::AppState state :
+         {base::AppState::Lobby, base::AppState::Match, base::AppState::Lobby}) {
         go(state);
     }
     EXPECT_TRUE(app.world().is_alive(shown));
@@ -302,4 +304,4 @@ TEST_F(ToastLayout, TheColumnAndItsToastsOutliveStateChanges) {
 
 }  // namespace toast_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -19,7 +19,7 @@
 #include "client/toolkit/ui.hpp"
 #include "client/wc3/format/manifest.hpp"
 
-namespace vornhall::play::test {
+namespace vornhall::toolkit::test {
 
 /// Answers image requests from a table; unknown paths are still on their way.
 class TableIcons final : public IconLoader {
@@ -148,4 +148,4 @@ inline void use_fixed_step(ecs::App& app, std::chrono::milliseconds step) {
     app.world().insert_resource(ecs::TimeStep{std::chrono::duration_cast<ecs::Duration>(step)});
 }
 
-}  // namespace vornhall::play::test
+}  // namespace vornhall::toolkit::test

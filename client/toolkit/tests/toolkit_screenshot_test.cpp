@@ -37,7 +37,7 @@
 #include "content/pack/build.hpp"
 #include "content/pack/lookups.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 using namespace ecs;
@@ -127,7 +127,7 @@ void build_screen(World& world) {
 /// enters the lobby at the next update.
 void add_interface(App& app, glm::ivec2 size) {
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    add_app_states(app);
+    base::add_app_states(app);
     add_interface_decoration(app);
     World& world = app.world();
     world.init_resource<render::RenderWorld>();
@@ -136,7 +136,7 @@ void add_interface(App& app, glm::ivec2 size) {
     auto icons = std::make_shared<test::TableIcons>();
     add_art(world, *icons);
     world.insert_resource(IconSource{icons});
-    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    world.resource<NextState<base::AppState>>().set(base::AppState::Lobby);
 }
 
 /// Rests the pointer at `at`, runs six frames and draws the last one.
@@ -219,8 +219,8 @@ TEST(ToolkitScreenshot, ASpellTooltipShowsTheContentsDescription) {
 
     App app;
     add_interface(app, size);
-    app.insert_resource(Content{std::make_shared<const content::Pack>(std::move(*pack))});
-    app.add_plugins(SkinPlugin{}, TooltipPlugin{}, TipSourcesPlugin{});
+    app.insert_resource(play::Content{std::make_shared<const content::Pack>(std::move(*pack))});
+    app.add_plugins(SkinPlugin{}, TooltipPlugin{}, play::TipSourcesPlugin{});
     World& world = app.world();
     Entity root = world.spawn(ui::Node{}, ui::BackgroundColor{ui::hex(0x1a2030)});
     ui::Node icon_style;
@@ -313,16 +313,16 @@ TEST(ToolkitScreenshot, AControlsTooltipIsAsTallAsItsOneLine) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     App app;
     app.add_plugins(MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
-    app.insert_resource(client::LaunchOptions{});
-    app.add_plugins(PlayPlugin{});
+    app.insert_resource(base::LaunchOptions{});
+    app.add_plugins(play::PlayPlugin{});
     World& world = app.world();
     // NOTE: the lobby connects at once; an attempt held open keeps the connection steady, so
     // the idle frames measure the screen and not how fast a name lookup fails.
@@ -334,7 +334,7 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
     auto icons = std::make_shared<test::TableIcons>();
     add_art(world, *icons);
     world.insert_resource(IconSource{icons});
-    world.resource<NextState<AppState>>().set(AppState::Lobby);
+    world.resource<NextState<base::AppState>>().set(base::AppState::Lobby);
     build_screen(world);
     // NOTE: 16 ms frames, so the tooltip's 0.1 s fade-in is over within the ten frames below.
     test::use_fixed_step(app, std::chrono::milliseconds(16));
@@ -354,4 +354,4 @@ TEST(ToolkitIdle, SixtyIdleFramesChangeNoComponent) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -3,7 +3,7 @@
 #include "client/toolkit/tooltip.hpp"
 #include "content/ticks.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 
 TEST(FormatDuration, RoundsUpInTheRightUnit) {
@@ -178,4 +178,4 @@ TEST(TipContent, OtherKinds) {
 }
 
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

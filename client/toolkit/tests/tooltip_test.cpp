@@ -16,7 +16,7 @@
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/window.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace tooltip_test {
 
@@ -27,13 +27,13 @@ class Tooltips : public ::testing::Test {
 protected:
     void SetUp() override {
         app.add_plugins(MinimalPlugins{});
-        add_app_states(app);
+        base::add_app_states(app);
         world().init_resource<menu::MenuState>();
         app.add_plugins(TooltipPlugin{}, AppearPlugin{});
         test::use_fixed_step(app, std::chrono::milliseconds(25));
         world().init_resource<input::InputState>();
         world().insert_resource(ui::UiSurface{glm::vec2(800.0f, 600.0f), 1.0f});
-        world().resource<NextState<AppState>>().set(AppState::Lobby);
+        world().resource<NextState<base::AppState>>().set(base::AppState::Lobby);
         app.update();
         window = world().query<Entity, With<Tooltip>>().single();
         // The window's laid-out size, as the layout would report it.
@@ -88,13 +88,13 @@ TEST_F(Tooltips, EachScreenHasOneWindowThatGoesWithIt) {
     };
     const std::vector<Entity> lobby = layers();
     ASSERT_EQ(lobby.size(), 1u);
-    world().resource<NextState<AppState>>().set(AppState::Town);
+    world().resource<NextState<base::AppState>>().set(base::AppState::Town);
     app.update();
     const std::vector<Entity> town = layers();
     ASSERT_EQ(town.size(), 1u);
     EXPECT_NE(town[0], lobby[0]);
     EXPECT_FALSE(world().is_alive(window));
-    world().resource<NextState<AppState>>().set(AppState::Lobby);
+    world().resource<NextState<base::AppState>>().set(base::AppState::Lobby);
     app.update();
     const std::vector<Entity> back = layers();
     ASSERT_EQ(back.size(), 1u);
@@ -338,7 +338,7 @@ TEST_F(Tooltips, NoTipWhileTheMenuBlocksOrTheNodeIsHidden) {
     point_at(node, {100.0f, 300.0f});
     for (const menu::MenuState& blocking :
          {menu::MenuState{.editing_layout = true},
-          menu::MenuState{.capturing = BoundAction{BoundKind::Jump, 0}}}) {
+          menu::MenuState{.capturing = settings::BoundAction{settings::BoundKind::Jump, 0}}}) {
         world().insert_resource(blocking);
         for (int i = 0; i < 3; ++i) {
             app.update();
@@ -395,4 +395,4 @@ TEST_F(Tooltips, IdleFramesChangeNothing) {
 
 }  // namespace tooltip_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

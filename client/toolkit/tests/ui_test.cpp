@@ -10,7 +10,7 @@
 
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace ui_test {
 
@@ -304,4 +304,4 @@ TEST_F(Bars, RisingBarsPullTheTrailAlongAndSnapsJump) {
 
 }  // namespace ui_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

@@ -17,7 +17,7 @@
 #include "client/base/play_set.hpp"
 #include "client/toolkit/menu_state.hpp"
 
-namespace vornhall::play {
+namespace vornhall::toolkit {
 namespace {
 namespace window_test {
 
@@ -290,8 +290,9 @@ TEST(WindowKeysFrame, AConsumedEscapeIsGoneForTheLaterPhases) {
     App app;
     app.add_plugins(MinimalPlugins{}, WindowPlugin{});
     app.world().init_resource<menu::MenuState>();
-    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-        .add_systems(Update, system(note_escape).in_set(PlaySet::Session));
+    app.configure_sets(
+           Update, chain_sets(base::PlaySet::Input, base::PlaySet::Session, base::PlaySet::Present))
+        .add_systems(Update, system(note_escape).in_set(base::PlaySet::Session));
     app.world().init_resource<input::InputState>();
     app.world().init_resource<SessionSaw>();
     Entity window = app.world().spawn(ui::Node{}, Dismissable{});
@@ -321,12 +322,13 @@ TEST(WindowKeysFrame, AFrameWithoutKeysWritesNothing) {
 
 TEST(WindowKeysFrame, EscapeAndEnterAreLeftToTheMenuWhileItIsBusyOrCapturesAKey) {
     for (const menu::MenuState& menu :
-         {menu::MenuState{.capturing = BoundAction{BoundKind::Jump, 0}},
+         {menu::MenuState{.capturing = settings::BoundAction{settings::BoundKind::Jump, 0}},
           menu::MenuState{.open = true}, menu::MenuState{.editing_layout = true},
           menu::MenuState{.chat_typing = true, .moderating = true}}) {
         App app;
         app.add_plugins(MinimalPlugins{}, WindowPlugin{});
-        app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
+        app.configure_sets(Update, chain_sets(base::PlaySet::Input, base::PlaySet::Session,
+                                              base::PlaySet::Present));
         watch_windows(app);
         app.world().insert_resource(menu);
         app.world().init_resource<input::InputState>();
@@ -351,7 +353,8 @@ TEST(WindowKeysFrame, EscapeAndEnterAreLeftToTheMenuWhileItIsBusyOrCapturesAKey)
 TEST(WindowKeysFrame, WhileTheChatLineIsOpenEnterStillGoesToTheTopmostWindow) {
     App app;
     app.add_plugins(MinimalPlugins{}, WindowPlugin{});
-    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
+    app.configure_sets(
+        Update, chain_sets(base::PlaySet::Input, base::PlaySet::Session, base::PlaySet::Present));
     watch_windows(app);
     app.world().insert_resource(menu::MenuState{.chat_typing = true});
     app.world().init_resource<input::InputState>();
@@ -503,8 +506,9 @@ void open_menu_late(ResMut<OpenMenuLate> open, Commands cmds) {
 }
 
 TEST_F(Popovers, APopoverOpenedAfterTheWindowKeysIsPickedByTheNextFrame) {
-    app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
-        .add_systems(Update, system(open_menu_late).in_set(PlaySet::Present));
+    app.configure_sets(
+           Update, chain_sets(base::PlaySet::Input, base::PlaySet::Session, base::PlaySet::Present))
+        .add_systems(Update, system(open_menu_late).in_set(base::PlaySet::Present));
     world().init_resource<OpenMenuLate>();
     app.update();
     world().resource<OpenMenuLate>().is_due = true;
@@ -526,4 +530,4 @@ TEST_F(Popovers, PopoverBringsItsDismissableMarkerAndCursorPosition) {
 
 }  // namespace window_test
 }  // namespace
-}  // namespace vornhall::play
+}  // namespace vornhall::toolkit

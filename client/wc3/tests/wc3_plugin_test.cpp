@@ -72,10 +72,10 @@ TEST(Wc3Plugin, KeepsEveryResourceInsertedBeforeIt) {
     ModelApp model;
     World& world = model.world();
     // The settings plugin built first puts the player's volumes in.
-    play::Settings settings;
+    settings::Settings settings;
     settings.volume = {0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, false};
     world.insert_resource(settings);
-    model.app.add_plugins(play::SettingsPlugin{});
+    model.app.add_plugins(settings::SettingsPlugin{});
     const SoundVolumes volumes{0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f, false};
     world.insert_resource(LoadingFade{0.25f, 4, true});
     world.insert_resource(PreloadSounds{false});
@@ -153,11 +153,11 @@ TEST(Wc3Plugin, ARequestFromThePresentPhaseSettlesInItsFrameOrTheNext) {
         if (before_models) {
             model.app.add_systems(
                 Update,
-                system(insert_request).in_set(play::PlaySet::Present).before(Wc3Systems::Models));
+                system(insert_request).in_set(base::PlaySet::Present).before(Wc3Systems::Models));
         } else {
             model.app.add_systems(
                 Update,
-                system(insert_request).in_set(play::PlaySet::Present).after(Wc3Systems::Models));
+                system(insert_request).in_set(base::PlaySet::Present).after(Wc3Systems::Models));
         }
         model.frame();
         model.frame();

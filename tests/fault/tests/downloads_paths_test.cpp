@@ -112,10 +112,10 @@ protected:
         NetworkPaths::SetUp();
         // NOTE: the program builds the runtime once, long before these paths run; its workers
         // then count like any other thread's calls.
-        ASSERT_NE(client::downloads_runtime(), nullptr);
+        ASSERT_NE(base::downloads_runtime(), nullptr);
     }
 
-    ScopedEnvironment environment{client::updated_variable, client::update_failed_variable};
+    ScopedEnvironment environment{base::updated_variable, base::update_failed_variable};
     TempDir home;
 };
 
@@ -127,9 +127,9 @@ TEST_F(DownloadsPaths, AStreamedAssetArrivesWhateverOneCallFailsWithAtMostOneRet
         {request_path, whole_answer(200, content, "application/octet-stream")}});
     const fs::path folder = home / "assets";
     const fs::path local = folder / name;
-    std::shared_ptr<client::RemoteAssetReader> reader = client::new_remote_reader(
-        folder, std::make_shared<const std::string>(server.url()),
-        std::make_shared<client::FetchLimiter>(16));
+    std::shared_ptr<base::RemoteAssetReader> reader =
+        base::new_remote_reader(folder, std::make_shared<const std::string>(server.url()),
+                                std::make_shared<base::FetchLimiter>(16));
     BoundedWorker worker;
     std::expected<std::string, std::string> result;
     bool is_in_time = false;
@@ -184,25 +184,25 @@ TEST_F(DownloadsPaths, TheUpdateGateSwapsInTheWholeDownloadOrKeepsTheOldExecutab
     SSL_CTX* tls = net::testing::server_tls("DNS:localhost,IP:127.0.0.1");
     AnsweringServer server(
         {{"/download/version.txt", whole_answer(200, version + "\n", "text/plain")},
-         {std::string(client::executable_download_path),
+         {std::string(base::executable_download_path),
           whole_answer(200, new_bytes, "application/octet-stream")}},
         tls);
     const fs::path executable = home / "game" / "vornhall";
-    const fs::path old_sibling = client::sibling_path(executable, "old");
-    const fs::path new_sibling = client::sibling_path(executable, "new");
+    const fs::path old_sibling = base::sibling_path(executable, "old");
+    const fs::path new_sibling = base::sibling_path(executable, "new");
     ASSERT_TRUE(create_parent_dirs(executable).has_value());
-    std::optional<client::UpdateStatus> ended;
+    std::optional<base::UpdateStatus> ended;
     bool does_stay = true;
-    client::UpdateGateSetup setup;
+    base::UpdateGateSetup setup;
     setup.official = server.url("https");
     setup.executable = executable;
     setup.version_time_limit = std::chrono::seconds(3);
-    setup.run_updater = [&](const client::UpdateProgress& progress) {
+    setup.run_updater = [&](const base::UpdateProgress& progress) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
         while (std::chrono::steady_clock::now() < until) {
-            const client::UpdateStatus status = client::read_update_progress(progress);
-            if (status.kind == client::UpdateStatus::Kind::Restarting ||
-                status.kind == client::UpdateStatus::Kind::Failed) {
+            const base::UpdateStatus status = base::read_update_progress(progress);
+            if (status.kind == base::UpdateStatus::Kind::Restarting ||
+                status.kind == base::UpdateStatus::Kind::Failed) {
                 ended = status;
                 break;
             }
@@ -210,7 +210,7 @@ TEST_F(DownloadsPaths, TheUpdateGateSwapsInTheWholeDownloadOrKeepsTheOldExecutab
         }
         // NOTE: the download ends once: its last word stays.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        does_stay = ended && client::read_update_progress(progress) == *ended;
+        does_stay = ended && base::read_update_progress(progress) == *ended;
         return 0;
     };
     const auto lay_out = [&] {
@@ -221,7 +221,7 @@ TEST_F(DownloadsPaths, TheUpdateGateSwapsInTheWholeDownloadOrKeepsTheOldExecutab
         write_file(old_sibling, "left by an earlier update");
     };
     lay_out();
-    client::UpdateGateResult gate;
+    base::UpdateGateResult gate;
     std::string logged;
     const std::uint64_t made = fail_each_call(
         network_calls,
@@ -229,21 +229,21 @@ TEST_F(DownloadsPaths, TheUpdateGateSwapsInTheWholeDownloadOrKeepsTheOldExecutab
             server.reset_counts();
             ended.reset();
             ecs::LogCapture logs;
-            gate = client::run_update_gate(setup.official, setup);
+            gate = base::run_update_gate(setup.official, setup);
             server.wait_until_idle();
             logged = logs.text();
         },
         [&](const Injected& injected) {
             SCOPED_TRACE(injected.describe());
             EXPECT_LE(server.requests("/download/version.txt"), 1);
-            EXPECT_LE(server.requests(client::executable_download_path), 1);
+            EXPECT_LE(server.requests(base::executable_download_path), 1);
             EXPECT_FALSE(fs::exists(new_sibling));
             const std::string now = read_file(executable);
             lay_out();
             if (!gate.exit_status) {
                 // NOTE: a failed check only skips the update for this start.
                 ASSERT_TRUE(gate.outcome.has_value());
-                EXPECT_EQ(gate.outcome->kind, client::UpdateStatus::Kind::Idle)
+                EXPECT_EQ(gate.outcome->kind, base::UpdateStatus::Kind::Idle)
                     << gate.outcome->failure;
                 EXPECT_TRUE(logged.find("couldn't check for updates: ") != std::string::npos ||
                             logged.find("didn't say its version in time") != std::string::npos)
@@ -254,7 +254,7 @@ TEST_F(DownloadsPaths, TheUpdateGateSwapsInTheWholeDownloadOrKeepsTheOldExecutab
             }
             ASSERT_TRUE(ended.has_value()) << "the download did not end in time";
             EXPECT_TRUE(does_stay) << "the download's outcome changed after it ended";
-            if (ended->kind == client::UpdateStatus::Kind::Restarting) {
+            if (ended->kind == base::UpdateStatus::Kind::Restarting) {
                 EXPECT_TRUE(now == new_bytes) << "a wrong executable of " << now.size();
                 EXPECT_EQ(fs::status(executable).permissions() & fs::perms::mask,
                           fs::perms::owner_all);
@@ -275,7 +275,7 @@ TEST_F(DownloadsPaths, TheCrashReportIsSentAtMostOnceAndNeverKept) {
         R"({"version":"1.0","platform":"linux","kind":"panic","message":"panicked at a:1:1","detail":null,"at":1})";
     AnsweringServer server(AnsweringServer::Answers{{"/api/crash", whole_answer(200, "{}")}});
     const fs::path cache = home / "cache";
-    const fs::path file = cache / std::string(client::crash_report_file);
+    const fs::path file = cache / std::string(base::crash_report_file);
     ASSERT_TRUE(create_parent_dirs(file).has_value());
     bool is_sending = false;
     bool is_in_time = false;
@@ -287,7 +287,7 @@ TEST_F(DownloadsPaths, TheCrashReportIsSentAtMostOnceAndNeverKept) {
             server.reset_counts();
             ecs::LogCapture logs;
             std::optional<std::future<void>> sent =
-                client::send_previous_crash_report(cache, server.url());
+                base::send_previous_crash_report(cache, server.url());
             is_sending = sent.has_value();
             is_in_time = sent && sent->wait_for(std::chrono::seconds(40)) ==
                                      std::future_status::ready;

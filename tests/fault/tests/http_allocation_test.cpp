@@ -125,12 +125,12 @@ TEST_F(HttpAllocations, AStreamedAssetFetch) {
     AnsweringServer server(AnsweringServer::Answers{
         {"/assets/a.bin", whole_answer(200, served, "application/octet-stream")}});
     const auto base = std::make_shared<const std::string>(server.url());
-    PreparedTask<std::expected<std::string, client::FetchError>> task;
+    PreparedTask<std::expected<std::string, base::FetchError>> task;
     report(fail_each_allocation(
         [&] {
-            auto limiter = std::make_shared<client::FetchLimiter>(1);
-            task.prepare(client::fetch_with_retries(
-                "/assets/a.bin", client::FetchPermit::acquire(limiter), base, short_timeouts()));
+            auto limiter = std::make_shared<base::FetchLimiter>(1);
+            task.prepare(base::fetch_with_retries(
+                "/assets/a.bin", base::FetchPermit::acquire(limiter), base, short_timeouts()));
         },
         [&] {
             // NOTE: a failed attempt is tried again after its wait, so one failure still
@@ -142,35 +142,34 @@ TEST_F(HttpAllocations, AStreamedAssetFetch) {
 
 TEST_F(HttpAllocations, TheUpdateDownload) {
     const std::string new_bytes(20000, 'n');
-    AnsweringServer server(AnsweringServer::Answers{
-        {std::string(client::executable_download_path),
-         whole_answer(200, new_bytes, "application/octet-stream")}});
+    AnsweringServer server(
+        AnsweringServer::Answers{{std::string(base::executable_download_path),
+                                  whole_answer(200, new_bytes, "application/octet-stream")}});
     TempDir home;
     const fs::path executable = home / "vornhall";
     const std::string version = blake3_hex(blake3(new_bytes));
     const std::string url = server.url();
     // NOTE: the swap runs on the runtime's blocking pool, built before the region; the
     // save-path tests fail its allocations.
-    std::unique_ptr<client::DownloadsRuntime> runtime;
-    client::UpdateProgress progress;
+    std::unique_ptr<base::DownloadsRuntime> runtime;
+    base::UpdateProgress progress;
     PreparedTask<bool> task;
     report(fail_each_allocation(
         [&] {
             write_file(executable, "the old program");
             fs::permissions(executable, fs::perms::owner_all);
-            runtime = std::make_unique<client::DownloadsRuntime>(1);
+            runtime = std::make_unique<base::DownloadsRuntime>(1);
             task.prepare(
-                finished(client::download_update(*runtime, url, executable, version, progress)));
+                finished(base::download_update(*runtime, url, executable, version, progress)));
         },
         [&] {
             const std::optional<bool> ended = task.run(std::chrono::seconds(15));
-            const client::UpdateStatus status = client::read_update_progress(progress);
+            const base::UpdateStatus status = base::read_update_progress(progress);
             const std::string now = read_file(executable);
-            if (status.kind == client::UpdateStatus::Kind::Restarting) {
+            if (status.kind == base::UpdateStatus::Kind::Restarting) {
                 return right_if(ended.has_value() && now == new_bytes);
             }
-            return right_if(ended.has_value() &&
-                            status.kind == client::UpdateStatus::Kind::Failed &&
+            return right_if(ended.has_value() && status.kind == base::UpdateStatus::Kind::Failed &&
                             now == "the old program");
         }));
 }
@@ -182,21 +181,21 @@ TEST_F(HttpAllocations, TheUpdateGateStartsWithoutItsCheck) {
     const fs::path executable = home / "vornhall";
     const std::string official =
         "https://127.0.0.1:" + std::to_string(net::testing::free_port());
-    client::UpdateGateSetup setup;
+    base::UpdateGateSetup setup;
     report(fail_each_allocation(
         [&] {
             write_file(executable, "the program");
             // NOTE: the shared runtime and its threads come before the region, as they do at
             // start-up for the crash report; so does the gate's setup, handed over whole.
-            (void)client::downloads_runtime();
+            (void)base::downloads_runtime();
             setup.official = official;
             setup.executable = executable;
             setup.version_time_limit = std::chrono::milliseconds(2000);
         },
         [&] {
             try {
-                const client::UpdateGateResult gate =
-                    client::run_update_gate(official, std::move(setup));
+                const base::UpdateGateResult gate =
+                    base::run_update_gate(official, std::move(setup));
                 return right_if(!gate.exit_status.has_value());
             } catch (const std::bad_alloc&) {
                 return Outcome::Wrong;
@@ -212,7 +211,7 @@ TEST_F(HttpAllocations, TheCrashReportUpload) {
     report(fail_each_allocation(
         [&] {
             logs = std::make_unique<ecs::LogCapture>();
-            task.prepare(finished(client::send_crash_report("{}", url)));
+            task.prepare(finished(base::send_crash_report("{}", url)));
         },
         [&] {
             const std::optional<bool> ended = task.run(std::chrono::seconds(10));

@@ -187,19 +187,19 @@ TEST_F(KillDuringSave, TheAtomicWriter) {
 }
 
 TEST_F(KillDuringSave, TheSettingsFile) {
-    play::Settings settings[2];
+    settings::Settings settings[2];
     settings[1].ui_scale = 1.25f;
     kill_during_saves({"settings", home / "config" / "vornhall" / "settings.ron",
                        [&](int which) {
-                           (void)client::write_config_file("settings",
-                                                           play::write_settings(settings[which]));
+                           (void)base::write_config_file("settings",
+                                                         settings::write_settings(settings[which]));
                        },
                        [&](const std::string& now, int which) {
-                           return now == play::write_settings(settings[which]);
+                           return now == settings::write_settings(settings[which]);
                        },
                        [&](int which) {
-                           return play::write_settings(play::load_settings()) ==
-                                  play::write_settings(settings[which]);
+                           return settings::write_settings(settings::load_settings()) ==
+                                  settings::write_settings(settings[which]);
                        },
                        owner_only});
 }
@@ -275,12 +275,12 @@ TEST_F(KillDuringSave, TheRecordingFile) {
 }
 
 TEST_F(KillDuringSave, TheCrashReport) {
-    const fs::path target = home / "cache" / "vornhall" / std::string(client::crash_report_file);
+    const fs::path target = home / "cache" / "vornhall" / std::string(base::crash_report_file);
     ASSERT_TRUE(create_parent_dirs(target).has_value());
     const PanicInfo panics[2] = {{"client/src/main.cpp", 1, 1, std::string("first")},
                                  {"client/src/main.cpp", 2, 2, std::string(900, 's')}};
     kill_during_saves({"crash report", target,
-                       [&](int which) { client::write_crash_report(panics[which]); },
+                       [&](int which) { base::write_crash_report(panics[which]); },
                        [&](const std::string& now, int which) {
                            const auto json = nlohmann::json::parse(now, nullptr, false);
                            return json.is_object() &&
@@ -300,7 +300,7 @@ TEST_F(KillDuringSave, TheCrashReport) {
 TEST_F(KillDuringSave, ACachedAssetFile) {
     const fs::path target = home / "cache" / "vornhall" / "assets" / "models" / "hero.model";
     kill_during_saves(byte_writer("asset", target, [&](int which) {
-        client::keep_asset_file(target, bytes_of(contents[which]));
+        base::keep_asset_file(target, bytes_of(contents[which]));
     }));
 }
 
@@ -309,12 +309,12 @@ TEST_F(KillDuringSave, TheDownloadedExecutable) {
     ASSERT_TRUE(create_parent_dirs(target).has_value());
     ASSERT_TRUE(write_file_atomic(target, contents[1], fs::perms::owner_all).has_value());
     Writer writer = byte_writer("executable", target, [&](int which) {
-        (void)client::install_update(target, bytes_of(contents[which]));
+        (void)base::install_update(target, bytes_of(contents[which]));
     });
     writer.permissions = fs::perms::owner_all;
     // NOTE: the update check reads the executable to learn the running version.
     writer.reads = [&](int which) {
-        const std::expected<std::string, std::string> version = client::file_version(target);
+        const std::expected<std::string, std::string> version = base::file_version(target);
         return version && *version == blake3_hex(blake3(contents[which]));
     };
     kill_during_saves(writer);

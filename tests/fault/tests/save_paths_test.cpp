@@ -119,12 +119,10 @@ TEST_F(SavePaths, TheAtomicWriter) {
 }
 
 TEST_F(SavePaths, TheSettingsFile) {
-    check_save_path({"settings", home / "config" / "vornhall" / "settings.ron",
-                     [](std::string_view bytes) {
-                         return client::write_config_file("settings", bytes);
-                     },
-                     ""},
-                    large, small);
+    check_save_path(
+        {"settings", home / "config" / "vornhall" / "settings.ron",
+         [](std::string_view bytes) { return base::write_config_file("settings", bytes); }, ""},
+        large, small);
 }
 
 TEST_F(SavePaths, TheSessionAndGuestFiles) {
@@ -167,19 +165,19 @@ TEST_F(SavePaths, TheRecordingFile) {
 }
 
 TEST_F(SavePaths, TheCrashReport) {
-    const fs::path target = home / "cache" / "vornhall" / std::string(client::crash_report_file);
+    const fs::path target = home / "cache" / "vornhall" / std::string(base::crash_report_file);
     PanicInfo panic{"client/src/main.cpp", 12, 3, std::string("the sky fell")};
     // NOTE: the log file made the cache folder long before any panic.
     ASSERT_TRUE(create_parent_dirs(target).has_value());
     std::string written;
     {
-        client::write_crash_report(panic);
+        base::write_crash_report(panic);
         written = read_file(target);
         ASSERT_FALSE(written.empty());
     }
     check_save_path({"crash report", target,
                      [&](std::string_view) {
-                         client::write_crash_report(panic);
+                         base::write_crash_report(panic);
                          return std::nullopt;
                      },
                      "",
@@ -196,7 +194,7 @@ TEST_F(SavePaths, ACachedAssetFile) {
     const fs::path target = home / "cache" / "assets" / "models" / "hero.model";
     check_save_path({"asset", target,
                      [&](std::string_view bytes) {
-                         client::keep_asset_file(target, bytes_of(bytes));
+                         base::keep_asset_file(target, bytes_of(bytes));
                          return std::nullopt;
                      },
                      ""},
@@ -205,12 +203,11 @@ TEST_F(SavePaths, ACachedAssetFile) {
 
 TEST_F(SavePaths, TheDownloadedExecutable) {
     const fs::path target = home / "game" / "vornhall";
-    check_save_path({"executable", target,
-                     [&](std::string_view bytes) {
-                         return client::install_update(target, bytes_of(bytes), {});
-                     },
-                     ""},
-                    small, large);
+    check_save_path(
+        {"executable", target,
+         [&](std::string_view bytes) { return base::install_update(target, bytes_of(bytes), {}); },
+         ""},
+        small, large);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(SpawnAllocations, TheStartGoesOnWhenThePreviousCrashReportCannotBeSent) {
     TempDir home;
     // NOTE: given as the program gives it, so the call itself copies nothing.
     const std::optional<fs::path> cache = home / "cache";
-    const fs::path file = *cache / std::string(client::crash_report_file);
+    const fs::path file = *cache / std::string(base::crash_report_file);
     std::unique_ptr<ecs::LogCapture> logs;
     std::optional<std::future<void>> sent;
     report(fail_each_allocation(
@@ -142,11 +142,11 @@ TEST_F(SpawnAllocations, TheStartGoesOnWhenThePreviousCrashReportCannotBeSent) {
             logs = std::make_unique<ecs::LogCapture>();
             // NOTE: the downloads runtime and its threads come before the region, as at
             // start-up.
-            (void)client::downloads_runtime();
+            (void)base::downloads_runtime();
         },
         [&] {
             try {
-                sent = client::send_previous_crash_report(cache, url);
+                sent = base::send_previous_crash_report(cache, url);
             } catch (const std::bad_alloc&) {
                 return Outcome::Wrong;
             }

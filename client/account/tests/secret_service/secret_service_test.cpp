@@ -84,7 +84,7 @@ TEST_F(SecretService, AKeptTokenIsInTheServiceAndNotInItsFiles) {
 
 TEST_F(SecretService, APlainTokenIsMovedIntoTheServiceOnItsFirstLoad) {
     ConfigFolder folder;
-    ASSERT_TRUE(client::write_config_file("session", write_session(guest("old-plain-token"))));
+    ASSERT_TRUE(base::write_config_file("session", write_session(guest("old-plain-token"))));
     const std::optional<Session> loaded = load_session("session", server);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->token, "old-plain-token");

@@ -7,10 +7,10 @@
 
 #include "client/base/states.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
-using play::AppState;
+using base::AppState;
 
 void go(ecs::App& app, AppState state) {
     app.world().resource<ecs::NextState<AppState>>().set(state);
@@ -20,7 +20,7 @@ void go(ecs::App& app, AppState state) {
 TEST(HeapTrim, TrimsOnceSomeFramesAfterEachWorldStayAndNeverInIt) {
     ecs::App app;
     app.add_plugins(ecs::MinimalPlugins{});
-    play::add_app_states(app);
+    base::add_app_states(app);
     app.add_plugins(HeapTrimPlugin{});
     const auto trims = [&] { return app.world().resource<HeapTrim>().trims; };
 
@@ -53,4 +53,4 @@ TEST(HeapTrim, TrimsOnceSomeFramesAfterEachWorldStayAndNeverInIt) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -13,7 +13,7 @@
 #include "client/base/lean_shaders/lean_shaders.hpp"
 #include "client/tests/support/render_support.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using render::StandardMaterial;
@@ -35,7 +35,7 @@ class LeanShadersRender : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        window = test::open_hidden_gl_window(&why);
+        window = client::test::open_hidden_gl_window(&why);
         ASSERT_TRUE(window.has_value()) << why;
     }
 
@@ -92,10 +92,10 @@ TEST_F(LeanShadersRender, WetGroundDarkensAndDryGroundIsUnchanged) {
     render::Renderer lean = make_renderer(true);
 
     render::RenderWorld dry_world = ground(1.5f);
-    const render::Image dry_plain = test::draw(plain, dry_world, frame_size);
-    const render::Image dry = test::draw(lean, dry_world, frame_size);
+    const render::Image dry_plain = client::test::draw(plain, dry_world, frame_size);
+    const render::Image dry = client::test::draw(lean, dry_world, frame_size);
     render::RenderWorld wet_world = ground(0.5f);
-    const render::Image wet = test::draw(lean, wet_world, frame_size);
+    const render::Image wet = client::test::draw(lean, wet_world, frame_size);
     EXPECT_EQ(log.count("render"), 0) << log.text();
     ASSERT_FALSE(dry.level_bytes(0).empty());
     ASSERT_FALSE(wet.level_bytes(0).empty());
@@ -109,12 +109,12 @@ TEST_F(LeanShadersRender, WetGroundDarkensAndDryGroundIsUnchanged) {
     EXPECT_LE(worst, 2);
     // 0.5 is fully wet on flat ground: soaked colour is darker on the whole, and it varies
     // from damp patches to puddles.
-    EXPECT_LT(test::mean_brightness(wet), test::mean_brightness(dry) * 0.95);
+    EXPECT_LT(client::test::mean_brightness(wet), client::test::mean_brightness(dry) * 0.95);
     int darkest = 255;
     int lightest = 0;
     for (int y = 0; y < frame_size.y; ++y) {
         for (int x = 0; x < frame_size.x; ++x) {
-            const int r = test::pixel_at(wet, x, y).r;
+            const int r = client::test::pixel_at(wet, x, y).r;
             darkest = std::min(darkest, r);
             lightest = std::max(lightest, r);
         }
@@ -131,16 +131,16 @@ TEST_F(LeanShadersRender, CloakMakesTheSurfaceShimmerThrough) {
     material.alpha_mode.kind = render::AlphaModeKind::Blend;
 
     render::RenderWorld plain_world = facing_quad(material);
-    const render::Image plain = test::draw(lean, plain_world, frame_size);
+    const render::Image plain = client::test::draw(lean, plain_world, frame_size);
     material.thickness = 1.0f;
     render::RenderWorld cloaked_world = facing_quad(material);
-    const render::Image cloaked = test::draw(lean, cloaked_world, frame_size);
+    const render::Image cloaked = client::test::draw(lean, cloaked_world, frame_size);
     ASSERT_FALSE(cloaked.level_bytes(0).empty());
 
     const int cx = frame_size.x / 2;
     const int cy = frame_size.y / 2;
-    const glm::u8vec4 uncloaked = test::pixel_at(plain, cx, cy);
-    EXPECT_NEAR(uncloaked.r, test::srgb_byte(0.8f), 2.0f);
+    const glm::u8vec4 uncloaked = client::test::pixel_at(plain, cx, cy);
+    EXPECT_NEAR(uncloaked.r, client::test::srgb_byte(0.8f), 2.0f);
 
     // Facing the camera there is no edge; the haze at the pixel's height decides how much
     // shows: alpha = 0.45 + 0.45 haze², glow = (0.22, 0.2, 0.75) × 0.08 haze.
@@ -149,9 +149,10 @@ TEST_F(LeanShadersRender, CloakMakesTheSurfaceShimmerThrough) {
     const float shows = 0.45f + 0.45f * haze * haze;
     const glm::vec3 glow = glm::vec3(0.22f, 0.2f, 0.75f) * (0.08f * haze);
     const glm::vec3 surface = glm::vec3(0.8f, 0.2f, 0.1f) + glow;
-    const glm::u8vec4 shimmer = test::pixel_at(cloaked, cx, cy);
+    const glm::u8vec4 shimmer = client::test::pixel_at(cloaked, cx, cy);
     for (int c = 0; c < 3; ++c) {
-        const float expected = test::srgb_byte(surface[c] * shows + background[c] * (1.0f - shows));
+        const float expected =
+            client::test::srgb_byte(surface[c] * shows + background[c] * (1.0f - shows));
         EXPECT_NEAR(shimmer[c], expected, 3.0f) << "channel " << c;
     }
 }
@@ -165,23 +166,23 @@ TEST_F(LeanShadersRender, AnOutlineShellShowsOnlyItsEdge) {
     material.alpha_mode.kind = render::AlphaModeKind::Blend;
     material.attenuation_distance = -1.0f;
     render::RenderWorld world = facing_quad(material);
-    const render::Image shell = test::draw(lean, world, frame_size);
+    const render::Image shell = client::test::draw(lean, world, frame_size);
     ASSERT_FALSE(shell.level_bytes(0).empty());
     // Seen straight on a shell is all middle and no edge: the background shows through.
-    const glm::u8vec4 middle = test::pixel_at(shell, frame_size.x / 2, frame_size.y / 2);
+    const glm::u8vec4 middle = client::test::pixel_at(shell, frame_size.x / 2, frame_size.y / 2);
     for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(middle[c], test::srgb_byte(background[c]), 2.0f) << "channel " << c;
+        EXPECT_NEAR(middle[c], client::test::srgb_byte(background[c]), 2.0f) << "channel " << c;
     }
     // A sphere's rim is seen edge-on and shows its colour.
     render::MeshItem sphere = world.items[0];
     sphere.mesh = world.meshes.add(render::make_uv_sphere(0.9f, 64, 32));
     sphere.transform = glm::mat4(1.0f);
     world.items = {sphere};
-    const render::Image ball = test::draw(lean, world, frame_size);
-    const glm::u8vec4 centre = test::pixel_at(ball, frame_size.x / 2, frame_size.y / 2);
-    const glm::u8vec4 rim = test::pixel_at(ball, frame_size.x / 2, frame_size.y / 2 - 40);
-    EXPECT_NEAR(centre.g, test::srgb_byte(background.g), 2.0f);
-    EXPECT_GT(rim.g, test::srgb_byte(background.g) + 12.0f);
+    const render::Image ball = client::test::draw(lean, world, frame_size);
+    const glm::u8vec4 centre = client::test::pixel_at(ball, frame_size.x / 2, frame_size.y / 2);
+    const glm::u8vec4 rim = client::test::pixel_at(ball, frame_size.x / 2, frame_size.y / 2 - 40);
+    EXPECT_NEAR(centre.g, client::test::srgb_byte(background.g), 2.0f);
+    EXPECT_GT(rim.g, client::test::srgb_byte(background.g) + 12.0f);
 }
 
 TEST_F(LeanShadersRender, GrassBendsByItsHeightAndARootDoesNotMove) {
@@ -196,7 +197,7 @@ TEST_F(LeanShadersRender, GrassBendsByItsHeightAndARootDoesNotMove) {
         render::Mesh mesh = render::make_plane(1.0f);
         mesh.colors.assign(mesh.positions.size(), glm::vec4(1.0f, 1.0f, 1.0f, mark));
         world.items[0].mesh = world.meshes.add(std::move(mesh));
-        return test::draw(lean, world, frame_size);
+        return client::test::draw(lean, world, frame_size);
     };
     const render::Image plain = blade(1.0f);
     const render::Image root = blade(2.0f);
@@ -230,8 +231,8 @@ TEST_F(LeanShadersRender, OcclusionBakedIntoTheSecondUvSetDarkensTheAmbientLight
         render::Mesh mesh = render::make_plane(1.0f);
         mesh.uv1.assign(mesh.positions.size(), uv1);
         world.items[0].mesh = world.meshes.add(std::move(mesh));
-        const render::Image image = test::draw(lean, world, frame_size);
-        return srgb_to_linear(test::pixel_at(image, frame_size.x / 2, frame_size.y / 2).g);
+        const render::Image image = client::test::draw(lean, world, frame_size);
+        return srgb_to_linear(client::test::pixel_at(image, frame_size.x / 2, frame_size.y / 2).g);
     };
     const float plain = with_uv1({0.5f, 0.0f});
     const float baked = with_uv1({0.5f, -1.0f});
@@ -241,4 +242,4 @@ TEST_F(LeanShadersRender, OcclusionBakedIntoTheSecondUvSetDarkensTheAmbientLight
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

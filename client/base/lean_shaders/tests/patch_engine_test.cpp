@@ -9,7 +9,7 @@
 
 #include "client/base/lean_shaders/lean_shaders.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 struct PatchCase {
@@ -217,4 +217,4 @@ TEST(LeanShadersPluginDeathTest, AssemblyStopsWithoutTheRenderersShaderStore) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -10,7 +10,7 @@
 
 #include "client/base/text_entry/text_entry.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 namespace text_entry_field_test {
 
@@ -109,4 +109,4 @@ TEST_F(TextEntryField, AReleaseOrAControlCharacterTypesNothing) {
 
 }  // namespace text_entry_field_test
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using input::ButtonState;
@@ -102,4 +102,4 @@ TEST(TextEntry, FlagsComeFromTheLogicalKeysEitherSide) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

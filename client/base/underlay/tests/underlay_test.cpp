@@ -12,7 +12,7 @@
 
 #include "client/tests/support/render_support.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 using transform::Transform;
@@ -144,7 +144,7 @@ TEST(Underlay, WithoutARendererThePluginDoesNothing) {
 
 TEST(Underlay, TwoOverlappingQuadsSwapOrderOnScreen) {
     std::string why;
-    std::optional<platform::Window> window = test::open_hidden_gl_window(&why);
+    std::optional<platform::Window> window = client::test::open_hidden_gl_window(&why);
     ASSERT_TRUE(window.has_value()) << why;
     std::expected<render::Renderer, std::string> renderer =
         render::Renderer::create(render::ShaderStore::with_builtin_shaders());
@@ -155,8 +155,8 @@ TEST(Underlay, TwoOverlappingQuadsSwapOrderOnScreen) {
     scene.spawn_quad(-1.0f, {0, 0, 1});
     auto centre = [&] {
         scene.app.update();
-        const render::Image image = test::draw(*renderer, scene.world(), frame_size);
-        return test::pixel_at(image, frame_size.x / 2, frame_size.y / 2);
+        const render::Image image = client::test::draw(*renderer, scene.world(), frame_size);
+        return client::test::pixel_at(image, frame_size.x / 2, frame_size.y / 2);
     };
     // By depth the near red quad is drawn last, over the blue one: more red than blue.
     const glm::u8vec4 by_depth = centre();
@@ -168,4 +168,4 @@ TEST(Underlay, TwoOverlappingQuadsSwapOrderOnScreen) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

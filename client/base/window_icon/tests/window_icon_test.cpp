@@ -12,7 +12,7 @@
 
 #include "client/tests/support/x_window.hpp"
 
-namespace vornhall::client {
+namespace vornhall::base {
 namespace {
 
 TEST(WindowIcon, SizesFollowTheScaleFactor) {
@@ -67,7 +67,7 @@ TEST(WindowIcon, ANewWindowGetsTheIconOfItsScale) {
     ASSERT_TRUE(primary.window.has_value());
     // The window system holds the icon set at scale 1.5: the big one, 48 pixels.
     const std::string answer =
-        test::x_window_property(primary.window->sdl_window(), "_NET_WM_ICON");
+        client::test::x_window_property(primary.window->sdl_window(), "_NET_WM_ICON");
     EXPECT_NE(answer.find("Icon (48 x 48)"), std::string::npos) << answer;
 }
 
@@ -84,4 +84,4 @@ TEST(WindowIcon, AWindowAlreadyGoneIsSkippedQuietly) {
 }
 
 }  // namespace
-}  // namespace vornhall::client
+}  // namespace vornhall::base

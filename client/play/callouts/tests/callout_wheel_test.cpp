@@ -187,7 +187,7 @@ TEST_F(Wheeling, TheCentreKeepsOffTheEdgeAndTheMenuClosesTheWheel) {
     // The pointer starts 138 units left of the centre: a segment is hovered at once.
     EXPECT_EQ(wheel().hovered, std::optional<std::size_t>(0));
 
-    w.world().insert_resource(menu::MenuState{.open = true});
+    w.world().insert_resource(toolkit::menu::MenuState{.open = true});
     w.frame();
     EXPECT_FALSE(wheel().is_open);
     EXPECT_TRUE(wheel().closed_now);

@@ -74,8 +74,8 @@ render::Image make_badge(glm::u8vec4 colour, Glyph glyph) {
             if (r > 15.5f) {
                 continue;
             }
-            put_pixel(image, x, y,
-                      r > 12.5f || is_mark ? colour : glm::u8vec4(20, 16, 12, 200));
+            toolkit::test::put_pixel(image, x, y,
+                                     r > 12.5f || is_mark ? colour : glm::u8vec4(20, 16, 12, 200));
         }
     }
     return image;
@@ -99,7 +99,7 @@ protected:
         ecs::World& world = s.world();
         world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
         render::RenderWorld& stores = world.resource<render::RenderWorld>();
-        auto icons = std::make_shared<TableIcons>();
+        auto icons = std::make_shared<toolkit::test::TableIcons>();
         const auto art = [&](std::string path, render::Image image) {
             icons->answers[path] =
                 ImageAnswer{ArtState::Ready, stores.images.add(std::move(image))};
@@ -107,10 +107,10 @@ protected:
         art("icons/danger.blp", make_badge({255, 153, 38, 255}, Glyph::Bang));
         art("icons/attack.blp", make_badge({255, 64, 51, 255}, Glyph::Cross));
         art("icons/assist.blp", make_badge({115, 242, 115, 255}, Glyph::Plus));
-        art("portraits/warrior.blp",
-            make_tile(16, glm::u8vec4(150, 70, 40, 255), glm::u8vec4(90, 40, 20, 255)));
-        art("portraits/mage.blp",
-            make_tile(16, glm::u8vec4(90, 110, 200, 255), glm::u8vec4(40, 50, 120, 255)));
+        art("portraits/warrior.blp", toolkit::test::make_tile(16, glm::u8vec4(150, 70, 40, 255),
+                                                              glm::u8vec4(90, 40, 20, 255)));
+        art("portraits/mage.blp", toolkit::test::make_tile(16, glm::u8vec4(90, 110, 200, 255),
+                                                           glm::u8vec4(40, 50, 120, 255)));
         world.insert_resource(IconSource{icons});
         auto& visuals = world.resource<content::visuals::Visuals>();
         visuals.callouts["danger"] = "icons/danger.blp";

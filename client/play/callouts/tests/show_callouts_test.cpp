@@ -44,7 +44,7 @@ protected:
         w.m.roster.units[1].name = "Cleric";
         w.m.roster.units[2].name = "Grom";
         w.m.roster.units[3].name = "Shade";
-        auto loader = std::make_shared<test::TableIcons>();
+        auto loader = std::make_shared<toolkit::test::TableIcons>();
         loader->ready("icons/attack.blp", 7);
         loader->ready("icons/danger.blp", 8);
         content::visuals::Visuals visuals;

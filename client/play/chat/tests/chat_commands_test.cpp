@@ -267,10 +267,10 @@ TEST_F(ChatCommands, TimestampsSwitchAndAreKeptInTheirFile) {
     res<Timestamps>().is_on = true;
     run("/timestamps");
     EXPECT_FALSE(res<Timestamps>().is_on);
-    EXPECT_EQ(client::read_config_file(timestamps_file), std::optional<std::string>("off"));
+    EXPECT_EQ(base::read_config_file(timestamps_file), std::optional<std::string>("off"));
     run("/STAMPS");
     EXPECT_TRUE(res<Timestamps>().is_on);
-    EXPECT_EQ(client::read_config_file(timestamps_file), std::optional<std::string>("on"));
+    EXPECT_EQ(base::read_config_file(timestamps_file), std::optional<std::string>("on"));
     EXPECT_EQ(notices(),
               (std::vector<std::string>{"Chat timestamps off.", "Chat timestamps on (UTC)."}));
 }

@@ -25,9 +25,10 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
-#include "client/play/shared/build_link_content.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/inspect/inspect.hpp"
+#include "client/play/shared/build_link_content.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/unit_motion/emote.hpp"
 #include "client/toolkit/button.hpp"

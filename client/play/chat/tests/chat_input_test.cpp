@@ -32,7 +32,7 @@ class ChatInputLine : public test::ChatWorld {
 protected:
     void SetUp() override {
         before_chat = [](App& made) {
-            made.init_resource<menu::MenuState>().init_resource<BowCount>();
+            made.init_resource<toolkit::menu::MenuState>().init_resource<BowCount>();
             made.add_plugins(WindowPlugin{});
             made.add_systems(Update, [](MessageReader<MakeEmote> asked, ResMut<BowCount> count) {
                 for (const MakeEmote& bow : asked.read()) {
@@ -87,7 +87,7 @@ TEST_F(ChatInputLine, EnterOpensTheFocusedFieldAndEscapeKeepsTheDraft) {
     EXPECT_EQ(res<ui::InputFocus>().entity, *field());
     EXPECT_EQ(world().get<transform::Visibility>(only(all_with<InputRow>()))->mode,
               transform::Visibility::Mode::Inherited);
-    EXPECT_TRUE(res<menu::MenuState>().chat_typing);
+    EXPECT_TRUE(res<toolkit::menu::MenuState>().chat_typing);
     EXPECT_EQ(world().get<ui::TextInput>(*field())->max_chars, 200u);
     EXPECT_EQ(label(), "Say:");
 
@@ -95,7 +95,7 @@ TEST_F(ChatInputLine, EnterOpensTheFocusedFieldAndEscapeKeepsTheDraft) {
     tap({KeyCode::Escape});
     EXPECT_FALSE(is_open());
     EXPECT_FALSE(field().has_value());
-    EXPECT_FALSE(res<menu::MenuState>().chat_typing);
+    EXPECT_FALSE(res<toolkit::menu::MenuState>().chat_typing);
     EXPECT_EQ(res<KeptDraft>().text, "hello");
     enter();
     EXPECT_EQ(field_text(), "hello");
@@ -114,16 +114,16 @@ TEST_F(ChatInputLine, LosingTheFocusClosesTheLine) {
 TEST_F(ChatInputLine, WhatBlocksEnterAndWhatNeverOpens) {
     struct Case {
         std::string name;
-        void (*block)(menu::MenuState&);
+        void (*block)(toolkit::menu::MenuState&);
     };
     const std::vector<Case> cases = {
-        {"game menu open", [](menu::MenuState& m) { m.open = true; }},
-        {"layout editor", [](menu::MenuState& m) { m.editing_layout = true; }},
-        {"another screen's field", [](menu::MenuState& m) { m.panel_typing = true; }},
-        {"staff dialog", [](menu::MenuState& m) { m.moderating = true; }},
+        {"game menu open", [](toolkit::menu::MenuState& m) { m.open = true; }},
+        {"layout editor", [](toolkit::menu::MenuState& m) { m.editing_layout = true; }},
+        {"another screen's field", [](toolkit::menu::MenuState& m) { m.panel_typing = true; }},
+        {"staff dialog", [](toolkit::menu::MenuState& m) { m.moderating = true; }},
     };
     for (const Case& c : cases) {
-        menu::MenuState state;
+        toolkit::menu::MenuState state;
         c.block(state);
         world().insert_resource(state);
         res<ChatDraft>().text = "waiting";
@@ -132,7 +132,7 @@ TEST_F(ChatInputLine, WhatBlocksEnterAndWhatNeverOpens) {
         EXPECT_EQ(res<ChatDraft>().text, std::optional<std::string>("waiting"))
             << c.name << ": the draft waits";
     }
-    world().insert_resource(menu::MenuState{});
+    world().insert_resource(toolkit::menu::MenuState{});
     res<ChatDraft>().text.reset();
     tap({KeyCode::AltLeft, KeyCode::Enter});
     EXPECT_FALSE(is_open()) << "Alt+Enter is the window mode's";

@@ -209,7 +209,7 @@ TEST_F(PlayerMenu, EscapeInTheFrameOfTheRightClickShowsNothing) {
     ASSERT_EQ(s.count<ChatMenuRoot>(), 1u);
     s.tap({input::KeyCode::Escape});
     EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "Escape closes an open menu";
-    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "and takes the key";
+    EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().open) << "and takes the key";
 }
 
 TEST_F(PlayerMenu, AClickOutsideOnlyClosesAndASecondRightClickOpensTheNext) {
@@ -344,7 +344,7 @@ TEST_F(PlayerMenu, LeavingTheTownClosesTheMenuAndDropsWhatWaitsButNotTheDraft) {
     EXPECT_EQ(s.count<ChatMenuRoot>(), 1u) << "the menu works in the lobby";
     s.tap({input::KeyCode::Escape});
     EXPECT_EQ(s.count<ChatMenuRoot>(), 0u) << "and closes on Escape there";
-    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "which the menu took";
+    EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().open) << "which the menu took";
     s.open_menu("Bo");
     s.world().resource<ecs::NextState<AppState>>().set(AppState::Town);
     s.step(2);
@@ -402,7 +402,8 @@ TEST_F(UnfriendWindow, RemoveAndEnterSendOneRemovalByIdAndEscapeDismisses) {
     ask_about("Ann");
     s.tap({input::KeyCode::Escape});
     EXPECT_EQ(windows(), 0u);
-    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "the window took the Escape";
+    EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().open)
+        << "the window took the Escape";
     s.step(3);
     EXPECT_EQ(removals().size(), 2u);
 }

@@ -217,7 +217,7 @@ TEST(ChatInThePlayPlugin, ThePlayPluginAddsTheChat) {
     vornhall::test::ScopedEnvironment environment{"APPDATA", "XDG_CONFIG_HOME", "HOME"};
     App app;
     app.add_plugins(MinimalPlugins{});
-    app.insert_resource(client::LaunchOptions{});
+    app.insert_resource(base::LaunchOptions{});
     app.add_plugins(PlayPlugin{});
     EXPECT_TRUE(app.world().has_resource<ChatLog>());
     EXPECT_TRUE(app.world().has_resource<Ignored>());

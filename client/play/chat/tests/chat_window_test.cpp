@@ -341,14 +341,14 @@ TEST_F(ChatScrolling, TheCombatLogAndAnOpenMenuScrollNothing) {
     res<ChatTab>().current = TabKind::All;
     frame();
     res<ChatScroll>().offset = 50;
-    menu::MenuState open_menu;
+    toolkit::menu::MenuState open_menu;
     open_menu.open = true;
     world().insert_resource(open_menu);
     wheel(input::ScrollUnit::Line, -1.0f);
     tap({input::KeyCode::PageDown});
     EXPECT_EQ(offset(), 50u);
-    res<menu::MenuState>().open = false;
-    res<menu::MenuState>().chat_typing = true;
+    res<toolkit::menu::MenuState>().open = false;
+    res<toolkit::menu::MenuState>().chat_typing = true;
     frame();
     EXPECT_EQ(offset(), 15u) << "only the open menu stops the scrolling";
 }

@@ -33,6 +33,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared/own_pets.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/tests/support/tick_events.hpp"

@@ -54,7 +54,7 @@ TEST(ControlScreenshot, AStunnedAlertMatchesTheReference) {
         ecs::World& world = made.world();
         world.init_resource<render::RenderWorld>();
         world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-        auto icons = std::make_shared<test::TableIcons>();
+        auto icons = std::make_shared<toolkit::test::TableIcons>();
         icons->answers[std::string(test::icon_paths::stun)] = ImageAnswer{
             ArtState::Ready, world.resource<render::RenderWorld>().images.add(make_stun_icon())};
         world.insert_resource(IconSource{icons});

@@ -64,7 +64,7 @@ protected:
     ScriptedControl()
         : server(bout()),
           app(online::test::test_account(), NetApp::default_options(), false, [](ecs::App& made) {
-              auto icons = std::make_shared<test::TableIcons>();
+              auto icons = std::make_shared<toolkit::test::TableIcons>();
               icons->ready(storm_bolt_icon, storm_bolt_image);
               icons->ready(pummel_icon, pummel_image);
               made.add_plugins(input::InputPlugin{})
@@ -73,7 +73,7 @@ protected:
           }) {
         app.net().connector = server.connector();
         // NOTE: the band's fades run on the real-time clock; frames here last 16 ms of it.
-        test::use_fixed_step(app.app(), std::chrono::milliseconds(16));
+        toolkit::test::use_fixed_step(app.app(), std::chrono::milliseconds(16));
     }
 
     void frame() {

@@ -38,6 +38,7 @@
 #include "client/play/effects/effects.hpp"
 #include "client/play/effects/effects_internal.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
 #include "client/wc3/model/records.hpp"

@@ -49,7 +49,7 @@ class AccountCatches : public ::testing::Test {
 protected:
     void sign_in(const std::string& server) { f.world().insert_resource(session_for(server)); }
     void point_at(const std::string& server) {
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = server;
         f.world().insert_resource(std::move(options));
     }

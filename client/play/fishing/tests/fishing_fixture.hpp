@@ -39,6 +39,7 @@
 #include "client/play/fishing/bar.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/play/tests/town_seat.hpp"
@@ -115,7 +116,7 @@ public:
             .init_resource<Settings>()
             .init_resource<Wheel>()
             .init_resource<Icons>()
-            .init_resource<menu::MenuState>()
+            .init_resource<toolkit::menu::MenuState>()
             .insert_resource(Sounds{std::move(sounds)})
             .init_resource<HeardCues>()
             .add_systems(ecs::Last, vornhall::test::log_messages<wc3::SoundCue>)

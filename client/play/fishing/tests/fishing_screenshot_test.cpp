@@ -72,7 +72,7 @@ protected:
             ecs::World& world = app.world();
             world.init_resource<render::RenderWorld>();
             world.insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-            auto icons = std::make_shared<play::test::TableIcons>();
+            auto icons = std::make_shared<toolkit::test::TableIcons>();
             icons->answers[std::string(gulper_icon)] =
                 ImageAnswer{ArtState::Ready,
                             world.resource<render::RenderWorld>().images.add(make_fish_icon())};

@@ -189,14 +189,17 @@ TEST_F(FishingLine, TheKeyNeedsTheWaterAnIdleMenuAndASession) {
         std::function<void(FishingApp&)> block;
     };
     const std::vector<Case> cases = {
-        {"game menu open", [](FishingApp& a) { a.res<menu::MenuState>().open = true; }},
-        {"chat typing", [](FishingApp& a) { a.res<menu::MenuState>().chat_typing = true; }},
+        {"game menu open", [](FishingApp& a) { a.res<toolkit::menu::MenuState>().open = true; }},
+        {"chat typing",
+         [](FishingApp& a) { a.res<toolkit::menu::MenuState>().chat_typing = true; }},
         {"capturing a binding",
          [](FishingApp& a) {
-             a.res<menu::MenuState>().capturing = BoundAction{BoundKind::Jump, 0};
+             a.res<toolkit::menu::MenuState>().capturing = BoundAction{BoundKind::Jump, 0};
          }},
         {"quick keybind mode",
-         [](FishingApp& a) { a.res<menu::MenuState>().keys_before = default_key_bindings(); }},
+         [](FishingApp& a) {
+             a.res<toolkit::menu::MenuState>().keys_before = default_key_bindings();
+         }},
         {"away from the water",
          [](FishingApp& a) {
              a.stand({-10.0f, 0.0f});

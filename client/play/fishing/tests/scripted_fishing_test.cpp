@@ -20,6 +20,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/lines.hpp"
 #include "client/play/fishing/toast.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "client/wc3/sound/sound_names.hpp"

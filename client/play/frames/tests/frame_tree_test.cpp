@@ -341,7 +341,7 @@ TEST_F(FrameTree, LaysTheFramesOutAroundTheScreen) {
 TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
     frames.go(AppState::Lobby);
     frames.go(AppState::Town);
-    test::use_fixed_step(frames.app, std::chrono::milliseconds(16));
+    toolkit::test::use_fixed_step(frames.app, std::chrono::milliseconds(16));
     for (int i = 0; i < 4; ++i) {
         frames.app.update();
     }

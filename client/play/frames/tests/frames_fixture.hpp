@@ -16,6 +16,7 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/layout_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
@@ -89,7 +90,8 @@ public:
         return shown != nullptr && shown->mode == transform::Visibility::Mode::Hidden;
     }
 
-    std::shared_ptr<TableIcons> icons = std::make_shared<TableIcons>();
+    std::shared_ptr<toolkit::test::TableIcons> icons =
+        std::make_shared<toolkit::test::TableIcons>();
 };
 
 }  // namespace vornhall::play::test

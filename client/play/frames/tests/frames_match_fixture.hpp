@@ -21,6 +21,7 @@
 #include "client/play/castbar/cast_tracking.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
 

@@ -83,19 +83,20 @@ public:
         add_interface_decoration(app);
         world().init_resource<render::RenderWorld>();
         world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-        std::vector<test::StandInArt> art = test::panel_stand_in_art();
+        std::vector<toolkit::test::StandInArt> art = toolkit::test::panel_stand_in_art();
         art.push_back({"portraits/mage.blp", make_portrait(glm::u8vec4(40, 60, 110, 255),
                                                            glm::u8vec4(220, 190, 160, 255))});
         art.push_back({"portraits/warrior.blp", make_portrait(glm::u8vec4(110, 50, 30, 255),
                                                               glm::u8vec4(200, 170, 140, 255))});
         art.push_back({"portraits/priest.blp", make_portrait(glm::u8vec4(90, 90, 100, 255),
                                                              glm::u8vec4(240, 230, 210, 255))});
-        art.push_back({"icons/frostbolt.blp", test::make_tile(16, glm::u8vec4(120, 180, 255, 255),
-                                                              glm::u8vec4(40, 90, 200, 255))});
-        images = test::add_stand_in_art(world(), *icons, std::move(art));
+        art.push_back(
+            {"icons/frostbolt.blp", toolkit::test::make_tile(16, glm::u8vec4(120, 180, 255, 255),
+                                                             glm::u8vec4(40, 90, 200, 255))});
+        images = toolkit::test::add_stand_in_art(world(), *icons, std::move(art));
         world().insert_resource(IconSource{icons});
         app.add_plugins(FramesPlugin{});
-        test::use_fixed_step(app, std::chrono::milliseconds(16));
+        toolkit::test::use_fixed_step(app, std::chrono::milliseconds(16));
         // A dark ground under the interface.
         ui::Node ground;
         ground.width = ui::percent(100);
@@ -179,7 +180,8 @@ public:
     }
 
     App app;
-    std::shared_ptr<test::TableIcons> icons = std::make_shared<test::TableIcons>();
+    std::shared_ptr<toolkit::test::TableIcons> icons =
+        std::make_shared<toolkit::test::TableIcons>();
     std::vector<render::Handle<render::Image>> images;
 
 private:

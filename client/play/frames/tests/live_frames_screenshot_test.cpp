@@ -41,7 +41,7 @@ constexpr glm::ivec2 live_screen_size{1280, 720};
 
 /// The frames and cast bars of `match` with the enemy targeted, in a display app with `art`
 /// and `visuals`, after 40 frames.
-void start_live_frames(App& app, MatchFixture& match, std::vector<test::StandInArt> art,
+void start_live_frames(App& app, MatchFixture& match, std::vector<toolkit::test::StandInArt> art,
                        content::visuals::Visuals visuals) {
     test::start_match_display(app, live_screen_size, std::move(art));
     app.insert_resource(std::move(visuals));
@@ -53,7 +53,7 @@ void start_live_frames(App& app, MatchFixture& match, std::vector<test::StandInA
     app.world().insert_resource(Target{units::enemy});
     app.world().init_resource<Focus>();
     app.add_plugins(FramesPlugin{}, CastBarPlugin{});
-    test::use_fixed_step(app, std::chrono::milliseconds(16));
+    toolkit::test::use_fixed_step(app, std::chrono::milliseconds(16));
     test::enter_fixture_match(app, match);
 }
 
@@ -98,10 +98,10 @@ TEST(LiveFramesScreenshot, TargetFrameWithChannelAndShieldMatchesTheReference) {
     visuals.spells[drain_id].icon = "icons/drain.blp";
     start_live_frames(
         app, match,
-        {{"portraits/warrior.blp",
-          test::make_tile(16, glm::u8vec4(150, 70, 40, 255), glm::u8vec4(90, 40, 20, 255))},
-         {"icons/drain.blp",
-          test::make_tile(16, glm::u8vec4(120, 220, 120, 255), glm::u8vec4(30, 90, 40, 255))}},
+        {{"portraits/warrior.blp", toolkit::test::make_tile(16, glm::u8vec4(150, 70, 40, 255),
+                                                            glm::u8vec4(90, 40, 20, 255))},
+         {"icons/drain.blp", toolkit::test::make_tile(16, glm::u8vec4(120, 220, 120, 255),
+                                                      glm::u8vec4(30, 90, 40, 255))}},
         std::move(visuals));
     expect_reference(app, *screen, "live_target_frame.png",
                      "client/play/frames/tests/data/live_target_frame.png");
@@ -169,7 +169,7 @@ TEST(LiveFramesScreenshot, TargetFrameWithAurasComboPointsAndRunesMatchesTheRefe
     visuals.auras[frost].icon = "icons/frost.blp";
     visuals.auras[ward].icon = "icons/ward.blp";
     const auto tile = [](glm::u8vec4 light, glm::u8vec4 dark) {
-        return test::make_tile(16, light, dark);
+        return toolkit::test::make_tile(16, light, dark);
     };
     App app;
     start_live_frames(

@@ -32,6 +32,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/ground/ground.hpp"
 #include "client/play/shared/input_links.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/wc3/format/assets_plugin.hpp"

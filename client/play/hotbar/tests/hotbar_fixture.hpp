@@ -25,9 +25,10 @@
 #include "client/play/frames/tests/layout_fixture.hpp"
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/hotbar/hotbar_internal.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/kit.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
@@ -159,7 +160,8 @@ public:
     MatchFixture match;
     /// The kit as `start` made it.
     content::ResolvedBuild kit;
-    std::shared_ptr<TableIcons> icons = std::make_shared<TableIcons>();
+    std::shared_ptr<toolkit::test::TableIcons> icons =
+        std::make_shared<toolkit::test::TableIcons>();
     /// Set by the constructor before its first frame.
     ecs::ManualClock* clock = nullptr;
 };

@@ -72,11 +72,12 @@ TEST(HotbarScreenshot, TheBarMidCooldownMatchesTheReference) {
         {"icons/nova.blp", {90, 170, 230, 255}}, {"icons/blink.blp", {200, 120, 230, 255}},
         {"icons/lance.blp", {150, 220, 250, 255}}, {"icons/pyro.blp", {240, 140, 40, 255}},
         {"icons/bolt.blp", {120, 200, 120, 255}}, {"icons/ward.blp", {230, 210, 120, 255}}};
-    std::vector<test::StandInArt> art;
+    std::vector<toolkit::test::StandInArt> art;
     content::visuals::Visuals visuals;
     for (std::size_t i = 0; i < looks.size(); ++i) {
         const glm::u8vec4 light = looks[i].second;
-        art.push_back({looks[i].first, test::make_tile(16, light, light / glm::u8vec4(2))});
+        art.push_back(
+            {looks[i].first, toolkit::test::make_tile(16, light, light / glm::u8vec4(2))});
         visuals.spells[spells[i]].icon = looks[i].first;
     }
     App app;
@@ -90,7 +91,7 @@ TEST(HotbarScreenshot, TheBarMidCooldownMatchesTheReference) {
     app.world().insert_resource(
         Kit{std::make_shared<const content::ResolvedBuild>(match.kit())});
     app.add_plugins(HotbarPlugin{});
-    test::use_fixed_step(app, std::chrono::milliseconds(16));
+    toolkit::test::use_fixed_step(app, std::chrono::milliseconds(16));
     test::enter_fixture_match(app, match);
 
     render::RenderWorld& pixels = app.world().resource<render::RenderWorld>();

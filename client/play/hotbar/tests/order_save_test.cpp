@@ -44,7 +44,7 @@ protected:
         m.world().insert_resource(PlayingAs{"mage"});
     }
     void sign_in(const std::string& server) {
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = server;
         m.world().insert_resource(options);
         m.world().insert_resource(online::test::test_account(server));

@@ -125,7 +125,7 @@ TEST_F(Presentation, TheQuickKeybindGlowBrightensOnlyTheSlotUnderTheCursor) {
     for (ecs::Entity glow : m.world().query<ecs::Entity, ecs::With<BindGlow>>()) {
         EXPECT_TRUE(m.is_hidden(glow)) << "quick keybind mode is off";
     }
-    menu::MenuState quick;
+    toolkit::menu::MenuState quick;
     quick.keys_before = KeyBindings{};
     m.world().insert_resource(quick);
     m.frame(0.0);

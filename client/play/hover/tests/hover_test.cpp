@@ -121,7 +121,7 @@ TEST(PickWorldCursor, WhateverHoldsThePointerEmptiesTheMark) {
     };
     const std::vector<Case> cases = {
         {"the menu",
-         [](InputWorld& w) { w.world().insert_resource(menu::MenuState{.open = true}); }},
+         [](InputWorld& w) { w.world().insert_resource(toolkit::menu::MenuState{.open = true}); }},
         {"the callout wheel",
          [](InputWorld& w) { w.world().insert_resource(CalloutWheel{.is_open = true}); }},
         {"a ground aim", [](InputWorld& w) { w.res<Aiming>().active = true; }},

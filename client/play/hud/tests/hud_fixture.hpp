@@ -33,8 +33,9 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/hud/hud.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/settings/settings.hpp"
@@ -105,7 +106,7 @@ public:
         if (real_layout) {
             app_.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
             world().insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
-            world().init_resource<menu::MenuState>();
+            world().init_resource<toolkit::menu::MenuState>();
             app_.add_plugins(LayoutPlugin{});
         }
         add_app_states(app_);

@@ -87,7 +87,7 @@ TEST(HudScreenshot, TheMatchCornerDuringDampeningMatchesTheReference) {
     ecs::World& world = client.world();
     // NOTE: no art is streamed: a manifest that lists nothing gives every panel its plain look.
     world.init_resource<asset::Assets<wc3::ManifestAsset>>();
-    play::test::load_manifest(world, wc3::ManifestAsset{});
+    toolkit::test::load_manifest(world, wc3::ManifestAsset{});
 
     ASSERT_TRUE(client.enter_match());
     ASSERT_TRUE(client.play_until([&] { return text_of<PhaseText>(world) == "4:33"; }));

@@ -14,6 +14,7 @@
 
 #include "client/online/tests/scripted_client.hpp"
 #include "client/play/hud/hud.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::hud {

@@ -310,7 +310,7 @@ TEST_F(MatchCorner, DampeningUnderHalfAPercentHidesTheRowAndItsIcon) {
     pack->rules.dampening_initial = 0.004f;
     pack->rules.dampening_step = 0.0f;
     h.world().insert_resource(Content{pack});
-    auto icons = std::make_shared<play::test::TableIcons>();
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
     icons->ready("dampening.dds", 7);
     h.world().insert_resource(IconSource{icons});
     h.world().resource<content::visuals::Visuals>().dampening_icon = "dampening.dds";

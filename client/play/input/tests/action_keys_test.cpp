@@ -345,7 +345,7 @@ TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "keys still cast";
     app.world().insert_resource(menu::SheetPanel{});
     for (int busy = 0; busy < 3; ++busy) {
-        menu::MenuState state;
+        toolkit::menu::MenuState state;
         state.open = busy == 0;
         state.chat_typing = busy == 1;
         if (busy == 2) {
@@ -356,7 +356,7 @@ TEST(PressActionKeys, TheSheetDropsClicksAndTheMenuEverything) {
         EXPECT_EQ(app.tap(KeyCode::Digit2), std::nullopt);
         EXPECT_FALSE(app.bar().clicked.has_value()) << "a click in such a frame is lost";
     }
-    app.app().world().insert_resource(menu::MenuState{});
+    app.app().world().insert_resource(toolkit::menu::MenuState{});
     EXPECT_EQ(app.tap(KeyCode::Digit2), cast(app.spells[1], enemy)) << "a closed menu";
 }
 

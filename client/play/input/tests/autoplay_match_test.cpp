@@ -18,7 +18,7 @@ namespace vornhall::play {
 namespace {
 
 TEST(AutoplayMatch, PlaysTheArenaByItselfAndEndsWithItsLine) {
-    client::LaunchOptions options = online::test::NetApp::default_options();
+    base::LaunchOptions options = online::test::NetApp::default_options();
     options.name = "Ana";
     options.autoplay = 20.0f;
     online::test::ScriptedClient c(online::test::stock_arena(60), {}, std::chrono::nanoseconds{0},

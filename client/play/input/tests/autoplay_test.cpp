@@ -51,7 +51,7 @@ struct AutoplayWorld {
         return ::testing::internal::GetCapturedStdout();
     }
 
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     InputWorld w;
     std::optional<int> exit;
 };

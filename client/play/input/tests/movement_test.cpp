@@ -166,9 +166,9 @@ TEST(MoveFromKeys, KeysBecomeTheIntentAndTheTargetIsCopied) {
 TEST(MoveFromKeys, AnOpenMenuGivesNoFacing) {
     InputWorld w;
     w.start();
-    w.world().insert_resource(menu::MenuState{});
+    w.world().insert_resource(toolkit::menu::MenuState{});
     w.res<Orbit>().facing = 0.0f;
-    w.res<menu::MenuState>().open = true;
+    w.res<toolkit::menu::MenuState>().open = true;
     w.down(KeyCode::KeyW);
     w.frame();
     EXPECT_FALSE(w.intent().aim.has_value());
@@ -177,7 +177,7 @@ TEST(MoveFromKeys, AnOpenMenuGivesNoFacing) {
 
 TEST(MoveFromKeys, WithAutoplayTheKeysChangeNothing) {
     InputWorld w;
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.autoplay = 600.0f;
     w.start(options);
     w.res<Orbit>().facing = 0.0f;

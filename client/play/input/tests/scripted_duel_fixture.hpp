@@ -25,10 +25,11 @@
 #include "engine/input/input_state.hpp"
 
 #include "client/online/tests/net_fixture.hpp"
+#include "client/play/net_content.hpp"
 #include "client/play/shared/cast_feedback.hpp"
 #include "client/play/shared/input_links.hpp"
-#include "client/play/net_content.hpp"
 #include "client/play/shared/kit.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/snapshots.hpp"

@@ -155,7 +155,7 @@ Entity spawn_parchment(Commands& cmds, Entity parent, std::string_view text, std
 
 namespace npcs {
 
-void show_npc_dialog(Res<Talking> talking, OptRes<client::DownloadOffer> offer,
+void show_npc_dialog(Res<Talking> talking, OptRes<base::DownloadOffer> offer,
                      OptRes<account::Session> session, Query<const TownNpc&> npcs,
                      Query<Entity, const NpcDialog&> dialogs, Commands cmds) {
     const std::optional<Entity> talking_to = talking->talking_to;

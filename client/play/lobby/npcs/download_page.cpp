@@ -14,6 +14,7 @@
 #include "client/base/update_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/shared/chat_messages.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {
@@ -32,9 +33,9 @@ void reset_chatter(Commands cmds);
 void DownloadPlugin::build(App& app) const {
     app.init_resource<Chatter>()
         .add_message<NpcSays>()
-        .add_systems(Update, system(say_download_chatter)
-                                 .run_if(in_state(AppState::Town) &&
-                                         resource_exists<client::DownloadOffer>()))
+        .add_systems(
+            Update, system(say_download_chatter)
+                        .run_if(in_state(AppState::Town) && resource_exists<base::DownloadOffer>()))
         .add_systems(OnExit{InWorld{}}, reset_chatter);
 }
 

@@ -38,10 +38,10 @@ namespace vornhall::wc3 {
 struct SoundCue;
 }  // namespace vornhall::wc3
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct Browser;
 struct DownloadOffer;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::play {
 
@@ -232,7 +232,7 @@ inline constexpr float default_talk_range = 6.0f;
 /// leaves `talking_to` alone, any other becomes `talking_to`; then the NPC's voice answers
 /// ("{voice}What" at its head, on the voice channel) when it has one.
 void start_talking(ecs::Entity entity, const TownNpc& npc, Talking& talking,
-                   ecs::MessageWriter<wc3::SoundCue>& cues, const client::Browser* browser);
+                   ecs::MessageWriter<wc3::SoundCue>& cues, const base::Browser* browser);
 
 /// The cue of an NPC's voice answer: "{voice}What" at its head (1.6 × `scale` above its
 /// feet), volume 1, on the voice channel; none for an NPC without a voice.
@@ -270,6 +270,6 @@ void close_dialog(ecs::ResMut<menu::WorldDialog> dialog);
 
 /// The download page's button (cached one-shot): opens the download offer's address in the
 /// browser; nothing without an offer.
-void download(ecs::OptRes<client::DownloadOffer> offer, ecs::OptRes<client::Browser> browser);
+void download(ecs::OptRes<base::DownloadOffer> offer, ecs::OptRes<base::Browser> browser);
 
 }  // namespace vornhall::play

@@ -78,7 +78,7 @@ struct NpcPointer : ecs::ParamGroup {
     ecs::Res<input::InputState> input;
     ecs::OptRes<ui::UiSurface> surface;
     ecs::OptRes<ui::HoverMap> hover;
-    ecs::OptRes<menu::MenuState> menu;
+    ecs::OptRes<toolkit::menu::MenuState> menu;
 };
 
 /// Keeps the NPC under the cursor in `hovered` (written only on a change) and, over one,
@@ -97,10 +97,10 @@ struct NpcClickOut : ecs::ParamGroup {
 
 /// A click of the orbit camera: on open ground it ends a walk to an NPC; on an NPC within its
 /// talk range it starts the talk; farther out the hero walks to it.
-void click_town_npc(ecs::Res<Orbit> orbit, ecs::OptRes<menu::MenuState> menu,
+void click_town_npc(ecs::Res<Orbit> orbit, ecs::OptRes<toolkit::menu::MenuState> menu,
                     ecs::NonSend<online::NetState> net, ecs::Query<const TownNpc&> npcs,
                     ecs::ResMut<Talking> talking, NpcClickOut out,
-                    ecs::OptRes<client::Browser> browser);
+                    ecs::OptRes<base::Browser> browser);
 
 /// Follows the walk to an NPC: the target moves with the NPC; on arrival the talk starts;
 /// without progress for 0.8 s, or after 20 s, the walk is given up with "You are too far away".
@@ -120,7 +120,7 @@ void check_talk_reach(ecs::NonSend<online::NetState> net, ecs::Res<QueueState> q
 /// that no longer belongs to it, running the practice window's `close_hosted` for each. As a
 /// talk starts it runs the leaderboard's or the live matches' `open` for their NPCs, and for
 /// the practice master the practice window's `open_for` in place of a window.
-void show_npc_dialog(ecs::Res<Talking> talking, ecs::OptRes<client::DownloadOffer> offer,
+void show_npc_dialog(ecs::Res<Talking> talking, ecs::OptRes<base::DownloadOffer> offer,
                      ecs::OptRes<account::Session> session, ecs::Query<const TownNpc&> npcs,
                      ecs::Query<ecs::Entity, const NpcDialog&> dialogs, ecs::Commands cmds);
 

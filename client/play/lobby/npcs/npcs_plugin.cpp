@@ -118,9 +118,9 @@ std::optional<wc3::SoundCue> npc_voice_cue(const TownNpc& npc) {
 }
 
 void start_talking(Entity entity, const TownNpc& npc, Talking& talking,
-                   MessageWriter<wc3::SoundCue>& cues, const client::Browser* browser) {
+                   MessageWriter<wc3::SoundCue>& cues, const base::Browser* browser) {
     if (npc.npc.role == NpcRole::Support) {
-        client::open_link(browser, donation_link);
+        base::open_link(browser, donation_link);
     } else {
         talking.talking_to = entity;
     }
@@ -142,11 +142,11 @@ float npc_ground_height(const content::Pack& pack, std::uint8_t map, glm::vec2 p
 
 void close_dialog(ResMut<menu::WorldDialog> dialog) { dialog->close_request = 1; }
 
-void download(OptRes<client::DownloadOffer> offer, OptRes<client::Browser> browser) {
+void download(OptRes<base::DownloadOffer> offer, OptRes<base::Browser> browser) {
     if (!offer || offer->address.empty()) {
         return;
     }
-    client::open_link(as_pointer(browser), offer->address);
+    base::open_link(as_pointer(browser), offer->address);
 }
 
 namespace npcs {
@@ -196,9 +196,9 @@ void hover_town_npc(NpcPointer pointer, PickCameras cameras, Query<Entity, const
     }
 }
 
-void click_town_npc(Res<Orbit> orbit, OptRes<menu::MenuState> menu, NonSend<online::NetState> net,
-                    Query<const TownNpc&> npcs, ResMut<Talking> talking, NpcClickOut out,
-                    OptRes<client::Browser> browser) {
+void click_town_npc(Res<Orbit> orbit, OptRes<toolkit::menu::MenuState> menu,
+                    NonSend<online::NetState> net, Query<const TownNpc&> npcs,
+                    ResMut<Talking> talking, NpcClickOut out, OptRes<base::Browser> browser) {
     if (!(orbit->left_click || orbit->right_click) ||
         (menu && (menu->menu_busy() || menu->capturing))) {
         return;

@@ -103,8 +103,8 @@ void spawn_row(Commands& cmds, Entity list, const RowView& view, protocol::Brack
 }  // namespace
 
 void sheet_on_key(Res<input::InputState> input, Res<Wheel> wheel, Res<Settings> settings,
-                  OptRes<menu::MenuState> menu, Res<Editing> editing, ResMut<Roster> roster,
-                  ResMut<menu::SheetPanel> sheet) {
+                  OptRes<toolkit::menu::MenuState> menu, Res<Editing> editing,
+                  ResMut<Roster> roster, ResMut<menu::SheetPanel> sheet) {
     const bool is_menu_open = menu && (menu->menu_busy() || menu->capturing);
     const bool is_pressed =
         !is_menu_open &&

@@ -21,8 +21,9 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/menu/menu.hpp"
-#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/kit.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/tip_sources.hpp"
 #include "client/settings/settings.hpp"
@@ -53,7 +54,7 @@ void file_ratings_and_titles(ecs::MessageReader<online::ServerEvent> events,
                              ecs::ResMut<OwnTitles> titles);
 /// Empties the roster and starts fetching the heroes (on entering the town or a match).
 void refetch_heroes(ecs::ResMut<Roster> roster, ecs::OptRes<account::Session> session,
-                    ecs::OptRes<client::LaunchOptions> options);
+                    ecs::OptRes<base::LaunchOptions> options);
 /// Takes the fetch's answer: the heroes and the selection, or the error text.
 void poll_heroes(ecs::ResMut<Roster> roster, ecs::OptRes<account::Session> session);
 /// Carries out the roster's waiting command.
@@ -83,7 +84,7 @@ void update_picked_kit(ecs::Res<Content> content, ecs::Res<Roster> roster, ecs::
 /// Turns the sheet key and the sheet's close request into roster commands and mirrors the
 /// sheet's open flag into `SheetPanel`.
 void sheet_on_key(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                  ecs::Res<Settings> settings, ecs::OptRes<menu::MenuState> menu,
+                  ecs::Res<Settings> settings, ecs::OptRes<toolkit::menu::MenuState> menu,
                   ecs::Res<Editing> editing, ecs::ResMut<Roster> roster,
                   ecs::ResMut<menu::SheetPanel> sheet);
 

@@ -94,7 +94,7 @@ void file_ratings_and_titles(MessageReader<online::ServerEvent> events, Res<Cont
 }
 
 void refetch_heroes(ResMut<Roster> roster, OptRes<account::Session> session,
-                    OptRes<client::LaunchOptions> options) {
+                    OptRes<base::LaunchOptions> options) {
     *roster = Roster{};
     if (session && options) {
         reload_characters(*roster, options->server, session.get());

@@ -15,7 +15,7 @@ using namespace ecs;
 
 namespace {
 
-void set_typing(OptResMut<menu::MenuState>& menu, AddFriendKeys& keys, bool is_typing);
+void set_typing(OptResMut<toolkit::menu::MenuState>& menu, AddFriendKeys& keys, bool is_typing);
 
 }  // namespace
 
@@ -47,7 +47,7 @@ void show_friend_hints(Res<Social> social, Query<ui::Node&, With<NoFriends>> are
 }
 
 void handle_add_friend_keys(ResMut<ui::InputFocus> focus, ResMut<input::InputState> input,
-                            OptRes<ui::HoverMap> hover, OptResMut<menu::MenuState> menu,
+                            OptRes<ui::HoverMap> hover, OptResMut<toolkit::menu::MenuState> menu,
                             NonSendMut<online::NetState> net, AddFriendWidgets widgets,
                             Local<AddFriendKeys> keys) {
     // NOTE: "Add" counts as inside, so a click on it submits without losing the focus.
@@ -177,7 +177,7 @@ namespace {
 
 /// Raises or lowers the typing flag together with the memory of having raised it; without
 /// `MenuState` neither changes.
-void set_typing(OptResMut<menu::MenuState>& menu, AddFriendKeys& keys, bool is_typing) {
+void set_typing(OptResMut<toolkit::menu::MenuState>& menu, AddFriendKeys& keys, bool is_typing) {
     if (!menu) {
         return;
     }

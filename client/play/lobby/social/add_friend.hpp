@@ -21,11 +21,13 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/social.hpp"
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::play {
 
 /// The "Add" button beside the add-friend field (marker).
 struct AddFriendButton {
@@ -67,7 +69,8 @@ struct AddFriendWidgets : ecs::ParamGroup {
 /// them that the UI layer took the focus away for gives it back. Once the focus is elsewhere the
 /// flag this system raised is lowered.
 void handle_add_friend_keys(ecs::ResMut<ui::InputFocus> focus, ecs::ResMut<input::InputState> input,
-                            ecs::OptRes<ui::HoverMap> hover, ecs::OptResMut<menu::MenuState> menu,
+                            ecs::OptRes<ui::HoverMap> hover,
+                            ecs::OptResMut<toolkit::menu::MenuState> menu,
                             ecs::NonSendMut<online::NetState> net, AddFriendWidgets widgets,
                             ecs::Local<AddFriendKeys> keys);
 

@@ -137,7 +137,7 @@ void send_social_actions(NonSendMut<online::NetState> net, ResMut<Social> social
 }
 
 void toggle_social_panel(Res<input::InputState> input, Res<Wheel> wheel,
-                         OptRes<menu::MenuState> menu, ResMut<Settings> settings) {
+                         OptRes<toolkit::menu::MenuState> menu, ResMut<Settings> settings) {
     if (menu && (menu->menu_busy() || menu->capturing)) {
         return;
     }

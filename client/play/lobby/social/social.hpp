@@ -23,6 +23,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/shared/ignore.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/skin.hpp"
@@ -37,11 +38,13 @@ namespace vornhall::wc3 {
 struct SoundCue;
 }  // namespace vornhall::wc3
 
-namespace vornhall::play {
-
+namespace vornhall::toolkit {
 namespace menu {
 struct MenuState;
 }  // namespace menu
+}  // namespace vornhall::toolkit
+
+namespace vornhall::play {
 
 // --- Plugin ---
 
@@ -188,7 +191,8 @@ void send_social_actions(ecs::NonSendMut<online::NetState> net, ecs::ResMut<Soci
 /// The "Friends & party" key flips `social_closed` unless a menu or a text field holds the
 /// keyboard.
 void toggle_social_panel(ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
-                         ecs::OptRes<menu::MenuState> menu, ecs::ResMut<Settings> settings);
+                         ecs::OptRes<toolkit::menu::MenuState> menu,
+                         ecs::ResMut<Settings> settings);
 
 /// The social panel is shown while `social_closed` is clear; a node is written only when its
 /// display differs.

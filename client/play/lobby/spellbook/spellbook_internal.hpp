@@ -15,6 +15,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/visuals/visuals.hpp"
 
@@ -26,14 +27,17 @@ namespace vornhall::account {
 struct Session;
 }  // namespace vornhall::account
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
+
+namespace vornhall::settings {
+struct Settings;
+}  // namespace vornhall::settings
 
 namespace vornhall::play {
 
 struct Content;
-struct Settings;
 
 namespace spellbook_systems {
 
@@ -62,7 +66,7 @@ void clear_town_bar(ecs::ResMut<TownBar> town);
 /// the shown hero's.
 void save_spellbook(ecs::ResMut<Spellbook> book, ecs::ResMut<Roster> roster,
                     ecs::Res<Content> content, ecs::OptRes<account::Session> session,
-                    ecs::OptRes<client::LaunchOptions> options, ecs::Res<Editing> editing,
+                    ecs::OptRes<base::LaunchOptions> options, ecs::Res<Editing> editing,
                     ecs::Res<ecs::RealTime> real);
 /// Writes the status's text and colour into every `StatusLine`.
 void show_status_line(ecs::Res<Spellbook> book,

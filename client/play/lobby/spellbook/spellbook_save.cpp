@@ -26,12 +26,12 @@ bool take_save_answer(Spellbook& book, Roster& roster, const content::Pack* pack
 /// Starts the save of `bar` for the hero `class_name`; false when a spell is not in the pack.
 bool start_bar_save(Spellbook& book, const std::string& class_name,
                     const std::vector<content::SpellId>& bar, const content::Pack& pack,
-                    const client::LaunchOptions& options, const account::Session& session);
+                    const base::LaunchOptions& options, const account::Session& session);
 
 }  // namespace
 
 void save_spellbook(ResMut<Spellbook> book, ResMut<Roster> roster, Res<Content> content,
-                    OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+                    OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
                     Res<Editing> editing, Res<RealTime> real) {
     const content::Pack* pack = content->pack.get();
     if (book.get().save_call) {
@@ -122,7 +122,7 @@ bool take_save_answer(Spellbook& book, Roster& roster, const content::Pack* pack
 
 bool start_bar_save(Spellbook& book, const std::string& class_name,
                     const std::vector<content::SpellId>& bar, const content::Pack& pack,
-                    const client::LaunchOptions& options, const account::Session& session) {
+                    const base::LaunchOptions& options, const account::Session& session) {
     std::optional<std::vector<std::string>> names = collect_names_by_id(bar, pack);
     if (!names) {
         log::warn(log_module, "the {} bar isn't saved: a spell of it is not in the content",

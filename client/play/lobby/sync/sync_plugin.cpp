@@ -22,7 +22,7 @@ using namespace ecs;
 namespace {
 
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
-                           OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
+                           OptRes<base::LaunchOptions> options, Res<SyncOptions> calls,
                            ResMut<Settings> settings, OptRes<Roster> roster,
                            OptResMut<ChosenBracket> bracket);
 void hand_synced_hero_to_roster(ResMut<Sync> sync, OptRes<online::NetState> net,
@@ -31,7 +31,7 @@ void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
                             Res<Settings> settings, OptRes<Roster> roster,
                             OptRes<ChosenBracket> bracket, Res<RealTime> time);
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
-                           OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
+                           OptRes<base::LaunchOptions> options, Res<SyncOptions> calls,
                            Res<Settings> settings, OptRes<Roster> roster,
                            OptRes<ChosenBracket> bracket, Res<RealTime> time);
 
@@ -64,7 +64,7 @@ const T* pointer_to(const Ref<T>& resource) {
 }
 
 void load_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
-                           OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
+                           OptRes<base::LaunchOptions> options, Res<SyncOptions> calls,
                            ResMut<Settings> settings, OptRes<Roster> roster,
                            OptResMut<ChosenBracket> bracket) {
     if (!session || !options) {
@@ -140,7 +140,7 @@ void schedule_settings_save(ResMut<Sync> sync, OptRes<account::Session> session,
 }
 
 void save_account_settings(ResMut<Sync> sync, OptRes<account::Session> session,
-                           OptRes<client::LaunchOptions> options, Res<SyncOptions> calls,
+                           OptRes<base::LaunchOptions> options, Res<SyncOptions> calls,
                            Res<Settings> settings, OptRes<Roster> roster,
                            OptRes<ChosenBracket> bracket, Res<RealTime> time) {
     take_save_answer(sync, time->elapsed);
@@ -203,7 +203,7 @@ void keep_synced_bracket(const std::string& key, OptResMut<ChosenBracket>& brack
         return;
     }
     if (std::expected<void, std::string> written =
-            client::write_config_file("bracket", protocol::bracket_key(*parsed));
+            base::write_config_file("bracket", protocol::bracket_key(*parsed));
         !written) {
         log::warn(log_module, "couldn't keep the bracket: {}", written.error());
     }

@@ -22,6 +22,7 @@
 #include "client/account/calls.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/sync/synced_record.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/settings.hpp"
 #include "net/http.hpp"
 
@@ -30,7 +31,7 @@ namespace vornhall::play {
 /// Adds `Sync`, `SyncOptions` and, to Update in every state and outside the play phases, the
 /// chain `load_account_settings`, `hand_synced_hero_to_roster`, `schedule_settings_save`,
 /// `save_account_settings`. Needs `Settings` and the time resources; reads `account::Session`,
-/// `client::LaunchOptions`, `online::NetState`, `Roster` and `ChosenBracket` when present.
+/// `base::LaunchOptions`, `online::NetState`, `Roster` and `ChosenBracket` when present.
 struct SyncPlugin {
     void build(ecs::App& app) const;
 };

@@ -17,6 +17,7 @@
 
 #include "engine/ron/error.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/hud_layout.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "client/settings/settings.hpp"

@@ -21,6 +21,7 @@
 #include "client/account/calls.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "content/pack/pack.hpp"

@@ -49,14 +49,14 @@ void follow_selected_hero(Res<Roster> roster, ResMut<Talents> talents) {
     }
 }
 
-void start_save(Talents& talents, const HeroSaveOrder& order, const client::LaunchOptions& options,
+void start_save(Talents& talents, const HeroSaveOrder& order, const base::LaunchOptions& options,
                 const account::Session& session) {
     talents.save_call =
         account::save_character(options.server, session, order.class_name, order.body);
 }
 
 void apply_talent_pick(ResMut<Talents> talents, ResMut<Roster> roster,
-                       OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+                       OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
                        Res<Editing> editing, Res<RealTime> real) {
     if (!talents.get().pick) {
         return;
@@ -70,7 +70,7 @@ void apply_talent_pick(ResMut<Talents> talents, ResMut<Roster> roster,
 }
 
 void save_talents(ResMut<Talents> talents, ResMut<Roster> roster, OptRes<account::Session> session,
-                  OptRes<client::LaunchOptions> options, Res<Editing> editing, Res<RealTime> real) {
+                  OptRes<base::LaunchOptions> options, Res<Editing> editing, Res<RealTime> real) {
     Talents& state = talents.bypass_change_detection();
     if (state.save_call) {
         const SaveOutcome outcome = poll_hero_save(state, roster.bypass_change_detection());

@@ -32,14 +32,14 @@ TEST(BetweenScreen, TheLineTakesTheFirstRuleThatApplies) {
     std::shared_ptr<net::TransportEnds> ends;
     const net::Clock::time_point now = net::Clock::now();
     const InLine in_line{LinePlace{third_of_nine(), now}};
-    client::LaunchOptions autoplay;
+    base::LaunchOptions autoplay;
     autoplay.autoplay = 1.0f;
     struct Case {
         const char* what;
         std::function<void(online::NetState&)> set_up;
         NotLetIn not_let_in;
         Joining joining;
-        const client::LaunchOptions* options;
+        const base::LaunchOptions* options;
         bool is_signed_in;
         std::string line;
     };
@@ -198,9 +198,10 @@ TEST_F(Between, OnlyTheLineShowsForTwoSecondsThenSettingsAndSignOut) {
     EXPECT_FALSE(button_shown<ReconnectButton>());
     EXPECT_FALSE(line_controls_shown());
 
-    ASSERT_FALSE(s.world().resource<menu::MenuState>().open);
+    ASSERT_FALSE(s.world().resource<toolkit::menu::MenuState>().open);
     s.click(s.world().get<ecs::Parent>(s.first<BetweenSettingsButton>())->entity);
-    EXPECT_TRUE(s.world().resource<menu::MenuState>().open) << "Settings opens the settings";
+    EXPECT_TRUE(s.world().resource<toolkit::menu::MenuState>().open)
+        << "Settings opens the settings";
 }
 
 TEST_F(Between, TheLoginLineShowsItsControlsUntilTheConnectionFails) {

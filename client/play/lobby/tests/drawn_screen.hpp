@@ -21,16 +21,17 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
-#include "client/toolkit/appear.hpp"
+#include "client/account/tests/support.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
-#include "client/play/unit_motion/npc_motion.hpp"
-#include "client/play/tests/town_seat.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
+#include "client/play/tests/town_seat.hpp"
+#include "client/play/unit_motion/npc_motion.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
+#include "client/toolkit/appear.hpp"
 #include "client/toolkit/tests/lit_labels.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/play/warm_up/tests/without_curtain.hpp"
-#include "client/account/tests/support.hpp"
 #include "session/prediction.hpp"
 
 namespace vornhall::play::test {
@@ -40,7 +41,7 @@ namespace vornhall::play::test {
 inline void leave_art_out(ScreenClient& s) {
     s.world().remove_resource<IconSource>();
     s.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-    load_manifest(s.world(), wc3::ManifestAsset{});
+    toolkit::test::load_manifest(s.world(), wc3::ManifestAsset{});
 }
 
 /// Steps `s` until the `Appear` of `root`, which grows in on the real-time clock, has settled
@@ -108,7 +109,8 @@ protected:
             renderer->read_target(pixels, render::WindowTarget{});
         ASSERT_TRUE(actual.has_value()) << actual.error();
         EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
-        EXPECT_TRUE(lit_labels_stand_out(s.world(), *actual, lit, std::move(kept))) << relative;
+        EXPECT_TRUE(toolkit::test::lit_labels_stand_out(s.world(), *actual, lit, std::move(kept)))
+            << relative;
     }
 
     account::testing::ConfigFolder config;

@@ -44,7 +44,7 @@ protected:
         world.init_resource<CastFeedback>();
         world.init_resource<Roster>();
         world.insert_resource(Editing{EditPlace::Town});
-        world.insert_resource(client::LaunchOptions{});
+        world.insert_resource(base::LaunchOptions{});
         world.add_message<ShowLine>();
     }
     /// The refusal a request of `hero` gets; empty when it starts a save.

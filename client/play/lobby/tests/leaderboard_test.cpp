@@ -105,9 +105,8 @@ TEST(LeaderboardTexts, TheOwnPlaceNamesTheFirstOwnEntry) {
 /// scripted account server, which keeps its answers back while `held`.
 struct LeaderboardPageApp {
     explicit LeaderboardPageApp(std::string answer, bool signed_in = true, bool held = false)
-        : server(std::move(answer)),
-          t([this, signed_in](ecs::App& app) {
-              client::LaunchOptions options;
+        : server(std::move(answer)), t([this, signed_in](ecs::App& app) {
+              base::LaunchOptions options;
               options.server = server.url();
               app.insert_resource(std::move(options))
                   .init_resource<ChosenBracket>()

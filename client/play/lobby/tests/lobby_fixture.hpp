@@ -24,6 +24,7 @@
 #include "client/online/tests/net_fixture.hpp"
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/queue_events.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/toast.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "net/connection.hpp"
@@ -118,7 +119,7 @@ public:
     /// With `draws`, the interface is also drawn into a render world each frame; with
     /// `manual_time`, the app's clocks move only through `clock`.
     explicit ScreenClient(std::optional<account::Session> account = online::test::test_account(),
-                          client::LaunchOptions options = online::test::NetApp::default_options(),
+                          base::LaunchOptions options = online::test::NetApp::default_options(),
                           bool draws = false, bool manual_time = false)
         : app(std::move(account), std::move(options), true,
               [this, draws, manual_time](ecs::App& made) {

@@ -199,7 +199,7 @@ TEST_F(InTown, TheJoinLeavesTheQueueWhileQueuedAndJoinsSoloShuffleRated) {
 
 TEST_F(InTown, TheDownloadNpcsChatterRunsInTheTownOfTheBuiltApp) {
     EXPECT_TRUE(app.app().is_plugin_added<DownloadPlugin>());
-    world().insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"});
+    world().insert_resource(base::DownloadOffer{"https://x.example/download/Vornhall.exe"});
     TownNpc download;
     download.npc.role = content::scenery::NpcRole::Download;
     download.npc.name = "Gazlowe";
@@ -222,7 +222,7 @@ TEST_F(InTown, TheDownloadNpcsChatterRunsInTheTownOfTheBuiltApp) {
 }
 
 TEST(LobbyAutoplay, JoinsTheRated2v2QueueOnceAfterTheWelcome) {
-    client::LaunchOptions options = NetApp::default_options();
+    base::LaunchOptions options = NetApp::default_options();
     options.autoplay = 30.0f;
     NetApp app(online::test::test_account(), options);
     ASSERT_EQ(app.state(), AppState::Lobby);

@@ -76,7 +76,7 @@ TEST(BracketFile, ReadsOnlyAnExactKeyAndFallsBackTo2v2) {
         {"", Bracket::TwoVsTwo},              {"\"3v3\"", Bracket::TwoVsTwo},
     };
     for (const auto& [text, bracket] : cases) {
-        ASSERT_TRUE(client::write_config_file("bracket", text).has_value());
+        ASSERT_TRUE(base::write_config_file("bracket", text).has_value());
         EXPECT_EQ(read_bracket(), bracket) << '"' << text << '"';
     }
 }
@@ -115,7 +115,7 @@ TEST(BracketFile, ChoosingWritesTheKeyEveryTime) {
     EXPECT_EQ(config.file("bracket"), "3v3");
     EXPECT_TRUE(choose(world, Bracket::SoloShuffle));
     EXPECT_EQ(config.file("bracket"), "shuffle");
-    ASSERT_TRUE(client::delete_config_file("bracket").has_value());
+    ASSERT_TRUE(base::delete_config_file("bracket").has_value());
     EXPECT_TRUE(choose(world, Bracket::SoloShuffle)) << "the same bracket again";
     EXPECT_EQ(config.file("bracket"), "shuffle");
     EXPECT_EQ(world.resource<ChosenBracket>().bracket, Bracket::SoloShuffle);

@@ -89,7 +89,7 @@ TEST(LobbyScreen, ClicksOnLabelsReachTheirButtons) {
 
     s.click(s.text("3v3"));
     EXPECT_EQ(s.world().resource<ChosenBracket>().bracket, Bracket::ThreeVsThree);
-    EXPECT_EQ(client::read_config_file("bracket"), "3v3");
+    EXPECT_EQ(base::read_config_file("bracket"), "3v3");
     s.click(s.text("Shuffle"));
     EXPECT_EQ(s.world().resource<ChosenBracket>().bracket, Bracket::SoloShuffle);
 

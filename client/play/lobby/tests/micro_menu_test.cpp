@@ -172,7 +172,7 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
     EXPECT_FALSE(is_lit(MicroButton::Sheet));
     world.resource<Roster>().sheet_open = true;
     world.resource<scoreboard::HistoryWindow>().is_open = true;
-    world.resource<menu::MenuState>().open = true;
+    world.resource<toolkit::menu::MenuState>().open = true;
     s.frames(1);
     EXPECT_FALSE(is_lit(MicroButton::Social));
     EXPECT_TRUE(is_lit(MicroButton::Sheet));
@@ -183,7 +183,7 @@ TEST_F(MicroInTown, SixButtonsGreyTheirRefusalsAndLightWhileTheirPanelsAreOpen) 
 }
 
 /// Remembers every link it was asked to open.
-class MicroMenuBrowser : public client::LinkOpener {
+class MicroMenuBrowser : public base::LinkOpener {
 public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
@@ -191,7 +191,7 @@ public:
 
 TEST_F(MicroInTown, LinkButtonsOpenTheirLinksOnAPrimaryClickOnly) {
     auto browser = std::make_shared<MicroMenuBrowser>();
-    s.world().insert_resource(client::Browser{browser});
+    s.world().insert_resource(base::Browser{browser});
     s.click(button(MicroButton::Support), input::mouse_buttons::right);
     s.click(button(MicroButton::Community), input::mouse_buttons::right);
     EXPECT_TRUE(browser->opened.empty());
@@ -248,7 +248,7 @@ TEST_F(MicroInTown, TheMenuRisesAboveAVisibleBottomBarAndFallsBackWhenItHides) {
 
 TEST(MicroMenuIcons, IconsComeWithTheManifestAndOnlyAMissingOneIsTold) {
     test::ScreenClient s;
-    auto icons = std::make_shared<test::TableIcons>();
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
     s.world().insert_resource(IconSource{icons});
     ecs::LogCapture log;
     s.enter_town();

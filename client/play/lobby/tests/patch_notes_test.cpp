@@ -217,7 +217,7 @@ TEST(PatchNotesView, TurnsThroughThreePatchesAndReopensOnTheNewest) {
 
 TEST(PatchNotesView, NewsStaysUnreadUntilAPageShowsTheNewestPatch) {
     account::testing::ConfigFolder config;
-    ASSERT_TRUE(client::write_config_file("patch-read", "0.2").has_value());
+    ASSERT_TRUE(base::write_config_file("patch-read", "0.2").has_value());
     Crier crier(notes_of(three_patches));
     EXPECT_TRUE(crier.is_unread());
     crier.go(AppState::Town);

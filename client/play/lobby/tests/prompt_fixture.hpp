@@ -19,6 +19,7 @@
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/window.hpp"
 #include "tests/scripted_server/scenarios.hpp"

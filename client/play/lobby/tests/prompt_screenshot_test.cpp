@@ -70,7 +70,7 @@ protected:
             screen->draw(pixels, glm::ivec2(test::ScreenClient::surface));
         ASSERT_TRUE(actual.has_value()) << actual.error();
         EXPECT_TRUE(vornhall::test::matches_reference(*actual, relative, 8));
-        EXPECT_TRUE(test::lit_labels_stand_out(s.world(), *actual, 0)) << relative;
+        EXPECT_TRUE(toolkit::test::lit_labels_stand_out(s.world(), *actual, 0)) << relative;
     }
 
     std::optional<vornhall::test::TestScreen> screen;

@@ -104,7 +104,8 @@ TEST_F(ScriptedPrompts, EnterAcceptsTheFoundMatchAndEscapeDeclinesTheDuel) {
     EXPECT_EQ(heard<protocol::client::AnswerDuel>(), std::vector<bool>{false});
     EXPECT_EQ(count<duel::Prompt>(), 0u);
     EXPECT_FALSE(c.world().resource<Challenge>().pending.has_value());
-    EXPECT_FALSE(c.world().resource<menu::MenuState>().open) << "the prompt took the Escape";
+    EXPECT_FALSE(c.world().resource<toolkit::menu::MenuState>().open)
+        << "the prompt took the Escape";
     EXPECT_EQ(count<queue::Prompt>(), 1u) << "the found match waits for the server";
 }
 

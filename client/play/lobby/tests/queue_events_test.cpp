@@ -234,7 +234,7 @@ TEST(FollowQueueEvents, TheServerEndingTheSessionForgetsItFromAnyState) {
 
 TEST(FollowQueueEvents, AutoplayAcceptsAFoundMatchAtOnceWithoutMarkingIt) {
     EventRig rig;
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.autoplay = 1.0f;
     rig.world().insert_resource(options);
     rig.go(AppState::Town);

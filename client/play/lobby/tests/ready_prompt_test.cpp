@@ -257,7 +257,8 @@ protected:
     }
 
     test::PromptRig rig;
-    std::shared_ptr<test::TableIcons> loader = std::make_shared<test::TableIcons>();
+    std::shared_ptr<toolkit::test::TableIcons> loader =
+        std::make_shared<toolkit::test::TableIcons>();
     content::ClassId mage = 0;
     content::ClassId warrior = 0;
     ecs::Entity row;

@@ -294,14 +294,14 @@ TEST(SpectatePage, TheSearchNarrowsTheListHidesTheHintAndMovesTheTab) {
     // The field's focus: the typing flag follows it, Escape lets go.
     p.t.res<ui::InputFocus>().entity = field;
     p.t.frame();
-    EXPECT_TRUE(p.t.res<menu::MenuState>().panel_typing);
+    EXPECT_TRUE(p.t.res<toolkit::menu::MenuState>().panel_typing);
     p.t.res<input::PendingInput>().events.push_back(input::KeyboardInput{
         input::KeyCode::Escape, input::named_key(input::NamedKey::Escape),
         input::ButtonState::Pressed});
     p.t.frame();
     EXPECT_TRUE(p.t.res<ui::InputFocus>().entity.is_null());
     p.t.frame();
-    EXPECT_FALSE(p.t.res<menu::MenuState>().panel_typing);
+    EXPECT_FALSE(p.t.res<toolkit::menu::MenuState>().panel_typing);
 }
 
 }  // namespace spectate_test

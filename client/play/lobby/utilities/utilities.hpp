@@ -33,9 +33,9 @@ namespace vornhall::account {
 struct Session;
 }  // namespace vornhall::account
 
-namespace vornhall::client {
+namespace vornhall::base {
 struct LaunchOptions;
-}  // namespace vornhall::client
+}  // namespace vornhall::base
 
 namespace vornhall::play {
 

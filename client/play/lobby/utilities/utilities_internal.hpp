@@ -2,6 +2,7 @@
 // The utilities picker's systems, shared by its sources. Not for other features.
 
 #include "client/play/lobby/utilities/utilities.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play::utilities_systems {
 
@@ -24,11 +25,11 @@ void close_idle_picker(ecs::Res<Editing> editing, ecs::ResMut<UtilityPicker> pic
 /// utility change shows in the roster at once).
 void apply_picked_choice(ecs::Res<PlayingAs> playing, ecs::Res<Editing> editing,
                          ecs::OptRes<account::Session> session,
-                         ecs::OptRes<client::LaunchOptions> options, ecs::Res<Content> content,
+                         ecs::OptRes<base::LaunchOptions> options, ecs::Res<Content> content,
                          ecs::ResMut<UtilityPicker> picker, ecs::ResMut<Roster> roster);
 /// Takes the save's answer: the stored hero, or a warning and a fresh fetch of the heroes.
 void finish_utility_save(ecs::OptRes<account::Session> session,
-                         ecs::OptRes<client::LaunchOptions> options,
+                         ecs::OptRes<base::LaunchOptions> options,
                          ecs::ResMut<UtilityPicker> picker, ecs::ResMut<Roster> roster);
 /// Shows the tabs while choices can be made and marks the open picker's tab.
 void style_picker_arrows(

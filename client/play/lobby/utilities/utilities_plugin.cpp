@@ -86,7 +86,7 @@ void close_idle_picker(Res<Editing> editing, ResMut<UtilityPicker> picker) {
 }
 
 void apply_picked_choice(Res<PlayingAs> playing, Res<Editing> editing,
-                         OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+                         OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
                          Res<Content> content, ResMut<UtilityPicker> picker,
                          ResMut<Roster> roster) {
     if (!picker.get().chosen) {
@@ -126,7 +126,7 @@ void apply_picked_choice(Res<PlayingAs> playing, Res<Editing> editing,
         account::save_character(options->server, session.get(), class_name, body);
 }
 
-void finish_utility_save(OptRes<account::Session> session, OptRes<client::LaunchOptions> options,
+void finish_utility_save(OptRes<account::Session> session, OptRes<base::LaunchOptions> options,
                          ResMut<UtilityPicker> picker, ResMut<Roster> roster) {
     if (!picker.get().pending_save) {
         return;

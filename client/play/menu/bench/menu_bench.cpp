@@ -40,7 +40,7 @@ struct MenuBench {
         app.add_plugins(MenuPlugin{});
         app.world().resource<NextState<AppState>>().set(AppState::Lobby);
         app.update();
-        app.world().resource_mut<MenuState>()->open = true;
+        app.world().resource_mut<toolkit::menu::MenuState>()->open = true;
         app.update();
     }
     App app;
@@ -77,7 +77,7 @@ void BM_BuildWholeWindow(benchmark::State& state) {
         (void)world.run_system(build);
         state.PauseTiming();
         std::vector<Entity> roots;
-        for (auto [root, marker] : world.query<Entity, const MenuRoot&>()) {
+        for (auto [root, marker] : world.query<Entity, const toolkit::menu::MenuRoot&>()) {
             roots.push_back(root);
         }
         for (Entity root : roots) {
@@ -97,7 +97,7 @@ struct InputPhaseBench {
         world.init_resource<input::InputState>();
         world.init_resource<Wheel>();
         world.insert_resource(Settings{});
-        MenuState state;
+        toolkit::menu::MenuState state;
         if (quick_bind) {
             state.keys_before = default_key_bindings();
         }

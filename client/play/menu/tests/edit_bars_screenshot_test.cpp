@@ -120,8 +120,9 @@ protected:
         ASSERT_FALSE(found.is_null()) << name;
         click(found);
     }
-    const MenuState& menu() { return app.world().resource<MenuState>(); }
-
+    const toolkit::menu::MenuState& menu() {
+        return app.world().resource<toolkit::menu::MenuState>();
+    }
 };
 
 TEST_F(EditBarsScreenshot, QuickKeybindModeNamesTheThirdSlotsKey) {

@@ -91,14 +91,14 @@ TEST(EditBars, EachShowsExactlyWhileItsModeIsOn) {
     m.click("Done");
     m.frame();
     EXPECT_EQ(shown(), std::pair(false, false));
-    EXPECT_FALSE(m.res<MenuState>().editing_layout);
+    EXPECT_FALSE(m.res<toolkit::menu::MenuState>().editing_layout);
     m.press({menu_action::StartQuickBind{}});
     m.frame();
     EXPECT_EQ(shown(), std::pair(false, true));
     m.click("Okay");
     m.frame();
     EXPECT_EQ(shown(), std::pair(false, false));
-    EXPECT_FALSE(m.res<MenuState>().keys_before.has_value());
+    EXPECT_FALSE(m.res<toolkit::menu::MenuState>().keys_before.has_value());
 }
 
 TEST(EditBars, ResetPositionsEmptiesTheMapAndKeepsEditing) {
@@ -113,7 +113,7 @@ TEST(EditBars, ResetPositionsEmptiesTheMapAndKeepsEditing) {
     m.click("Reset Positions");
     m.frame();
     EXPECT_TRUE(m.res<Settings>().hud.empty());
-    EXPECT_TRUE(m.res<MenuState>().editing_layout);
+    EXPECT_TRUE(m.res<toolkit::menu::MenuState>().editing_layout);
 }
 
 TEST(EditBars, TheQuickKeybindButtonsResetCancelAndShowTheNote) {
@@ -131,7 +131,7 @@ TEST(EditBars, TheQuickKeybindButtonsResetCancelAndShowTheNote) {
     m.click("Cancel");
     m.frame();
     EXPECT_EQ(m.res<Settings>().keys, before);
-    EXPECT_FALSE(m.res<MenuState>().keys_before.has_value());
+    EXPECT_FALSE(m.res<toolkit::menu::MenuState>().keys_before.has_value());
 }
 
 }  // namespace edit_bars_test

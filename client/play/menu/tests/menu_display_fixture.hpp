@@ -21,6 +21,7 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/scrollbar.hpp"

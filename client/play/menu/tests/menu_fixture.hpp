@@ -25,6 +25,7 @@
 #include "client/play/menu/menu.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "client/toolkit/button.hpp"
@@ -64,7 +65,7 @@ public:
     }
     /// The menu state and the settings for changing: each call marks the resource changed,
     /// as a system's write would (read through `res` to leave it unmarked).
-    MenuState& state() { return *world().resource_mut<MenuState>(); }
+    toolkit::menu::MenuState& state() { return *world().resource_mut<toolkit::menu::MenuState>(); }
     Settings& settings() { return *world().resource_mut<Settings>(); }
 
     /// One frame; writes made between frames count as newer than every system's last run.
@@ -125,7 +126,7 @@ public:
 
     /// The menu window's root, or null.
     ecs::Entity root() {
-        for (auto [e, marker] : world().query<ecs::Entity, const MenuRoot&>()) {
+        for (auto [e, marker] : world().query<ecs::Entity, const toolkit::menu::MenuRoot&>()) {
             return e;
         }
         return ecs::Entity::null();

@@ -17,8 +17,8 @@ using test::MenuApp;
 
 /// Puts every one of the six resources off its reset value.
 void dirty_all(MenuApp& m) {
-    m.state() = MenuState{BoundAction{BoundKind::Jump, 0}, m.settings().keys, true, true, false,
-                          false, false, 4};
+    m.state() = toolkit::menu::MenuState{
+        BoundAction{BoundKind::Jump, 0}, m.settings().keys, true, true, false, false, false, 4};
     m.press({menu_action::CloseMenu{}});
     m.res<Sliding>() = Sliding{SliderKind::FieldOfView, m.now, SliderKind::FieldOfView};
     m.res<QuickBindNote>().text = "Action 1 bound to Q.";
@@ -31,7 +31,7 @@ TEST(MenuPlugin, LeavingTheWorldResetsAllSixAndLeavingTheLobbyThree) {
     m.go(AppState::Town);
     dirty_all(m);
     m.go(AppState::Lobby);
-    EXPECT_EQ(m.state(), MenuState{});
+    EXPECT_EQ(m.state(), toolkit::menu::MenuState{});
     EXPECT_EQ(m.res<Pressed>(), Pressed{});
     EXPECT_EQ(m.res<Sliding>(), Sliding{});
     EXPECT_EQ(m.res<QuickBindNote>(), QuickBindNote{});
@@ -40,7 +40,7 @@ TEST(MenuPlugin, LeavingTheWorldResetsAllSixAndLeavingTheLobbyThree) {
 
     dirty_all(m);
     m.go(AppState::Town);
-    EXPECT_EQ(m.state(), MenuState{});
+    EXPECT_EQ(m.state(), toolkit::menu::MenuState{});
     EXPECT_EQ(m.res<Pressed>(), Pressed{});
     EXPECT_EQ(m.res<Sliding>(), Sliding{});
     EXPECT_EQ(m.res<QuickBindNote>().text, "Action 1 bound to Q.");
@@ -75,7 +75,7 @@ TEST(MenuPlugin, EscapeInTheLobbyIsLeftToTheChatAndTheStaffDialog) {
         m.state().chat_typing = chat;
         m.state().moderating = !chat;
         m.state().capturing = BoundAction{BoundKind::Jump, 0};
-        const MenuState before = m.state();
+        const toolkit::menu::MenuState before = m.state();
         m.press_key(KeyCode::Escape);
         m.frame();
         EXPECT_EQ(m.state(), before) << (chat ? "chat" : "staff dialog");
@@ -94,7 +94,8 @@ TEST(MenuPlugin, ToggleMenuClearsACaptureAndOpenSettingsKeepsIt) {
             cmds.run_system_cached(open_settings);
         }
     });
-    m.state() = MenuState{.capturing = BoundAction{BoundKind::Jump, 0}, .open = true, .page = 3};
+    m.state() = toolkit::menu::MenuState{
+        .capturing = BoundAction{BoundKind::Jump, 0}, .open = true, .page = 3};
     m.click(settings_button);
     EXPECT_TRUE(m.state().open);
     EXPECT_TRUE(m.state().capturing.has_value()) << "opening keeps a pending capture";

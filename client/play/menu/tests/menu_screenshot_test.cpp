@@ -83,14 +83,14 @@ protected:
 TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
     go(AppState::Lobby);
     tap_escape();
-    ASSERT_TRUE(app.world().resource<MenuState>().open);
+    ASSERT_TRUE(app.world().resource<toolkit::menu::MenuState>().open);
     const char* const tabs[] = {"Controls",      "Key Bindings", "Interface",
                                 "Communication", "Graphics",     "Sound"};
     for (int page = 0; page < 6; ++page) {
         if (page > 0) {
             click(find_named(app.world(), tabs[page]));
         }
-        ASSERT_EQ(app.world().resource<MenuState>().page, page) << tabs[page];
+        ASSERT_EQ(app.world().resource<toolkit::menu::MenuState>().page, page) << tabs[page];
         std::expected<render::Image, std::string> actual = draw();
         ASSERT_TRUE(actual.has_value()) << actual.error();
         // Every tab's label stands out from the face drawn behind it, the lit one's too, and
@@ -111,7 +111,7 @@ TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
             EXPECT_LE(text.max.x, box.max.x - 8.0f) << tabs[tab];
         }
         // The shown page's tab and, on the Graphics page, the chosen shadows are lit.
-        EXPECT_TRUE(play::test::lit_labels_stand_out(app.world(), *actual, page == 4 ? 2 : 1))
+        EXPECT_TRUE(toolkit::test::lit_labels_stand_out(app.world(), *actual, page == 4 ? 2 : 1))
             << tabs[page];
         EXPECT_TRUE(vornhall::test::matches_reference(
             *actual, fmt::format("client/play/menu/tests/data/lobby_page_{}.png", page), 8))
@@ -120,9 +120,9 @@ TEST_F(MenuScreenshot, TheLobbysSixPagesOpenedWithEscapeMatchTheReferences) {
 }
 
 TEST_F(MenuScreenshot, TheSelectedTabAndOptionStandOutFromTheirLightInTheProgramsArt) {
-    auto icons = std::make_shared<play::test::TableIcons>();
-    ASSERT_EQ(play::test::add_stand_in_art(app.world(), *icons,
-                                           play::test::development_carved_art())
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
+    ASSERT_EQ(toolkit::test::add_stand_in_art(app.world(), *icons,
+                                              toolkit::test::development_carved_art())
                   .size(),
               3u);
     app.world().insert_resource(IconSource{icons});
@@ -131,9 +131,9 @@ TEST_F(MenuScreenshot, TheSelectedTabAndOptionStandOutFromTheirLightInTheProgram
     click(find_named(app.world(), "Graphics"));
     std::expected<render::Image, std::string> actual = draw();
     ASSERT_TRUE(actual.has_value()) << actual.error();
-    ASSERT_GT(play::test::lights_in_art(app.world()), 0u) << "the lights wear the art";
+    ASSERT_GT(toolkit::test::lights_in_art(app.world()), 0u) << "the lights wear the art";
     const ::testing::AssertionResult standing_out =
-        play::test::lit_labels_stand_out(app.world(), *actual, 2);
+        toolkit::test::lit_labels_stand_out(app.world(), *actual, 2);
     if (!standing_out) {
         (void)render::write_png("menu_selected_in_art_actual.png", *actual);
     }
@@ -158,7 +158,7 @@ TEST_F(MenuScreenshot, TheTownWindowOfAGuestOpenedFromTheMicroMenuMatchesTheRefe
         micro_menu, [](Trigger<Clicked>, Commands cmds) { cmds.run_system_cached(toggle_menu); });
     frames(2);
     click(micro_menu);
-    ASSERT_TRUE(app.world().resource<MenuState>().open);
+    ASSERT_TRUE(app.world().resource<toolkit::menu::MenuState>().open);
     std::expected<render::Image, std::string> actual = draw();
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(

@@ -282,8 +282,8 @@ TEST(MenuWindowPointer, ACheckBoxRowReactsToAClickOnItsTexts) {
     };
     world.resource<NextState<AppState>>().set(AppState::Lobby);
     frames(2);
-    world.resource<MenuState>().open = true;
-    world.resource_mut<MenuState>().set_changed();
+    world.resource<toolkit::menu::MenuState>().open = true;
+    world.resource_mut<toolkit::menu::MenuState>().set_changed();
     frames(3);
     // The tip line of "Deselect on click", far from its box.
     Entity tip = Entity::null();

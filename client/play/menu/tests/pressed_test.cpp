@@ -45,7 +45,7 @@ protected:
         return m.res<SettingsSeen>().changed;
     }
     const Settings& settings() { return m.res<Settings>(); }
-    const MenuState& state() { return m.res<MenuState>(); }
+    const toolkit::menu::MenuState& state() { return m.res<toolkit::menu::MenuState>(); }
     MenuApp m;
 };
 
@@ -214,7 +214,7 @@ Reached leave_with(MenuAction command, bool shuffle_prompt, std::optional<bool> 
     }
     reached.leave_requested = m.res<LeaveRequested>().is_requested;
     reached.exits = m.app.exit_code() == std::optional(0);
-    reached.open = m.res<MenuState>().open;
+    reached.open = m.res<toolkit::menu::MenuState>().open;
     return reached;
 }
 
@@ -243,7 +243,7 @@ TEST(PressedLeaving, LeaveMatchAndExitGameWaitForARunningSoloShuffle) {
 }
 
 /// Writes down the links it is asked to open.
-class KeptLinks final : public client::LinkOpener {
+class KeptLinks final : public base::LinkOpener {
 public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
@@ -256,8 +256,8 @@ TEST(PressedAccount, TheAccountItemsRunTheLobbysActionsAndCloseOrKeepTheMenu) {
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     MenuApp m;
     const auto links = std::make_shared<KeptLinks>();
-    m.world().insert_resource(client::Browser{links});
-    client::LaunchOptions options;
+    m.world().insert_resource(base::Browser{links});
+    base::LaunchOptions options;
     options.server = "https://play.example/";
     m.world().insert_resource(options);
     account::Session guest;
@@ -269,7 +269,7 @@ TEST(PressedAccount, TheAccountItemsRunTheLobbysActionsAndCloseOrKeepTheMenu) {
         m.state().open = true;
         m.press({std::move(action)});
         m.frame();
-        return m.res<MenuState>().open;
+        return m.res<toolkit::menu::MenuState>().open;
     };
     EXPECT_TRUE(run(AccountPage{})) << "Account Settings keeps the menu open";
     EXPECT_EQ(links->opened, (std::vector<std::string>{"https://play.example/account"}));

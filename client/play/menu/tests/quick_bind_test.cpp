@@ -131,7 +131,7 @@ protected:
         m.frame();
     }
     const KeyBindings& keys() { return m.res<Settings>().keys; }
-    std::optional<BoundAction> capturing() { return m.res<MenuState>().capturing; }
+    std::optional<BoundAction> capturing() { return m.res<toolkit::menu::MenuState>().capturing; }
 
     MenuApp m;
 };
@@ -201,7 +201,7 @@ TEST(CaptureInTheLobby, TheNextKeyBindsTheActionThere) {
     m.press_key(KeyCode::KeyQ);
     m.frame();
     EXPECT_EQ(m.res<Settings>().keys.hotbar[4], key(KeyCode::KeyQ));
-    EXPECT_EQ(m.res<MenuState>().capturing, std::nullopt);
+    EXPECT_EQ(m.res<toolkit::menu::MenuState>().capturing, std::nullopt);
 }
 
 // --- Quick keybind mode ---

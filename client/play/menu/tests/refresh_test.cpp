@@ -46,7 +46,7 @@ TEST(MenuRefresh, TheEditBarsFollowTheirModes) {
     EXPECT_TRUE(m.is_shown(edit));
     EXPECT_FALSE(m.is_shown(quick));
     EXPECT_FALSE(m.is_shown(m.root()));
-    m.state() = MenuState{.keys_before = m.settings().keys};
+    m.state() = toolkit::menu::MenuState{.keys_before = m.settings().keys};
     m.frame();
     EXPECT_FALSE(m.is_shown(edit));
     EXPECT_TRUE(m.is_shown(quick));

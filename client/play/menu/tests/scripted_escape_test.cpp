@@ -33,7 +33,7 @@ TEST(ScriptedEscape, StopsTheCastThenClearsTheTargetThenOpensTheMenu) {
         [&] { return d.heard<protocol::action::StopCasting>().size() == 1; }, 10));
     ASSERT_TRUE(d.frames_until([&] { return d.me() != nullptr && !d.me()->cast; }, 30))
         << "the server stopped the cast";
-    EXPECT_FALSE(d.res<MenuState>().open);
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().open);
 
     // Past the second in which the attempt still counts as casting.
     for (int i = 0; i < 70; ++i) {
@@ -43,10 +43,10 @@ TEST(ScriptedEscape, StopsTheCastThenClearsTheTargetThenOpensTheMenu) {
     EXPECT_EQ(d.res<Target>().unit, std::nullopt);
     ASSERT_TRUE(d.frames_until(
         [&] { return d.heard<protocol::action::ClearTarget>().size() == 1; }, 10));
-    EXPECT_FALSE(d.res<MenuState>().open);
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().open);
 
     d.tap(KeyCode::Escape);
-    EXPECT_TRUE(d.res<MenuState>().open);
+    EXPECT_TRUE(d.res<toolkit::menu::MenuState>().open);
     for (int i = 0; i < 10; ++i) {
         d.frame();
     }
@@ -61,7 +61,7 @@ TEST(ScriptedEscape, WithoutATargetTheServerKnowsNothingIsAskedToClear) {
     d.res<Target>() = Target{ScriptedDuel::warrior};
     d.tap(KeyCode::Escape);
     EXPECT_EQ(d.res<Target>().unit, std::nullopt);
-    EXPECT_FALSE(d.res<MenuState>().open);
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().open);
     for (int i = 0; i < 10; ++i) {
         d.frame();
     }
@@ -79,7 +79,7 @@ TEST(ScriptedEscape, AnAttemptHalfASecondAgoCountsAsCastingBeforeTheSnapshotShow
     EXPECT_EQ(d.res<Target>().unit, ScriptedDuel::warrior);
     EXPECT_TRUE(d.frames_until(
         [&] { return d.heard<protocol::action::StopCasting>().size() == 1; }, 10));
-    EXPECT_FALSE(d.res<MenuState>().open);
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().open);
 }
 
 TEST(ScriptedQuickBind, ASlotsKeyNamesTheSlotAndCastsNothing) {
@@ -94,7 +94,7 @@ TEST(ScriptedQuickBind, ASlotsKeyNamesTheSlotAndCastsNothing) {
                               Tip{tip::OwnSpell{frostbolt}});
     d.res<Pressed>().actions.push_back(menu_action::StartQuickBind{});
     d.frame();
-    ASSERT_TRUE(d.res<MenuState>().keys_before.has_value());
+    ASSERT_TRUE(d.res<toolkit::menu::MenuState>().keys_before.has_value());
 
     d.tap(KeyCode::Digit1);
     const std::string name = scripted::builtin_pack()->spells[frostbolt].name;
@@ -110,8 +110,8 @@ TEST(ScriptedQuickBind, ASlotsKeyNamesTheSlotAndCastsNothing) {
 
     // Escape ends the mode and keeps the binding; now Q casts.
     d.tap(KeyCode::Escape);
-    EXPECT_FALSE(d.res<MenuState>().keys_before.has_value());
-    EXPECT_FALSE(d.res<MenuState>().open);
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().keys_before.has_value());
+    EXPECT_FALSE(d.res<toolkit::menu::MenuState>().open);
     d.tap(KeyCode::KeyQ);
     EXPECT_TRUE(d.frames_until(
         [&] { return d.heard<protocol::action::CastSpell>().size() == 1; }, 10));

@@ -61,7 +61,7 @@ protected:
     T& res() {
         return m.res<T>();
     }
-    const MenuState& menu() { return m.res<MenuState>(); }
+    const toolkit::menu::MenuState& menu() { return m.res<toolkit::menu::MenuState>(); }
 
     MenuApp m;
 };
@@ -69,7 +69,7 @@ protected:
 TEST_F(WorldEscape, ClosesOneThingPerPressThenOpensTheMenu) {
     m.settings().keys.jump = Binding{bind_input::Keyboard{KeyCode::KeyQ}};
     const KeyBindings bound_in_mode = m.res<Settings>().keys;
-    MenuState& state = m.state();
+    toolkit::menu::MenuState& state = m.state();
     state.capturing = BoundAction{BoundKind::Jump};
     state.editing_layout = true;
     state.keys_before = default_key_bindings();
@@ -175,11 +175,11 @@ TEST(WorldEscapeWindows, ADismissableWindowTakesThePressFirst) {
     m.press_key(KeyCode::Escape);
     m.frame();
     EXPECT_EQ(dismissed, 1);
-    EXPECT_FALSE(m.res<MenuState>().open);
+    EXPECT_FALSE(m.res<toolkit::menu::MenuState>().open);
     m.world().despawn(window);
     m.press_key(KeyCode::Escape);
     m.frame();
-    EXPECT_TRUE(m.res<MenuState>().open);
+    EXPECT_TRUE(m.res<toolkit::menu::MenuState>().open);
 }
 
 TEST(WorldEscapeHelpers, RecentCastCountsAnAttemptUnderOneSecondOrInTheFuture) {

@@ -21,6 +21,7 @@
 
 #include "client/play/combat_text/tests/combat_text_fixture.hpp"
 #include "client/play/meter/meter.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/tests/support/tick_events.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/icon_cache.hpp"
@@ -44,7 +45,7 @@ public:
               app.world().insert_resource(content::visuals::Visuals{});
               app.world().init_resource<Icons>();
               if (drawn) {
-                  app.world().init_resource<menu::MenuState>();
+                  app.world().init_resource<toolkit::menu::MenuState>();
                   app.add_plugins(LayoutPlugin{});
               } else {
                   app.world().init_resource<Dragged>();

@@ -187,11 +187,11 @@ TEST_F(StaffTools, TheDialogRowsOpenItWithTheirPresetLengths) {
         EXPECT_EQ(s.dialog().open, std::optional(test.open)) << test.row;
         EXPECT_FALSE(s.text(test.title).is_null()) << test.row;
         EXPECT_EQ(chosen_lengths(), test.chosen) << test.row;
-        EXPECT_TRUE(s.world().resource<menu::MenuState>().moderating);
+        EXPECT_TRUE(s.world().resource<toolkit::menu::MenuState>().moderating);
         s.dialog().open.reset();
         s.step(2);
         EXPECT_EQ(s.count<DialogRoot>(), 0u);
-        EXPECT_FALSE(s.world().resource<menu::MenuState>().moderating);
+        EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().moderating);
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(StaffTools, EscapeWinsOverEnterAndCancelSendsNothing) {
     s.type("spam");
     s.tap({input::KeyCode::Escape, input::KeyCode::Enter});
     EXPECT_FALSE(s.dialog().open.has_value());
-    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "the game menu stays shut";
+    EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().open) << "the game menu stays shut";
     choose("Bo", "Mute...");
     s.type("spam");
     s.click(s.row("Cancel"));

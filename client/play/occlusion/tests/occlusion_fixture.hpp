@@ -34,10 +34,11 @@
 #include "client/play/death/death.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/occlusion/occlusion.hpp"
-#include "client/play/shared/world_camera.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play::test {
 

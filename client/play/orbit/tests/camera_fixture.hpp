@@ -13,9 +13,9 @@
 //     c.frame();
 
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +34,9 @@
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
 #include "client/play/orbit/orbit.hpp"
-#include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 #include "client/settings/settings_plugin.hpp"
 #include "net/connection.hpp"

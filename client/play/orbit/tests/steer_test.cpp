@@ -187,8 +187,8 @@ TEST_F(SteerTest, OpeningTheMenuFreesTheCursorAtOnce) {
     move_mouse(10.0f, 0.0f);
     c.frame();
     ASSERT_TRUE(c.orbit().grabbed);
-    c.world().init_resource<menu::MenuState>();
-    c.res<menu::MenuState>().open = true;
+    c.world().init_resource<toolkit::menu::MenuState>();
+    c.res<toolkit::menu::MenuState>().open = true;
     move_mouse(50.0f, 0.0f);
     const float yaw = *c.orbit().yaw;
     c.frame();
@@ -196,7 +196,7 @@ TEST_F(SteerTest, OpeningTheMenuFreesTheCursorAtOnce) {
     EXPECT_FALSE(c.orbit().left_drag);
     EXPECT_EQ(*c.orbit().yaw, yaw);
 
-    c.res<menu::MenuState>().open = false;
+    c.res<toolkit::menu::MenuState>().open = false;
     move_mouse(50.0f, 0.0f);
     c.frame();
     EXPECT_FALSE(c.orbit().left_drag) << "a held button resumes no drag";

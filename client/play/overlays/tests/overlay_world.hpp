@@ -44,6 +44,7 @@
 #include "client/play/overlays/telegraph.hpp"
 #include "client/play/overlays/trails.hpp"
 #include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/tests/support/tick_events.hpp"

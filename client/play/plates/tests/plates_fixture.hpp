@@ -25,6 +25,7 @@
 #include "client/play/offscreen/offscreen.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/plates/plates_internal.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
 

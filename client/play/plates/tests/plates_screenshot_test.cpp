@@ -53,14 +53,14 @@ TEST(PlatesScreenshot, PlatesOverTheFightAndAnArrowToAnEnemyOutOfViewMatchTheRef
     app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
     add_interface_decoration(app);
     app.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
-    auto icons = std::make_shared<TableIcons>();
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
     render::RenderWorld& stores = app.world().resource<render::RenderWorld>();
     icons->answers["portraits/warrior.blp"] = ImageAnswer{
-        ArtState::Ready, stores.images.add(make_tile(16, glm::u8vec4(150, 70, 40, 255),
-                                                     glm::u8vec4(90, 40, 20, 255)))};
+        ArtState::Ready, stores.images.add(toolkit::test::make_tile(
+                             16, glm::u8vec4(150, 70, 40, 255), glm::u8vec4(90, 40, 20, 255)))};
     icons->answers["portraits/mage.blp"] = ImageAnswer{
-        ArtState::Ready, stores.images.add(make_tile(16, glm::u8vec4(90, 110, 200, 255),
-                                                     glm::u8vec4(40, 50, 120, 255)))};
+        ArtState::Ready, stores.images.add(toolkit::test::make_tile(
+                             16, glm::u8vec4(90, 110, 200, 255), glm::u8vec4(40, 50, 120, 255)))};
     app.world().insert_resource(IconSource{icons});
     auto& visuals = app.world().resource<content::visuals::Visuals>();
     visuals.classes[scene_classes::warrior].portrait = "portraits/warrior.blp";

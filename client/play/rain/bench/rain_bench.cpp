@@ -60,7 +60,7 @@ void make_town(ecs::App& app, float level) {
     app.add_plugins(ecs::MinimalPlugins{});
     app.insert_resource(ecs::TimeStep{std::chrono::nanoseconds(16'666'667)});
     add_app_states(app);
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.rain = level;
     app.insert_resource(Settings{})
         .insert_resource(options)

@@ -14,6 +14,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/rain/rain.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 
 namespace vornhall::play::rain::testing {
@@ -27,7 +28,7 @@ public:
         app.insert_resource(ecs::TimeStep{std::chrono::nanoseconds(16'666'667)});
         add_app_states(app);
         app.insert_resource(Settings{})
-            .insert_resource(client::LaunchOptions{})
+            .insert_resource(base::LaunchOptions{})
             .init_resource<render::RenderWorld>()
             .init_resource<scenery::BakedSurfaces>()
             .init_resource<online::NetState>()
@@ -68,7 +69,7 @@ public:
     Weather& weather() { return app.world().resource<Weather>(); }
     Raining& raining() { return app.world().resource<Raining>(); }
     Settings& settings() { return app.world().resource<Settings>(); }
-    client::LaunchOptions& options() { return app.world().resource<client::LaunchOptions>(); }
+    base::LaunchOptions& options() { return app.world().resource<base::LaunchOptions>(); }
 
     ecs::App app;
     ecs::ManualClock* clock = nullptr;

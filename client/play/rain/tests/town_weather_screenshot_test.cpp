@@ -63,7 +63,7 @@ public:
 
     /// Shows the town at `hour` with the rain at `rain` for a few frames and keeps its picture.
     render::Image show(const std::string& name, float hour, float rain) {
-        auto& options = app_.world().resource<client::LaunchOptions>();
+        auto& options = app_.world().resource<base::LaunchOptions>();
         options.hour = hour;
         options.rain = rain;
         // NOTE: straight to the level instead of the 1.5 s approach.

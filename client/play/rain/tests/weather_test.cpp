@@ -78,7 +78,7 @@ TEST(RainSchedule, AClockBefore1970IsSlotZeroWhichIsDry) {
 TEST(RainTarget, TheSettingThenTheCommandLineThenTheClock) {
     CountingClock clock;
     Settings settings;
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.rain = 0.8f;
     settings.graphics.weather = false;
     EXPECT_EQ(rain_target(settings, &options, clock), 0.0f);

@@ -140,9 +140,9 @@ public:
     std::vector<std::string> lines() { return notice_texts(w.world()); }
 
     /// The game menu's state, made when the test first asks for it.
-    [[nodiscard]] menu::MenuState& menu() {
-        w.world().init_resource<menu::MenuState>();
-        return w.res<menu::MenuState>();
+    [[nodiscard]] toolkit::menu::MenuState& menu() {
+        w.world().init_resource<toolkit::menu::MenuState>();
+        return w.res<toolkit::menu::MenuState>();
     }
     [[nodiscard]] Readiness& readiness() { return w.res<Readiness>(); }
     [[nodiscard]] Notices& notices() { return w.res<Notices>(); }

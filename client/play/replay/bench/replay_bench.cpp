@@ -24,6 +24,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "content/ticks.hpp"
 #include "session/replay.hpp"
 #include "tests/scripted_server/scenarios.hpp"
@@ -72,7 +73,7 @@ struct WatchingApp {
         log::set_console_enabled(false);
         app.add_plugins(ecs::MinimalPlugins{});
         clock = &ecs::use_manual_clock(app);
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = "http://127.0.0.1:9";
         app.insert_resource(options).add_plugins(PlayPlugin{});
         app.insert_resource(net_content(*scripted::builtin_pack()));

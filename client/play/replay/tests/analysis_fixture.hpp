@@ -24,6 +24,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/replay/analysis.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "session/replay.hpp"
 #include "tests/scripted_server/scenarios.hpp"

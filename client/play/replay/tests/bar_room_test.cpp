@@ -34,7 +34,7 @@ std::string described(const ui::Rect& r) {
 }
 
 void with_tooltips(ecs::App& app) {
-    app.world().init_resource<menu::MenuState>();
+    app.world().init_resource<toolkit::menu::MenuState>();
     app.add_plugins(TooltipPlugin{}, AppearPlugin{});
 }
 

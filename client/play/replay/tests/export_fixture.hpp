@@ -22,6 +22,7 @@
 #include "client/play/play_plugin.hpp"
 #include "client/play/replay/export.hpp"
 #include "client/play/replay/tests/replay_ui_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "tests/scripted_server/scenarios.hpp"

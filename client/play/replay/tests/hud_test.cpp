@@ -27,7 +27,7 @@ protected:
         node("hidden root", {}, std::nullopt, Mode::Hidden);
         node("bare root", {}, std::nullopt, std::nullopt);
         node("menu");
-        ui.world().insert(named["menu"], menu::MenuRoot{});
+        ui.world().insert(named["menu"], toolkit::menu::MenuRoot{});
         node("floating text");
         ui.world().insert(named["floating text"], ShownWithoutHud{});
         // A root holding HUD parts and another panel.

@@ -54,7 +54,7 @@ TEST(ReplayBarScreenshot, AButtonsTooltipOpensBelowTheBarLeavingTheClockInSight)
     ASSERT_TRUE(painter.open(&why)) << why;
     ReplayUiApp ui(300.0, true, [](ecs::App& app) {
         add_replay_art(app);
-        app.world().init_resource<menu::MenuState>();
+        app.world().init_resource<toolkit::menu::MenuState>();
         app.add_plugins(TooltipPlugin{}, AppearPlugin{});
     });
     ecs::World& world = ui.world();

@@ -23,6 +23,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/toast.hpp"
 #include "protocol/server_messages.hpp"
 #include "session/recorder.hpp"

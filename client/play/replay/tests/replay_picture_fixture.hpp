@@ -17,6 +17,7 @@
 #include "engine/tests/support/gl_window.hpp"
 #include "engine/tests/support/reference_image.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 
@@ -26,16 +27,16 @@ namespace vornhall::play::replay::test {
 inline void add_replay_art(ecs::App& app) {
     ecs::World& world = app.world();
     world.init_resource<render::RenderWorld>();
-    auto icons = std::make_shared<::vornhall::play::test::TableIcons>();
-    std::vector<::vornhall::play::test::StandInArt> art =
-        ::vornhall::play::test::panel_stand_in_art();
+    auto icons = std::make_shared<::vornhall::toolkit::test::TableIcons>();
+    std::vector<::vornhall::toolkit::test::StandInArt> art =
+        ::vornhall::toolkit::test::panel_stand_in_art();
     art.push_back({carved_art::background,
-                   ::vornhall::play::test::make_tile(16, glm::u8vec4(120, 96, 80, 255),
-                                                     glm::u8vec4(96, 76, 64, 255))});
+                   ::vornhall::toolkit::test::make_tile(16, glm::u8vec4(120, 96, 80, 255),
+                                                        glm::u8vec4(96, 76, 64, 255))});
     art.push_back({carved_art::border,
-                   ::vornhall::play::test::make_frame(12, glm::u8vec4(230, 200, 120, 255),
-                                                      glm::u8vec4(140, 60, 30, 255))});
-    (void)::vornhall::play::test::add_stand_in_art(world, *icons, std::move(art));
+                   ::vornhall::toolkit::test::make_frame(12, glm::u8vec4(230, 200, 120, 255),
+                                                         glm::u8vec4(140, 60, 30, 255))});
+    (void)::vornhall::toolkit::test::add_stand_in_art(world, *icons, std::move(art));
     world.insert_resource(IconSource{icons});
     app.add_plugins(SkinPlugin{});
 }

@@ -27,6 +27,7 @@
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/hud.hpp"
 #include "client/play/replay/tests/replay_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/replay.hpp"

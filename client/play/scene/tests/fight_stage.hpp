@@ -26,6 +26,7 @@
 #include "client/art/development.hpp"
 #include "client/play/scene/spawning.hpp"
 #include "client/play/scene/tests/scene_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/wc3/model/cache.hpp"
 #include "client/wc3/model/records.hpp"

@@ -33,6 +33,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/scene/scene.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/wc3/wc3_plugin.hpp"

@@ -24,6 +24,7 @@
 #include "client/play/net_content.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/scene/zizor_unit.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/wc3/model/records.hpp"
 #include "content/pack/pack.hpp"

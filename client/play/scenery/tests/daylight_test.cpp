@@ -117,7 +117,7 @@ TEST(TimeOfDayText, TheVariableIsReadWhenThePluginIsBuiltAndBeatsTheHourOption) 
     EXPECT_FLOAT_EQ(*pinned.phase, 0.75f);
 
     ecs::ManualClock clock;
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.hour = 0.25f;
     EXPECT_FLOAT_EQ(current_day_phase(pinned, &options, clock), 0.75f);
     EXPECT_FLOAT_EQ(current_day_phase(TimeOfDayOverride{}, &options, clock), 0.25f);

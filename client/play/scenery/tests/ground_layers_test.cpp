@@ -168,7 +168,7 @@ TEST_F(GroundLayers, OneTileEverywhereIsOneOpaqueFullLayerOnTheGround) {
     EXPECT_EQ(app.mesh_names(), (std::vector<std::string>{"ground layer 0 (full)"}));
     const Entity layer = app.named("ground layer 0 (full)").at(0);
     World& world = app.world();
-    EXPECT_FALSE(world.has<client::Underlay>(layer));
+    EXPECT_FALSE(world.has<base::Underlay>(layer));
     EXPECT_TRUE(world.has<render::NotShadowCaster>(layer));
     EXPECT_TRUE(world.has<BlocksCamera>(layer));
     EXPECT_EQ(world.get<transform::Transform>(layer)->translation, glm::vec3(0.0f));
@@ -202,7 +202,7 @@ TEST_F(GroundLayers, ATileOnOneInnerCornerBlendsOverFourCellsAboveTheBase) {
     EXPECT_EQ(app.mesh_of(app.named("ground layer 0 (full)").at(0)).positions.size(), 16u * 4u);
     const Entity blend = app.named("ground layer 1 (transitions)").at(0);
     World& world = app.world();
-    EXPECT_EQ(world.get<client::Underlay>(blend)->order, 2);
+    EXPECT_EQ(world.get<base::Underlay>(blend)->order, 2);
     EXPECT_FLOAT_EQ(world.get<transform::Transform>(blend)->translation.y, 0.001f);
     EXPECT_EQ(app.material_of(blend).alpha_mode.kind, render::AlphaModeKind::Blend);
     struct Case {
@@ -258,7 +258,7 @@ TEST_F(GroundLayers, TilesPastSixteenWarnOnceAndStackInTileOrder) {
     app.build(scenery);
     EXPECT_EQ(log.count("20 ground tiles: those past 16 rise above spell decals"), 1);
     const Entity top = app.named("ground layer 19 (transitions)").at(0);
-    EXPECT_EQ(app.world().get<client::Underlay>(top)->order, 20);
+    EXPECT_EQ(app.world().get<base::Underlay>(top)->order, 20);
     EXPECT_FLOAT_EQ(app.world().get<transform::Transform>(top)->translation.y, 0.019f);
 }
 

@@ -53,7 +53,7 @@ public:
     /// the asset pack served (the scenery fixture pack unless given).
     explicit SceneryApp(bool drawing = false, const art::AssetPack& pack = art::scenery_pack()) {
         if (drawing) {
-            model.app.add_plugins(render::RenderPlugin{}, client::UnderlayPlugin{});
+            model.app.add_plugins(render::RenderPlugin{}, base::UnderlayPlugin{});
         }
         model.add_plugin();
         model.serve(pack);

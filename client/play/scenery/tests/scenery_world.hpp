@@ -30,6 +30,7 @@
 #include "client/play/scene/grade.hpp"
 #include "client/play/scenery/scenery.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
 #include "client/wc3/tests/model_app.hpp"

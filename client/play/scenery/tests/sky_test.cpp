@@ -105,7 +105,7 @@ TEST_F(Sky, SpawnsAnUnlitDomeAndABlendedHazeInTheUnderlay) {
     const Entity haze = app.named("horizon haze").at(0);
     EXPECT_EQ(world.get<HorizonHaze>(haze)->material,
               world.get<render::MeshMaterial3d>(haze)->material);
-    EXPECT_EQ(world.get<client::Underlay>(haze)->order, 0);
+    EXPECT_EQ(world.get<base::Underlay>(haze)->order, 0);
     const render::StandardMaterial& haze_material = app.material_of(haze);
     EXPECT_EQ(haze_material.base_color, glm::vec4(0, 0, 0, 1));
     EXPECT_FALSE(haze_material.base_color_texture.is_valid());

@@ -98,7 +98,7 @@ TEST(SurfaceGrain, IsMadeOnlyWhenTheGrainPatchIsInPlace) {
         App app;
         app.world().init_resource<render::RenderWorld>();
         if (patched) {
-            app.insert_resource(client::GrainPatched{});
+            app.insert_resource(base::GrainPatched{});
         }
         app.add_systems(Startup, make_surface_grain);
         app.update();

@@ -32,6 +32,7 @@
 #include "client/play/lobby/support.hpp"
 #include "client/play/scenery/scenery_plugin.hpp"
 #include "client/play/scenery/tests/settled.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/warm_up_stage.hpp"
 #include "client/play/unit_motion/npc_motion.hpp"
 #include "client/play/warm_up/warm_up.hpp"
@@ -172,7 +173,7 @@ struct TownClient {
         server.emplace(scripted::ServerOptions{scenario, home.home.path() / "served"});
         client::test::keep_session(*server, "Ana");
         if (is_news_read) {
-            (void)client::write_config_file(patch_read_file, content::game_version());
+            (void)base::write_config_file(patch_read_file, content::game_version());
         }
         std::vector<std::string> args = {"vornhall", "--server", server->address(), "--transport",
                                          "ws"};

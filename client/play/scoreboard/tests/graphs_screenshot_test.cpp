@@ -108,7 +108,7 @@ TEST_F(GraphsScreenshot, TheDamageGraphOfATwoVersusTwoMatchesTheReference) {
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/graphs_damage.png", 8));
-    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 2))
+    EXPECT_TRUE(toolkit::test::lit_labels_stand_out(s->world(), *actual, 2))
         << "the Graphs tab and the chosen series' pick";
 
     const Fitted& fitted = s->res<Fitted>();

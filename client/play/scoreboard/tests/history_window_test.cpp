@@ -79,11 +79,11 @@ protected:
 
     /// Gives the warrior the portrait "portraits/warrior.blp", loaded by the loader returned
     /// (nothing ready yet).
-    std::shared_ptr<play::test::TableIcons> give_warriors_a_portrait() {
+    std::shared_ptr<toolkit::test::TableIcons> give_warriors_a_portrait() {
         content::visuals::Visuals visuals;
         visuals.classes[s.pack->class_ids.at("warrior")].portrait = "portraits/warrior.blp";
         s.world().insert_resource(std::move(visuals));
-        auto loader = std::make_shared<play::test::TableIcons>();
+        auto loader = std::make_shared<toolkit::test::TableIcons>();
         s.world().insert_resource(IconSource{loader});
         return loader;
     }
@@ -392,7 +392,7 @@ TEST_F(HistoryWindowTest, TheNewestRowWatchesTheKeptRecordingWhenItIsThatMatchs)
 }
 
 TEST_F(HistoryWindowTest, RowsAreRebuiltWhilePortraitsAreOnTheirWayAndThenLeftAlone) {
-    const std::shared_ptr<play::test::TableIcons> loader = give_warriors_a_portrait();
+    const std::shared_ptr<toolkit::test::TableIcons> loader = give_warriors_a_portrait();
     sign_in_with({kept_match(window_now_seconds, std::nullopt,
                              {kept_hero("Ana", std::string("warrior"), 0, 0, 0, true)})});
     run(history::open);

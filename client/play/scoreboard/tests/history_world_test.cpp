@@ -32,9 +32,8 @@ struct ClientRun : online::test::ScriptedClient {
     explicit ClientRun(std::optional<std::string> kept = std::nullopt)
         : ScriptedClient(short_arena(), [kept](ecs::App&) {
               if (kept) {
-                  EXPECT_TRUE(client::write_config_file(
-                      history_file_name(account_key(online::test::test_account())),
-                      *kept));
+                  EXPECT_TRUE(base::write_config_file(
+                      history_file_name(account_key(online::test::test_account())), *kept));
               }
           }) {}
 
@@ -48,7 +47,7 @@ TEST(HistoryInTheClient, AFinishedMatchIsInTheFileAndInRecentMatchesAfterARestar
         ASSERT_TRUE(first.enter_match());
         ASSERT_TRUE(first.play_until(
             [&] { return first.world().resource<FinalScore>().outcome.has_value(); }));
-        file = client::read_config_file(history_file_name(first.key));
+        file = base::read_config_file(history_file_name(first.key));
         ASSERT_TRUE(file.has_value()) << "the file is there once the match has ended";
         std::expected<Kept, std::string> kept = read_kept_history(*file);
         ASSERT_TRUE(kept.has_value()) << kept.error();

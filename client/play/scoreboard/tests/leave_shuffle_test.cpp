@@ -59,7 +59,7 @@ protected:
 TEST_F(ShuffleLeaving, LeaveMatchWaitsForTheConfirmationThenLeavesOnce) {
     choose(menu::menu_action::LeaveMatch{});
     EXPECT_FALSE(m.res<LeaveRequested>().is_requested);
-    EXPECT_FALSE(m.res<menu::MenuState>().open);
+    EXPECT_FALSE(m.res<toolkit::menu::MenuState>().open);
     m.frame();
     ASSERT_EQ(prompts().size(), 1u);
     EXPECT_TRUE(shows_text(leave_prompt_text::title));
@@ -113,7 +113,7 @@ TEST_F(ShuffleLeaving, StayOrEscapeDropTheWish) {
         EXPECT_TRUE(prompts().empty());
         EXPECT_FALSE(m.res<LeaveRequested>().is_requested);
         EXPECT_FALSE(exits());
-        EXPECT_FALSE(m.res<menu::MenuState>().open) << "Escape went to the prompt";
+        EXPECT_FALSE(m.res<toolkit::menu::MenuState>().open) << "Escape went to the prompt";
     }
 }
 

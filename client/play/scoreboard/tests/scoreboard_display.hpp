@@ -17,6 +17,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"

@@ -32,6 +32,7 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/lobby_requests.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/scoreboard_links.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"

@@ -41,9 +41,9 @@ protected:
             app.add_plugins(ToastPlugin{});
             if (in_program_art) {
                 app.world().init_resource<render::RenderWorld>();
-                auto icons = std::make_shared<play::test::TableIcons>();
-                (void)play::test::add_stand_in_art(app.world(), *icons,
-                                                   play::test::development_carved_art());
+                auto icons = std::make_shared<toolkit::test::TableIcons>();
+                (void)toolkit::test::add_stand_in_art(app.world(), *icons,
+                                                      toolkit::test::development_carved_art());
                 app.world().insert_resource(IconSource{icons});
             }
         });
@@ -106,7 +106,7 @@ TEST_F(ScoreboardScreenshot, TheRevealedRatedThreeVersusThreeMatchesTheReference
     ASSERT_TRUE(actual.has_value()) << actual.error();
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/scoreboard/tests/data/scoreboard_3v3.png", 8));
-    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 1))
+    EXPECT_TRUE(toolkit::test::lit_labels_stand_out(s->world(), *actual, 1))
         << "the shown meter's tab, \"Damage Done\"";
 }
 
@@ -118,8 +118,8 @@ public:
 TEST_F(ScoreboardInProgramArt, TheShownMetersTabStandsOutFromItsLight) {
     std::expected<render::Image, std::string> actual = draw_at(4.0f);
     ASSERT_TRUE(actual.has_value()) << actual.error();
-    ASSERT_GT(play::test::lights_in_art(s->world()), 0u) << "the lights wear the art";
-    EXPECT_TRUE(play::test::lit_labels_stand_out(s->world(), *actual, 1))
+    ASSERT_GT(toolkit::test::lights_in_art(s->world()), 0u) << "the lights wear the art";
+    EXPECT_TRUE(toolkit::test::lit_labels_stand_out(s->world(), *actual, 1))
         << "the shown meter's tab, \"Damage Done\"";
 }
 

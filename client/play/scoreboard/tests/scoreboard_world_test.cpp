@@ -17,6 +17,7 @@
 
 #include "client/online/tests/scripted_client.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/toolkit/button.hpp"
 #include "tests/scripted_server/run.hpp"
 #include "tests/scripted_server/scenarios.hpp"

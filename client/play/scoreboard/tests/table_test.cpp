@@ -248,7 +248,7 @@ TEST_F(TableApp, RowPortraitsAreRegisteredForSharpeningReadyOrLate) {
     visuals.classes[0].portrait = "portraits/zero.blp";
     visuals.classes[1].portrait = "portraits/one.blp";
     s.world().insert_resource(std::move(visuals));
-    auto loader = std::make_shared<play::test::TableIcons>();
+    auto loader = std::make_shared<toolkit::test::TableIcons>();
     loader->ready("portraits/zero.blp", 5);
     s.world().insert_resource(IconSource{loader});
     s.world().init_resource<SharpImages>();

@@ -299,14 +299,14 @@ TEST(ScoreboardWindow, TheCloseButtonShowsACrossOnlyWhenItsArtIsMissing) {
     missing.frame();
     EXPECT_TRUE(cross_shown(missing));
 
-    auto icons = std::make_shared<play::test::TableIcons>();
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
     icons->ready("wow/interface/buttons/ui-panel-minimizebutton-up.blp", 7);
     ScoreboardApp ready([&icons](ecs::App& app) {
         app.add_plugins(SkinPlugin{});
         app.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-        play::test::load_manifest(
+        toolkit::test::load_manifest(
             app.world(),
-            play::test::manifest_with(
+            toolkit::test::manifest_with(
                 {{"wow/interface/buttons/ui-panel-minimizebutton-up.blp", glm::uvec2(32, 32)}}));
         app.world().insert_resource(IconSource{icons});
     });

@@ -33,7 +33,7 @@ public:
     AccountRig(const std::string& server, std::optional<account::Session> session) {
         app.add_plugins(ecs::MinimalPlugins{});
         add_app_states(app);
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = server;
         app.insert_resource(std::move(options));
         if (session) {
@@ -125,7 +125,7 @@ TEST(SaveGuest, KeepsTheSessionAndOpensTheSaveForm) {
 }
 
 /// Remembers every link it was asked to open.
-class TestBrowser : public client::LinkOpener {
+class TestBrowser : public base::LinkOpener {
 public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
@@ -134,7 +134,7 @@ public:
 TEST(LinkActions, TheCommunityButtonOpensItsLinkOnAPrimaryClickOnly) {
     auto browser = std::make_shared<TestBrowser>();
     test::ScreenClient s;
-    s.world().insert_resource(client::Browser{browser});
+    s.world().insert_resource(base::Browser{browser});
     s.ends = s.app.connect();
     protocol::LoginLine line;
     line.position = 4;
@@ -155,10 +155,10 @@ TEST(LinkActions, TheAccountPageIsTheTrimmedServerAddressAndAccount) {
 
     ecs::World world;
     auto browser = std::make_shared<TestBrowser>();
-    world.insert_resource(client::Browser{browser});
+    world.insert_resource(base::Browser{browser});
     ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
     EXPECT_TRUE(browser->opened.empty()) << "no launch options";
-    client::LaunchOptions options;
+    base::LaunchOptions options;
     options.server = "https://play.example//";
     world.insert_resource(options);
     ASSERT_TRUE(world.run_system_once(open_account_page).has_value());
@@ -166,8 +166,8 @@ TEST(LinkActions, TheAccountPageIsTheTrimmedServerAddressAndAccount) {
 }
 
 TEST(LinkActions, TheLinksAreWebLinks) {
-    EXPECT_TRUE(client::is_web_link(community_link));
-    EXPECT_TRUE(client::is_web_link(donation_link));
+    EXPECT_TRUE(base::is_web_link(community_link));
+    EXPECT_TRUE(base::is_web_link(donation_link));
 }
 
 }  // namespace account_actions_test

@@ -16,6 +16,7 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play {
 namespace {

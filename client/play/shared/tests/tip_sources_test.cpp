@@ -229,7 +229,7 @@ TEST(TipSources, ThePluginPutsSourcesOverTheContentIntoTheApp) {
 TEST(TipSources, ThePlayPluginAnswersFromTheBuiltInContent) {
     ecs::App app;
     app.add_plugins(ecs::MinimalPlugins{});
-    app.insert_resource(client::LaunchOptions{});
+    app.insert_resource(base::LaunchOptions{});
     app.add_plugins(PlayPlugin{});
     const TipContext* context = app.world().get_resource<TipContext>();
     ASSERT_NE(context, nullptr);

@@ -51,7 +51,7 @@ TEST(SignInResults, ARefusalBlamesItsFieldAndAnythingElseNone) {
         EXPECT_EQ(screen.screen().error, "Try something else.");
         EXPECT_EQ(screen.screen().error_field, field);
         EXPECT_EQ(screen.text_of<ErrorLine>(), "Try something else.");
-        EXPECT_EQ(screen.state(), play::AppState::SignIn);
+        EXPECT_EQ(screen.state(), base::AppState::SignIn);
     }
 }
 
@@ -134,7 +134,7 @@ TEST(SignInResults, SavingProgressForgetsTheGuestAndCarriesTheHero) {
     answer.account.email = "ann@example.test";
     screen.screen().status = Calling{account::resolved_call<SignedInResult>(answer)};
     screen.step(2);
-    EXPECT_EQ(screen.state(), play::AppState::Lobby);
+    EXPECT_EQ(screen.state(), base::AppState::Lobby);
     account::wait_for_session_files();
     EXPECT_EQ(screen.config.file("guest"), "");
     EXPECT_NE(screen.config.file("session").find("full-token"), std::string::npos);

@@ -28,7 +28,7 @@
 namespace vornhall::sign_in::testing {
 
 /// Remembers every link it was asked to open.
-class RecordingOpener final : public client::LinkOpener {
+class RecordingOpener final : public base::LinkOpener {
 public:
     std::vector<std::string> opened;
     void open(std::string_view url) override { opened.emplace_back(url); }
@@ -50,15 +50,15 @@ struct ScreenApp {
     explicit ScreenApp(std::string server = "http://127.0.0.1:9") {
         app.add_plugins(ecs::MinimalPlugins{}, transform::TransformPlugin{}, input::InputPlugin{},
                         ui::UiPlugin{});
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = std::move(server);
         app.insert_resource(options);
-        play::add_app_states(app);
-        play::add_interface_decoration(app);
-        app.add_plugins(play::ButtonPlugin{}, play::SkinPlugin{}, SignInPlugin{});
+        base::add_app_states(app);
+        toolkit::add_interface_decoration(app);
+        app.add_plugins(toolkit::ButtonPlugin{}, toolkit::SkinPlugin{}, SignInPlugin{});
         app.world().init_resource<render::RenderWorld>();
         app.world().insert_resource(ui::UiSurface{glm::vec2(800.0f, 700.0f), 1.0f});
-        app.world().insert_resource(client::Browser{opener});
+        app.world().insert_resource(base::Browser{opener});
         clock = &ecs::use_manual_clock(app);
     }
 
@@ -83,11 +83,11 @@ struct ScreenApp {
             step();
         }
     }
-    [[nodiscard]] play::AppState state() {
-        return app.world().resource<ecs::State<play::AppState>>().get();
+    [[nodiscard]] base::AppState state() {
+        return app.world().resource<ecs::State<base::AppState>>().get();
     }
-    void request(play::AppState state) {
-        app.world().resource<ecs::NextState<play::AppState>>().set(state);
+    void request(base::AppState state) {
+        app.world().resource<ecs::NextState<base::AppState>>().set(state);
     }
     [[nodiscard]] ecs::Entity named(std::string_view name) {
         return ecs::find_named(app.world(), name);
@@ -137,7 +137,7 @@ struct ScreenApp {
         }
     }
     /// Clicks a button the way the toolkit reports it.
-    void click(ecs::Entity button) { app.world().trigger_target(play::Clicked{}, button); }
+    void click(ecs::Entity button) { app.world().trigger_target(toolkit::Clicked{}, button); }
 };
 
 }  // namespace vornhall::sign_in::testing

@@ -57,15 +57,15 @@ TEST(SignInPresentation, PartsAndTextsFollowTheModeAndTheStatus) {
                          << "mode " << static_cast<int>(mode) << ", status " << status);
             ScreenApp screen;
             // NOTE: a running update keeps Start from looking at the stored session.
-            screen.world().insert_resource(client::UpdateStatus::downloading(0, std::nullopt));
+            screen.world().insert_resource(base::UpdateStatus::downloading(0, std::nullopt));
             screen.step();
             SignInScreen& state = screen.change_screen();
             state.mode = mode;
             state.status = status_of(status);
             state.error = "Something went wrong.";
-            screen.world().insert_resource(client::UpdateStatus::idle());
+            screen.world().insert_resource(base::UpdateStatus::idle());
             if (status == 0) {
-                screen.world().insert_resource(client::UpdateStatus::downloading(0, std::nullopt));
+                screen.world().insert_resource(base::UpdateStatus::downloading(0, std::nullopt));
             }
             screen.step();
             World& world = screen.world();
@@ -248,8 +248,8 @@ TEST(SignInWaiting, ThePressedButtonAnimatesAndEveryFormButtonWaits) {
             screen.step();
         }
     }
-    for (const play::UiButton& button :
-         screen.world().query<const play::UiButton&, With<FormButton>>()) {
+    for (const toolkit::UiButton& button :
+         screen.world().query<const toolkit::UiButton&, With<FormButton>>()) {
         EXPECT_EQ(button.disabled, std::optional(waiting_reason));
     }
 
@@ -266,8 +266,8 @@ TEST(SignInWaiting, ThePressedButtonAnimatesAndEveryFormButtonWaits) {
     screen.step();
     EXPECT_EQ(screen.text_of<SubmitLabel>(), "Create Account");
     EXPECT_EQ(screen.text_of<GuestLabel>(), "Play as Guest");
-    for (const play::UiButton& button :
-         screen.world().query<const play::UiButton&, With<FormButton>>()) {
+    for (const toolkit::UiButton& button :
+         screen.world().query<const toolkit::UiButton&, With<FormButton>>()) {
         EXPECT_EQ(button.disabled, std::nullopt);
     }
 }
@@ -297,7 +297,7 @@ TEST(SignInActions, TheDownloadButtonFollowsTheOffer) {
     screen.step();
     EXPECT_TRUE(screen.opener->opened.empty());
 
-    screen.world().insert_resource(client::DownloadOffer{"https://example.test/Vornhall.exe"});
+    screen.world().insert_resource(base::DownloadOffer{"https://example.test/Vornhall.exe"});
     screen.step();
     EXPECT_TRUE(screen.is_displayed(button));
     EXPECT_EQ(screen.text_of<DownloadLabel>(), "Download the new version");
@@ -306,7 +306,7 @@ TEST(SignInActions, TheDownloadButtonFollowsTheOffer) {
     EXPECT_EQ(screen.opener->opened,
               (std::vector<std::string>{"https://example.test/Vornhall.exe"}));
 
-    screen.world().remove_resource<client::DownloadOffer>();
+    screen.world().remove_resource<base::DownloadOffer>();
     screen.step();
     EXPECT_FALSE(screen.is_displayed(button));
 }
@@ -332,7 +332,7 @@ TEST(SignInActions, SwitchTogglesTheModeOrLeavesSavingForTheLobby) {
     EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     screen.screen().action = FormAction::Switch;
     screen.step(2);
-    EXPECT_EQ(screen.state(), play::AppState::Lobby);
+    EXPECT_EQ(screen.state(), base::AppState::Lobby);
 }
 
 TEST(SignInActions, MismatchedPasswordsBlameTheConfirmationAndCallNothing) {
@@ -357,7 +357,7 @@ TEST(SignInActions, FormActionsAreDroppedUnlessIdle) {
                                               << static_cast<int>(action));
             ScreenApp screen;
             // NOTE: a running update keeps Start from looking at the stored session.
-            screen.world().insert_resource(client::UpdateStatus::downloading(0, std::nullopt));
+            screen.world().insert_resource(base::UpdateStatus::downloading(0, std::nullopt));
             screen.step();
             SignInScreen& state = screen.change_screen();
             state.status = status_of(status);
@@ -369,7 +369,7 @@ TEST(SignInActions, FormActionsAreDroppedUnlessIdle) {
             EXPECT_EQ(screen.screen().mode, FormMode::SignIn);
             EXPECT_EQ(screen.screen().error, "kept");
             EXPECT_EQ(screen.screen().busy, std::nullopt);
-            EXPECT_EQ(screen.state(), play::AppState::SignIn);
+            EXPECT_EQ(screen.state(), base::AppState::SignIn);
         }
     }
 }
@@ -467,15 +467,15 @@ TEST(SignInActions, EnterSubmitsUnlessAltWasHeldAtIt) {
 }
 
 TEST(OpenUrl, OnlyWebLinksReachTheBrowser) {
-    EXPECT_TRUE(client::is_web_link("https://play.example.test/account?forgot"));
-    EXPECT_TRUE(client::is_web_link("HTTP://127.0.0.1:8080/download/Vornhall.exe"));
-    EXPECT_FALSE(client::is_web_link("file:///etc/passwd"));
-    EXPECT_FALSE(client::is_web_link("javascript:alert(1)"));
-    EXPECT_FALSE(client::is_web_link("https://"));
-    EXPECT_FALSE(client::is_web_link("https:///path"));
-    EXPECT_FALSE(client::is_web_link("https://a.test/x y"));
-    EXPECT_FALSE(client::is_web_link("https://a.test/\nrm -rf /"));
-    EXPECT_FALSE(client::is_web_link("--help https://a.test"));
+    EXPECT_TRUE(base::is_web_link("https://play.example.test/account?forgot"));
+    EXPECT_TRUE(base::is_web_link("HTTP://127.0.0.1:8080/download/Vornhall.exe"));
+    EXPECT_FALSE(base::is_web_link("file:///etc/passwd"));
+    EXPECT_FALSE(base::is_web_link("javascript:alert(1)"));
+    EXPECT_FALSE(base::is_web_link("https://"));
+    EXPECT_FALSE(base::is_web_link("https:///path"));
+    EXPECT_FALSE(base::is_web_link("https://a.test/x y"));
+    EXPECT_FALSE(base::is_web_link("https://a.test/\nrm -rf /"));
+    EXPECT_FALSE(base::is_web_link("--help https://a.test"));
 }
 
 }  // namespace form_presentation_test

@@ -35,7 +35,7 @@ TEST(HostileAnswers, AGuestTokenThatWouldForgeAHeaderIsNeitherKeptNorSent) {
     screen.change_screen().action = FormAction::PlayAsGuest;
     step_until_idle(screen);
     EXPECT_EQ(screen.screen().error, "The server ran into a problem. Try again in a minute.");
-    EXPECT_EQ(screen.state(), play::AppState::SignIn);
+    EXPECT_EQ(screen.state(), base::AppState::SignIn);
     EXPECT_EQ(screen.config.file("session"), "");
     EXPECT_EQ(screen.config.file("guest"), "");
     EXPECT_FALSE(screen.world().has_resource<account::Session>());
@@ -78,7 +78,7 @@ TEST(HostileAnswers, PlayAsGuestKeepsADamagedGuestFileAside) {
     screen.change_screen().action = FormAction::PlayAsGuest;
     step_until_idle(screen);
     screen.step(2);
-    EXPECT_EQ(screen.state(), play::AppState::Lobby);
+    EXPECT_EQ(screen.state(), base::AppState::Lobby);
     EXPECT_EQ(::vornhall::test::read_file(screen.config.folder() / "guest.ron.unreadable"),
               damaged);
     // NOTE: the new guest is kept on the session files' own thread.

@@ -122,7 +122,7 @@ public:
     void start() {
         const std::vector<std::string> args = {"vornhall", "--server", server_};
         client::build_app(app, args);
-        app.world().insert_resource(client::Browser{opener});
+        app.world().insert_resource(base::Browser{opener});
         app.update();
     }
 
@@ -139,7 +139,7 @@ public:
     }
 
     /// Steps frames until the app is in `target`.
-    bool reach(play::AppState target) {
+    bool reach(base::AppState target) {
         return run_until([&] { return state() == target; });
     }
 
@@ -147,13 +147,13 @@ public:
     bool settle() {
         return run_until([&] {
             const SignInStatus& status = screen().status;
-            return std::holds_alternative<Idle>(status) || state() != play::AppState::SignIn;
+            return std::holds_alternative<Idle>(status) || state() != base::AppState::SignIn;
         });
     }
 
     [[nodiscard]] SignInScreen& screen() { return app.world().resource<SignInScreen>(); }
-    [[nodiscard]] play::AppState state() {
-        return app.world().resource<State<play::AppState>>().get();
+    [[nodiscard]] base::AppState state() {
+        return app.world().resource<State<base::AppState>>().get();
     }
     [[nodiscard]] std::filesystem::path config_file(const std::string& name) const {
         return home_ / "appdata" / "vornhall" / (name + ".ron");
@@ -176,7 +176,7 @@ public:
         }
     }
     void click(std::string_view button) {
-        app.world().trigger_target(play::Clicked{}, named(button));
+        app.world().trigger_target(toolkit::Clicked{}, named(button));
     }
     /// Fills Ann's e-mail and password into the sign-in form and submits it.
     void submit_sign_in() {
@@ -242,7 +242,7 @@ TEST(SignInFlow, AKeptSessionRestoresStraightToTheLobby) {
     Client client(site.url());
     account::write_session_files(kept_session(site.url(), "ann@example.test", "kept-token"));
     client.start();
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Authorization: Bearer kept-token"), std::string::npos);
@@ -262,7 +262,7 @@ TEST(SignInFlow, AnUnauthorizedSessionIsForgottenWithoutAWord) {
     client.start();
     ASSERT_TRUE(client.settle());
     EXPECT_EQ(site.requests("GET /api/account").size(), 1u);
-    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_EQ(client.state(), base::AppState::SignIn);
     account::wait_for_session_files();
     EXPECT_FALSE(std::filesystem::exists(client.config_file("session")));
     client.app.update();
@@ -281,7 +281,7 @@ TEST(SignInFlow, AnUnreachableServerShowsTheTextAndKeepsTheSession) {
               "Can't reach the game server. Check your internet connection and try again.");
     account::wait_for_session_files();
     EXPECT_TRUE(std::filesystem::exists(client.config_file("session")));
-    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_EQ(client.state(), base::AppState::SignIn);
 }
 
 TEST(SignInFlow, WrongCredentialsBlameThePassword) {
@@ -302,7 +302,7 @@ TEST(SignInFlow, WrongCredentialsBlameThePassword) {
     EXPECT_EQ(client.screen().error_field, Field::Password);
     EXPECT_EQ(client.app.world().resource<ui::InputFocus>().entity, client.field(Field::Password));
     EXPECT_EQ(client.app.world().get<Secret>(client.field(Field::Password))->text, "");
-    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_EQ(client.state(), base::AppState::SignIn);
 }
 
 TEST(SignInFlow, CreatingAnAccountChecksThePasswordsThenRegisters) {
@@ -328,7 +328,7 @@ TEST(SignInFlow, CreatingAnAccountChecksThePasswordsThenRegisters) {
     client.fill(Field::Password, "hunter22");
     client.fill(Field::Confirm, "hunter22");
     client.click("sign-in submit");
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/register");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"("display_name":"Ann")"), std::string::npos);
@@ -354,7 +354,7 @@ TEST(SignInFlow, PlayAsGuestResumesTheKeptGuest) {
         [&] { return !std::holds_alternative<LoadingGuest>(client.screen().status); }));
     // The kept guest is being restored (or already is), not replaced by a new one.
     EXPECT_FALSE(std::holds_alternative<Calling>(client.screen().status));
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> asked = site.requests("GET /api/account");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].find("Authorization: Bearer guest-token"), std::string::npos);
@@ -373,7 +373,7 @@ TEST(SignInFlow, PlayAsGuestStartsANewGuestWhenTheKeptOneIsGoneOrMissing) {
     client.start();
     ASSERT_TRUE(client.settle());
     client.click("sign-in guest");
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     EXPECT_EQ(site.requests("GET /api/account").size(), 1u);
     EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
     EXPECT_EQ(client.app.world().resource<account::Session>().token, "fresh-guest");
@@ -395,7 +395,7 @@ TEST(SignInFlow, PlayAsGuestWithoutAKeptGuestStartsANewOne) {
     ASSERT_TRUE(client.run_until(
         [&] { return !std::holds_alternative<LoadingGuest>(client.screen().status); }));
     ASSERT_TRUE(std::holds_alternative<Calling>(client.screen().status));
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     EXPECT_EQ(site.requests("POST /api/guest").size(), 1u);
     account::wait_for_session_files();
@@ -417,7 +417,7 @@ TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     // The lobby's save button: the guest is signed in and asks to save.
     client.app.world().insert_resource(guest_session);
     client.app.world().insert_resource(SaveGuest{});
-    client.app.world().resource<NextState<play::AppState>>().set(play::AppState::SignIn);
+    client.app.world().resource<NextState<base::AppState>>().set(base::AppState::SignIn);
     client.app.update();
     ASSERT_EQ(client.screen().mode, FormMode::SaveProgress);
     client.fill(Field::Email, "ann@example.test");
@@ -425,7 +425,7 @@ TEST(SignInFlow, AGuestSavesProgressAsAFullAccount) {
     client.fill(Field::Password, "hunter22");
     client.fill(Field::Confirm, "hunter22");
     client.click("sign-in submit");
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/guest/save");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("Authorization: Bearer guest-token"), std::string::npos);
@@ -445,12 +445,12 @@ TEST(SignInFlow, TheFormsWorkAgainstTheScriptedAccountService) {
         client.start();
         ASSERT_TRUE(client.settle());
         client.click("sign-in guest");
-        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        ASSERT_TRUE(client.reach(base::AppState::Lobby));
         const account::Session guest_session = client.app.world().resource<account::Session>();
         EXPECT_FALSE(guest_session.account.email.has_value());
         client.app.world().insert_resource(SaveGuest{});
-        client.app.world().resource<NextState<play::AppState>>().set(play::AppState::SignIn);
-        ASSERT_TRUE(client.reach(play::AppState::SignIn));
+        client.app.world().resource<NextState<base::AppState>>().set(base::AppState::SignIn);
+        ASSERT_TRUE(client.reach(base::AppState::SignIn));
         ASSERT_TRUE(client.settle());
         ASSERT_EQ(client.screen().mode, FormMode::SaveProgress);
         client.fill(Field::Email, "ann@example.test");
@@ -458,7 +458,7 @@ TEST(SignInFlow, TheFormsWorkAgainstTheScriptedAccountService) {
         client.fill(Field::Password, "hunter22");
         client.fill(Field::Confirm, "hunter22");
         client.click("sign-in submit");
-        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        ASSERT_TRUE(client.reach(base::AppState::Lobby));
         const account::Session& saved = client.app.world().resource<account::Session>();
         EXPECT_EQ(saved.account.email, std::optional<std::string>("ann@example.test"));
         EXPECT_NE(saved.token, guest_session.token);
@@ -478,7 +478,7 @@ TEST(SignInFlow, TheFormsWorkAgainstTheScriptedAccountService) {
         EXPECT_EQ(client.error_line(), "The e-mail address or the password is wrong.");
         EXPECT_EQ(client.screen().error_field, Field::Password);
         client.submit_sign_in();
-        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        ASSERT_TRUE(client.reach(base::AppState::Lobby));
         EXPECT_EQ(client.app.world().resource<account::Session>().account.display_name, "Ann");
     }
     {
@@ -499,7 +499,7 @@ TEST(SignInFlow, TheFormsWorkAgainstTheScriptedAccountService) {
         EXPECT_EQ(client.screen().error_field, Field::Email);
         client.fill(Field::Email, "ann.two@example.test");
         client.click("sign-in submit");
-        ASSERT_TRUE(client.reach(play::AppState::Lobby));
+        ASSERT_TRUE(client.reach(base::AppState::Lobby));
         EXPECT_EQ(client.app.world().resource<account::Session>().account.display_name,
                   "Ann Two");
     }
@@ -516,7 +516,7 @@ TEST(SignInFlow, ADoubleSubmitMakesOneCall) {
     client.submit_sign_in();
     client.click("sign-in submit");
     client.app.update();
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     EXPECT_EQ(site.requests("POST /api/sign-in").size(), 1u);
 }
 
@@ -549,7 +549,7 @@ TEST(SignInFlow, EnterSubmitsWhatWasTypedAndAltEnterDoesNot) {
     client.app.update();
     EXPECT_TRUE(std::holds_alternative<Calling>(client.screen().status));
     client.key(input::KeyCode::NumpadEnter, enter, false);
-    ASSERT_TRUE(client.reach(play::AppState::Lobby));
+    ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/sign-in");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find(R"({"email":"ann@example.test","password":"hunter22"})"),
@@ -566,7 +566,7 @@ TEST(SignInFlow, TheClientStartsOnTheSignInForm) {
     for (int i = 0; i < 10; ++i) {
         client.app.update();
     }
-    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_EQ(client.state(), base::AppState::SignIn);
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     World& world = client.app.world();
     EXPECT_EQ(world.get<transform::Visibility>(world.query<Entity, With<Form>>().single())->mode,
@@ -634,7 +634,7 @@ TEST(SignInFlow, TheUnreadableSettingsNoticeCoversNothingOfThePanel) {
     World& world = client.app.world();
     const auto box = [&](Entity e) { return world.get<ui::ComputedNode>(e)->rect(); };
     const auto notice = [&] {
-        return world.query<Entity, With<play::toast::Showing>>().get_single();
+        return world.query<Entity, With<toolkit::toast::Showing>>().get_single();
     };
     ASSERT_TRUE(client.run_until([&] { return notice().has_value(); }));
     struct Mode {
@@ -708,15 +708,15 @@ TEST(SignInFlow, AKeptSessionSignsInAtOnceWhileTheSecretServiceStalls) {
     Client client(site.url());
     // NOTE: kept by a start without a secret service: the token is in the file, and this
     // start moves it into the service, which never answers.
-    ASSERT_TRUE(client::write_config_file(
+    ASSERT_TRUE(base::write_config_file(
         "session",
         account::write_session(kept_session(site.url(), "ann@example.test", "kept-token"))));
     StalledSecretService stalled;
     client.start();
     const auto started = std::chrono::steady_clock::now();
     const auto longest = longest_frame_until(
-        client, [&] { return client.state() == play::AppState::Lobby; }, std::chrono::seconds(20));
-    ASSERT_EQ(client.state(), play::AppState::Lobby);
+        client, [&] { return client.state() == base::AppState::Lobby; }, std::chrono::seconds(20));
+    ASSERT_EQ(client.state(), base::AppState::Lobby);
     // NOTE: each exchange with this service takes the whole deadline; the sign-in waited for
     // none of it, and no frame did.
     EXPECT_LT(std::chrono::steady_clock::now() - started, account::secret_deadline);
@@ -734,7 +734,7 @@ TEST(SignInFlow, ATokenInAStalledSecretServiceShowsTheFormWithoutAFreeze) {
     Client client(site.url());
     const std::string kept = account::write_session(
         kept_session(site.url(), "ann@example.test", std::string(account::protected_token)));
-    ASSERT_TRUE(client::write_config_file("session", kept));
+    ASSERT_TRUE(base::write_config_file("session", kept));
     StalledSecretService stalled;
     client.start();
     const auto longest = longest_frame_until(
@@ -742,7 +742,7 @@ TEST(SignInFlow, ATokenInAStalledSecretServiceShowsTheFormWithoutAFreeze) {
         std::chrono::seconds(20));
     ASSERT_TRUE(std::holds_alternative<Idle>(client.screen().status));
     EXPECT_LT(longest, std::chrono::seconds(1));
-    EXPECT_EQ(client.state(), play::AppState::SignIn);
+    EXPECT_EQ(client.state(), base::AppState::SignIn);
     EXPECT_TRUE(site.requests("GET /api/account").empty());
     // NOTE: the token is still in the service; the file that names it stays for the next start.
     EXPECT_EQ(::vornhall::test::read_file(client.config_file("session")), kept);

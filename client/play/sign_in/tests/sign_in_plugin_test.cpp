@@ -35,9 +35,9 @@ TEST(SignInPlugin, RunsTheScreenSystemsStrictlyInOrder) {
 TEST(SignInPlugin, NoScreenSystemRunsOutsideSignIn) {
     ScreenApp screen;
     screen.step_past_loading();
-    screen.request(play::AppState::Lobby);
+    screen.request(base::AppState::Lobby);
     screen.step();
-    ASSERT_EQ(screen.state(), play::AppState::Lobby);
+    ASSERT_EQ(screen.state(), base::AppState::Lobby);
     screen.screen().action = FormAction::ForgotPassword;
     screen.screen().status = Start{};
     screen.step(3);
@@ -54,23 +54,23 @@ TEST(SignInPlugin, KeepsTheResourcesAlreadyPresent) {
     kept.error = "kept";
     app.insert_resource(std::move(kept));
     app.insert_resource(CapsLock{true});
-    app.insert_resource(client::UpdateStatus::failed("disk full"));
-    app.insert_resource(client::DownloadOffer{"https://example.test/download/Vornhall.exe"});
-    play::add_app_states(app);
+    app.insert_resource(base::UpdateStatus::failed("disk full"));
+    app.insert_resource(base::DownloadOffer{"https://example.test/download/Vornhall.exe"});
+    base::add_app_states(app);
     app.add_plugins(SignInPlugin{});
     EXPECT_EQ(app.world().resource<SignInScreen>().error, "kept");
     EXPECT_EQ(app.world().resource<CapsLock>().on, std::optional(true));
-    EXPECT_EQ(app.world().resource<client::UpdateStatus>().failure, "disk full");
-    EXPECT_EQ(app.world().resource<client::DownloadOffer>().address,
+    EXPECT_EQ(app.world().resource<base::UpdateStatus>().failure, "disk full");
+    EXPECT_EQ(app.world().resource<base::DownloadOffer>().address,
               "https://example.test/download/Vornhall.exe");
 
     App bare;
     bare.add_plugins(MinimalPlugins{});
-    play::add_app_states(bare);
+    base::add_app_states(bare);
     bare.add_plugins(SignInPlugin{});
     EXPECT_TRUE(bare.world().has_resource<SignInScreen>());
     EXPECT_EQ(bare.world().resource<CapsLock>().on, std::nullopt);
-    EXPECT_EQ(bare.world().resource<client::UpdateStatus>(), client::UpdateStatus::idle());
+    EXPECT_EQ(bare.world().resource<base::UpdateStatus>(), base::UpdateStatus::idle());
 }
 
 TEST(SignInPlugin, EveryVisitStartsFromAFreshScreen) {
@@ -83,11 +83,11 @@ TEST(SignInPlugin, EveryVisitStartsFromAFreshScreen) {
     screen.screen().status =
         Calling{testing::endless_call<account::CallResult<account::SignedIn>>()};
     const Entity first_form = screen.single<Form>();
-    screen.request(play::AppState::Lobby);
+    screen.request(base::AppState::Lobby);
     screen.step();
     EXPECT_FALSE(screen.world().is_alive(first_form));
     EXPECT_TRUE((screen.world().query<Entity, With<Form>>().is_empty()));
-    screen.request(play::AppState::SignIn);
+    screen.request(base::AppState::SignIn);
     screen.step_past_loading();
     EXPECT_TRUE(screen.screen().error.empty());
     EXPECT_EQ(screen.screen().mode, FormMode::SignIn);
@@ -97,7 +97,7 @@ TEST(SignInPlugin, EveryVisitStartsFromAFreshScreen) {
 
 TEST(SignInSetUp, NormalOpeningShowsTheBusyTextWhileTheUpdateRuns) {
     ScreenApp screen;
-    screen.world().insert_resource(client::UpdateStatus::downloading(2'500'000, 10'000'000));
+    screen.world().insert_resource(base::UpdateStatus::downloading(2'500'000, 10'000'000));
     screen.step(2);
     EXPECT_TRUE(std::holds_alternative<Start>(screen.screen().status));
     EXPECT_EQ(screen.screen().mode, FormMode::SignIn);
@@ -106,11 +106,11 @@ TEST(SignInSetUp, NormalOpeningShowsTheBusyTextWhileTheUpdateRuns) {
     EXPECT_EQ(screen.text_of<Busy>(), "Updating the game\u2026 25% (2.5 of 10.0 MB)");
 
     // The busy text follows the update even though the screen does not change.
-    screen.world().insert_resource(client::UpdateStatus::restarting());
+    screen.world().insert_resource(base::UpdateStatus::restarting());
     screen.step();
     EXPECT_EQ(screen.text_of<Busy>(), "Restarting the game\u2026");
 
-    screen.world().insert_resource(client::UpdateStatus::idle());
+    screen.world().insert_resource(base::UpdateStatus::idle());
     screen.step_past_loading();
     EXPECT_TRUE(std::holds_alternative<Idle>(screen.screen().status));
     EXPECT_FALSE(screen.is_hidden(screen.single<Form>()));
@@ -119,7 +119,7 @@ TEST(SignInSetUp, NormalOpeningShowsTheBusyTextWhileTheUpdateRuns) {
 
 TEST(SignInSetUp, AFailedUpdateIsNotedBeforeTheFormShows) {
     ScreenApp screen;
-    screen.world().insert_resource(client::UpdateStatus::failed("disk full"));
+    screen.world().insert_resource(base::UpdateStatus::failed("disk full"));
     screen.step();
     EXPECT_EQ(screen.text_of<ErrorLine>(),
               "Couldn't update the game. Download the new version below, or play on while the "
@@ -202,7 +202,7 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
     // Only the Password box holds the reveal button.
     const Entity reveal_label = screen.single<RevealLabel>();
     const Entity reveal_button = world.parent_of(reveal_label);
-    EXPECT_TRUE(world.has<play::UiButton>(reveal_button));
+    EXPECT_TRUE(world.has<toolkit::UiButton>(reveal_button));
     EXPECT_EQ(world.parent_of(reveal_button),
               world.get<FieldBox>(screen.field(Field::Password))->box);
 
@@ -217,7 +217,7 @@ TEST(SignInForm, RowsInOrderWithTabIndicesTheEmailFocusedAndOneRevealButton) {
 
     // Every label inside a button lets the click through to the button.
     for (auto [label, parent] : world.query<Entity, const Parent&, With<ui::Text>>()) {
-        if (world.has<play::UiButton>(parent.entity)) {
+        if (world.has<toolkit::UiButton>(parent.entity)) {
             EXPECT_EQ(*world.get<ui::Pickable>(label), ui::Pickable::ignore());
         }
     }

@@ -35,6 +35,7 @@
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/sound/sound.hpp"
 #include "client/play/sound/sound_internal.hpp"

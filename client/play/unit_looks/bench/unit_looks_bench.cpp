@@ -54,7 +54,7 @@ void BM_OutlineReconcileTwoBigModels(benchmark::State& state) {
     app.insert_non_send_resource(online::make_net_state(nullptr))
         .init_resource<render::RenderWorld>()
         .insert_resource(Settings{})
-        .insert_resource(client::OutlinePatched{})
+        .insert_resource(base::OutlinePatched{})
         .insert_resource(HoverRing{HoverRing::Unit{true, 2}})
         .insert_resource(Target{1})
         .add_plugins(OutlinePlugin{});

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         app.add_plugins(MinimalPlugins{});
         add_app_states(app);
-        test::use_fixed_step(app, 50ms);
+        toolkit::test::use_fixed_step(app, 50ms);
         app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present));
         app.add_message<online::ServerEvent>();
         app.init_resource<Blows>();

@@ -53,7 +53,7 @@ protected:
         app.insert_non_send_resource(online::make_net_state(nullptr))
             .init_resource<render::RenderWorld>()
             .insert_resource(Settings{})
-            .insert_resource(client::OutlinePatched{})
+            .insert_resource(base::OutlinePatched{})
             .init_resource<HoverRing>()
             .init_resource<Target>()
             .add_plugins(OutlinePlugin{});
@@ -245,14 +245,14 @@ TEST_F(Outlines, SwitchedOffOrUnpatchedDespawnsEveryCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         app.world().resource<Settings>().graphics.target_outline = true;
-        app.world().insert_resource(client::OutlinePatched{});
+        app.world().insert_resource(base::OutlinePatched{});
         hover(ally);
         target(enemy);
         app.update();
         ASSERT_EQ(copies().size(), 4u);
         app.world().resource<Settings>().graphics.target_outline = c.setting;
         if (!c.patched) {
-            app.world().remove_resource<client::OutlinePatched>();
+            app.world().remove_resource<base::OutlinePatched>();
         }
         app.update();
         EXPECT_TRUE(copies().empty());

@@ -64,7 +64,7 @@ TEST_F(UnitLooksScreenshot, AnOutlinedUnitsRimIsBrighterThanItsCentre) {
     add_app_states(app);
     app.insert_non_send_resource(online::make_net_state(nullptr))
         .insert_resource(Settings{})
-        .insert_resource(client::OutlinePatched{})
+        .insert_resource(base::OutlinePatched{})
         .insert_resource(Target{fixture_unit})
         .add_plugins(OutlinePlugin{});
 
@@ -169,7 +169,7 @@ content::AuraId add_stealth_aura(test::SceneApp& s) {
 TEST_F(UnitLooksScreenshot, AStealthedMateIsHazedAndTheTargetRimmed) {
     const auto draw_fight = [&](bool stealthed) {
         test::SceneApp s(test::SceneApp::Drawing::Extracted);
-        s.app().init_resource<Focus>().insert_resource(client::OutlinePatched{});
+        s.app().init_resource<Focus>().insert_resource(base::OutlinePatched{});
         s.app().add_plugins(OutlinePlugin{}, StealthPlugin{});
         const content::AuraId veil = add_stealth_aura(s);
         if (stealthed) {

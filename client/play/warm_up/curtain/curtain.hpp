@@ -19,6 +19,7 @@
 
 #include "engine/ui/color.hpp"
 
+#include "client/play/shared/prelude.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "content/ids.hpp"
 

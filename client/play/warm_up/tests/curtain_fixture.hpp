@@ -31,6 +31,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/scenery/piece_context.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/warm_up/curtain/curtain.hpp"
 #include "client/play/warm_up/warm_up.hpp"

@@ -35,7 +35,7 @@ TEST(CurtainScreenshot, ArenaTeamsStatusAndTipMatchTheReference) {
         vornhall::test::open_test_screen("curtain test");
     ASSERT_TRUE(screen.has_value()) << screen.error();
 
-    auto loader = std::make_shared<play::test::TableIcons>();
+    auto loader = std::make_shared<toolkit::test::TableIcons>();
     CurtainApp c([&](App& made) {
         made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
         add_interface_decoration(made);
@@ -58,7 +58,7 @@ TEST(CurtainScreenshot, ArenaTeamsStatusAndTipMatchTheReference) {
                                  : ui::srgba(0.78f, 0.61f, 0.43f, 1.0f);
         }});
     });
-    play::test::load_manifest(c.world(), wc3::ManifestAsset{});
+    toolkit::test::load_manifest(c.world(), wc3::ManifestAsset{});
     c.start_session(1);
     c.hero(1, 0, CurtainApp::mage, 1, "Ana");
     c.hero(2, 0, CurtainApp::warrior, 0, "Cleric");

@@ -56,7 +56,7 @@ TEST(ScriptedCurtain, ShowsBothTeamsAndLiftsWithTheReadyLine) {
     LogCapture logs;
     online::test::ScriptedClient c(online::test::stock_arena(600), [](App& made) {
         made.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
-        play::test::load_manifest(made.world(), wc3::ManifestAsset{});
+        toolkit::test::load_manifest(made.world(), wc3::ManifestAsset{});
     });
     ASSERT_TRUE(c.enter_match());
     World& world = c.world();

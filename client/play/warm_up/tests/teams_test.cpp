@@ -38,7 +38,7 @@ protected:
               }});
           }) {}
 
-    void load_manifest() { play::test::load_manifest(c.world(), wc3::ManifestAsset{}); }
+    void load_manifest() { toolkit::test::load_manifest(c.world(), wc3::ManifestAsset{}); }
 
     /// The team row's children, described: "column(...)", "vs"; a seat as
     /// "[portrait|empty] name/line".
@@ -69,7 +69,8 @@ protected:
         return c.curtain() ? c.world().get<Curtain>(*c.curtain())->teams_at : std::nullopt;
     }
 
-    std::shared_ptr<play::test::TableIcons> loader = std::make_shared<play::test::TableIcons>();
+    std::shared_ptr<toolkit::test::TableIcons> loader =
+        std::make_shared<toolkit::test::TableIcons>();
     CurtainApp c;
 };
 

@@ -51,7 +51,7 @@
 namespace {
 
 using namespace vornhall;
-using play::AppState;
+using base::AppState;
 using Clock = std::chrono::steady_clock;
 
 struct Options {
@@ -223,7 +223,7 @@ int run(const Options& options) {
     }
     // NOTE: a port taken by another program leaves the server any free one, and the run's
     // asset cache cold.
-    const std::uint16_t port = options.port.value_or(port_of(client::cache_dir()));
+    const std::uint16_t port = options.port.value_or(port_of(base::cache_dir()));
     std::optional<scripted::GameServer> listening;
     try {
         listening.emplace(

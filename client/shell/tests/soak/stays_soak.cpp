@@ -19,7 +19,7 @@
 //   which of the stay's meshes and images were drawn at the machine's pace (a fidget, a
 //   particle, a frame that was or wasn't drawn); bounded: never more meshes and images than the
 //   stores hold;
-// - the interface image cache (`play::Icons`): an icon is loaded the first time it is shown
+// - the interface image cache (`toolkit::Icons`): an icon is loaded the first time it is shown
 //   and kept for the run, one image per path (the dampening icon, say, comes with the first
 //   arena stay long enough to reach dampening); bounded by the paths the content names, so an
 //   entry once made is never lost or remade, and each is an image the store holds.
@@ -74,7 +74,7 @@ namespace vornhall::client {
 namespace {
 
 using namespace std::chrono_literals;
-using play::AppState;
+using base::AppState;
 namespace server = protocol::server;
 
 /// What the soak reads after a cycle.
@@ -280,7 +280,7 @@ public:
         reading.materials = stores.materials.size();
         reading.images = stores.images.size();
         reading.bind_poses = stores.inverse_bindposes.size();
-        reading.icons = world.resource<play::Icons>().images;
+        reading.icons = world.resource<toolkit::Icons>().images;
         reading.entities = world.entity_count();
         reading.resident = resident_kib();
         for (std::size_t i = 0; i < reading.gl_kinds.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/control/control.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/tests/support/tick_events.hpp"
 #include "client/toolkit/appear.hpp"
@@ -151,7 +152,7 @@ public:
     /// control plugins and the first frame.
     explicit ControlApp(ControlPack& p, const std::function<void(ecs::App&)>& before_start = {})
         : p_(p) {
-        icons = std::make_shared<TableIcons>();
+        icons = std::make_shared<toolkit::test::TableIcons>();
         icons->ready(icon_paths::stun, icon_images::stun);
         icons->ready(icon_paths::immune, icon_images::immune);
         icons->ready(icon_paths::polymorph, icon_images::polymorph);
@@ -170,7 +171,7 @@ public:
             before_start(app_);
         }
         app_.add_plugins(AppearPlugin{}, ControlPlugin{});
-        use_fixed_step(app_, std::chrono::milliseconds(25));
+        toolkit::test::use_fixed_step(app_, std::chrono::milliseconds(25));
         net().session = std::move(p.match.sync());
         net().clocks.monotonic = [this] { return p_.match.now; };
         world().resource<ecs::NextState<AppState>>().set(AppState::Match);
@@ -212,7 +213,7 @@ public:
     [[nodiscard]] ecs::App& app() { return app_; }
     [[nodiscard]] online::NetState& net() { return world().resource<online::NetState>(); }
 
-    std::shared_ptr<TableIcons> icons;
+    std::shared_ptr<toolkit::test::TableIcons> icons;
 
 private:
     ControlPack& p_;

@@ -44,6 +44,7 @@
 #include "client/play/scene/zizor_unit.hpp"
 #include "client/play/shared/input_links.hpp"
 #include "client/play/shared/kit.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
@@ -61,7 +62,7 @@ public:
     /// Builds the app over the match the test prepared in `m` (its pack and session move into
     /// the app; `resync` puts later changes of the match in); `options` are the launch options
     /// (none: the app has none).
-    void start(std::optional<client::LaunchOptions> options = std::nullopt,
+    void start(std::optional<base::LaunchOptions> options = std::nullopt,
                bool with_session = true) {
         const content::ResolvedBuild hero = m.kit();
         pack_ = std::make_shared<const content::Pack>(std::move(m.pack));

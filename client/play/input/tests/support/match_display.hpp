@@ -20,6 +20,7 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/ui.hpp"
@@ -27,18 +28,19 @@
 namespace vornhall::play::test {
 
 /// Makes `app` the interface app of a `size` screen with the panel art and `art` as icons.
-inline void start_match_display(ecs::App& app, glm::ivec2 size, std::vector<StandInArt> art) {
+inline void start_match_display(ecs::App& app, glm::ivec2 size,
+                                std::vector<toolkit::test::StandInArt> art) {
     app.add_plugins(ecs::MinimalPlugins{}, input::InputPlugin{}, ui::UiPlugin{});
     add_app_states(app);
     add_interface_decoration(app);
     app.world().init_resource<render::RenderWorld>();
     app.world().insert_resource(ui::UiSurface{glm::vec2(size), 1.0f});
-    auto icons = std::make_shared<TableIcons>();
-    std::vector<StandInArt> all = panel_stand_in_art();
-    for (StandInArt& more : art) {
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
+    std::vector<toolkit::test::StandInArt> all = toolkit::test::panel_stand_in_art();
+    for (toolkit::test::StandInArt& more : art) {
         all.push_back(std::move(more));
     }
-    (void)add_stand_in_art(app.world(), *icons, std::move(all));
+    (void)toolkit::test::add_stand_in_art(app.world(), *icons, std::move(all));
     app.world().insert_resource(IconSource{icons});
     app.insert_non_send_resource(online::make_net_state(nullptr));
     app.add_message<online::ServerEvent>();

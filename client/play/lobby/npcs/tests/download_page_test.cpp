@@ -69,7 +69,7 @@ protected:
         clock = &ecs::use_manual_clock(app);
         add_app_states(app);
         app.add_plugins(DownloadPlugin{});
-        app.insert_resource(client::DownloadOffer{"https://x.example/download/Vornhall.exe"})
+        app.insert_resource(base::DownloadOffer{"https://x.example/download/Vornhall.exe"})
             .init_resource<SaidLines>()
             .add_systems(ecs::Last, keep_said);
         // NOTE: another role first, so the chatter must look for the Download role itself.
@@ -183,9 +183,9 @@ TEST_F(DownloadChatter, LeavingTheWorldStartsOver) {
 }
 
 TEST_F(DownloadChatter, SilentWithoutAnOfferOrOutsideTheTown) {
-    app.world().remove_resource<client::DownloadOffer>();
+    app.world().remove_resource<base::DownloadOffer>();
     run_for(30);
-    app.insert_resource(client::DownloadOffer{"x"});
+    app.insert_resource(base::DownloadOffer{"x"});
     go(AppState::Match);
     run_for(30);
     EXPECT_TRUE(said().empty());

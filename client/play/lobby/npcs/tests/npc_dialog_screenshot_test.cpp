@@ -56,7 +56,7 @@ render::Image make_portrait_art() {
                     colour = glm::u8vec4(170, 40, 40, 255);
                 }
             }
-            test::put_pixel(image, x, y, colour);
+            toolkit::test::put_pixel(image, x, y, colour);
         }
     }
     return image;
@@ -131,10 +131,11 @@ TEST_F(NpcDialogScreenshot, TheBadgeShowsThePortraitSharpenedToItsSize) {
     s.enter_town();
     const render::Handle<render::Image> art =
         s.world().resource<render::RenderWorld>().images.add(make_portrait_art());
-    auto icons = std::make_shared<test::TableIcons>();
+    auto icons = std::make_shared<toolkit::test::TableIcons>();
     icons->answers[std::string(blademaster_art)] = ImageAnswer{ArtState::Ready, art};
     s.world().insert_resource(IconSource{icons});
-    test::load_manifest(s.world(), test::manifest_with({{blademaster_art, {128, 128}}}));
+    toolkit::test::load_manifest(s.world(),
+                                 toolkit::test::manifest_with({{blademaster_art, {128, 128}}}));
     talk_to_battlemaster();
     s.frames(2);
     ASSERT_EQ(s.count<NpcDialog>(), 1u);

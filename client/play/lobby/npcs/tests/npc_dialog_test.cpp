@@ -45,7 +45,7 @@ using test::TownNpcs;
 void add_town_windows(ecs::App& app) {
     app.add_message<online::ServerEvent>()
         .init_resource<ui::InputFocus>()
-        .init_resource<client::LaunchOptions>()
+        .init_resource<base::LaunchOptions>()
         .init_resource<Joining>()
         .init_resource<NotLetIn>()
         .init_resource<PlayingAs>()
@@ -232,7 +232,7 @@ TEST(ShowNpcDialog, TheTitleAndTheBadgeShowOnlyWhenTheRecordHasThem) {
 
 TEST(ShowNpcDialog, TheBadgesPortraitIsASharpSkinOfTheRecordsArt) {
     const std::string art = *battlemaster().portrait;
-    const auto icons = std::make_shared<test::TableIcons>();
+    const auto icons = std::make_shared<toolkit::test::TableIcons>();
     Dialog d(battlemaster(), [&icons](ecs::App& app) {
         app.add_plugins(SkinPlugin{});
         app.world().init_resource<asset::Assets<wc3::ManifestAsset>>();
@@ -253,7 +253,7 @@ TEST(ShowNpcDialog, TheBadgesPortraitIsASharpSkinOfTheRecordsArt) {
         << "the skin points at a kept copy of the record's path";
 
     icons->ready(art, 7);
-    test::load_manifest(d.t.world(), test::manifest_with({{art, {256, 256}}}));
+    toolkit::test::load_manifest(d.t.world(), toolkit::test::manifest_with({{art, {256, 256}}}));
     d.t.frame();
     d.t.frame();
     const render::Handle<render::Image> image{7, 0};
@@ -352,7 +352,7 @@ TEST(ShowNpcDialog, TheDownloadPageFollowsTheLinkAndTheGuest) {
         Dialog d(npc_record(NpcRole::Download), [&](ecs::App& app) {
             if (c.has_link) {
                 app.insert_resource(
-                    client::DownloadOffer{"https://play.example/download/Vornhall.exe"});
+                    base::DownloadOffer{"https://play.example/download/Vornhall.exe"});
             }
             if (c.session_email) {
                 account::Session session;
@@ -429,7 +429,7 @@ TEST(ShowNpcDialog, ThePracticeMasterOpensThePracticeWindowOncePerTalkAndItsEndC
 TEST(ShowNpcDialog, OneWindowPerTalkAndEachOpeningAsksForItsListOnce) {
     account::testing::AccountServer server(account::testing::http_answer(200, "[]"));
     Dialog d(npc_record(NpcRole::Leaderboard, "Standings"), [&server](ecs::App& app) {
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = server.url();
         app.insert_resource(std::move(options))
             .insert_resource(account::Session{"lb-token", 4'000'000'000,
@@ -486,12 +486,12 @@ TEST(NpcPagePresses, ACardChoosesItsBracketAndRewritesTheFileOnEveryPress) {
     };
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
-        (void)client::write_config_file("bracket", "1v1");
+        (void)base::write_config_file("bracket", "1v1");
         const std::uint64_t writes = bracket_writes();
         d.t.world().trigger_target(Clicked{}, three);
         EXPECT_EQ(d.t.res<ChosenBracket>().bracket, Bracket::ThreeVsThree);
         EXPECT_EQ(bracket_writes(), writes + 1) << "marked changed, also when already chosen";
-        EXPECT_EQ(client::read_config_file("bracket"), "3v3");
+        EXPECT_EQ(base::read_config_file("bracket"), "3v3");
     }
 }
 

@@ -110,10 +110,11 @@ TEST(HoverTownNpc, NothingIsHoveredWhenThePointerBelongsElsewhere) {
     const Case cases[] = {
         {"over an interface node",
          [](TownNpcs& t) { t.res<ui::HoverMap>().is_over_interface = true; }},
-        {"the game menu open", [](TownNpcs& t) { t.res<menu::MenuState>().open = true; }},
+        {"the game menu open", [](TownNpcs& t) { t.res<toolkit::menu::MenuState>().open = true; }},
         {"a key being bound",
-         [](TownNpcs& t) { t.res<menu::MenuState>().capturing = BoundAction{}; }},
-        {"typing in the chat", [](TownNpcs& t) { t.res<menu::MenuState>().chat_typing = true; }},
+         [](TownNpcs& t) { t.res<toolkit::menu::MenuState>().capturing = BoundAction{}; }},
+        {"typing in the chat",
+         [](TownNpcs& t) { t.res<toolkit::menu::MenuState>().chat_typing = true; }},
         {"no cursor in the window", [](TownNpcs& t) { t.point(std::nullopt); }},
         {"no world camera",
          [](TownNpcs& t) {

@@ -158,7 +158,7 @@ TEST(ClickTownNpc, WithoutTheOwnUnitNpcsAreTooFarAway) {
 TEST(ClickTownNpc, NothingHappensWhileTheMenuIsOpen) {
     Square s;
     s.t.point_at(s.npc);
-    s.t.res<menu::MenuState>().open = true;
+    s.t.res<toolkit::menu::MenuState>().open = true;
     s.t.click();
     EXPECT_EQ(s.t.talking().talking_to, std::nullopt);
     EXPECT_TRUE(s.t.cues().empty());

@@ -44,6 +44,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/tests/town_seat.hpp"
 #include "client/wc3/model/records.hpp"
@@ -81,7 +82,7 @@ inline Npc battlemaster() {
 }
 
 /// Writes down the links it is asked to open.
-class TestBrowser final : public client::LinkOpener {
+class TestBrowser final : public base::LinkOpener {
 public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
@@ -108,9 +109,9 @@ public:
             .add_message<wc3::SoundCue>()
             .insert_non_send_resource(online::make_net_state(nullptr))
             .insert_resource(Content{scripted::builtin_pack()})
-            .insert_resource(client::Browser{browser})
+            .insert_resource(base::Browser{browser})
             .init_resource<MatchMap>()
-            .init_resource<menu::MenuState>()
+            .init_resource<toolkit::menu::MenuState>()
             .init_resource<menu::WorldDialog>()
             .init_resource<menu::SheetPanel>()
             .init_resource<HoverRing>()

@@ -265,14 +265,14 @@ TEST_F(HeroPanel, TheSheetButtonAndKeyOpenTheSheetAndItsLabelFollowsTheBinding) 
     EXPECT_FALSE(roster().sheet_open);
     EXPECT_EQ(world().resource<menu::SheetPanel>().open, 0);
 
-    world().resource_mut<menu::MenuState>()->open = true;
+    world().resource_mut<toolkit::menu::MenuState>()->open = true;
     press(input::KeyCode::KeyN);
     EXPECT_FALSE(roster().sheet_open) << "the game menu has the keyboard";
-    world().resource_mut<menu::MenuState>()->open = false;
+    world().resource_mut<toolkit::menu::MenuState>()->open = false;
     press(input::KeyCode::KeyN);
     EXPECT_TRUE(roster().sheet_open);
 
-    world().resource_mut<menu::MenuState>()->open = true;
+    world().resource_mut<toolkit::menu::MenuState>()->open = true;
     world().resource_mut<menu::SheetPanel>()->close_request = 1;
     s.frames(1);
     EXPECT_FALSE(roster().sheet_open) << "the sheet's own close request still closes it";

@@ -17,6 +17,7 @@
 #include "client/play/lobby/lobby_plugin.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/tip_sources.hpp"
 #include "protocol/client_messages.hpp"
@@ -61,8 +62,8 @@ public:
     explicit RosterClient(std::string server = std::string(online::test::test_server))
         : app(online::test::test_account(server), options_for(server)) {}
 
-    static client::LaunchOptions options_for(const std::string& server) {
-        client::LaunchOptions options = online::test::NetApp::default_options();
+    static base::LaunchOptions options_for(const std::string& server) {
+        base::LaunchOptions options = online::test::NetApp::default_options();
         options.server = server;
         return options;
     }

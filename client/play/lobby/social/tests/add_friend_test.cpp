@@ -88,7 +88,7 @@ protected:
     }
     ecs::Entity focused() { return s.world().resource<ui::InputFocus>().entity; }
     std::string value() { return s.world().get<ui::TextInput>(field)->value; }
-    bool is_typing() { return s.world().resource<menu::MenuState>().panel_typing; }
+    bool is_typing() { return s.world().resource<toolkit::menu::MenuState>().panel_typing; }
     bool is_hint_shown() {
         const auto* shown = s.world().get<transform::Visibility>(s.first<AddFriendHint>());
         return shown == nullptr || shown->mode != transform::Visibility::Mode::Hidden;
@@ -163,7 +163,8 @@ TEST_F(AddFriendInTown, EscapeDropsTheFocusAndKeepsTheText) {
     EXPECT_TRUE(focused().is_null());
     EXPECT_EQ(value(), "Kai");
     EXPECT_FALSE(is_typing());
-    EXPECT_FALSE(s.world().resource<menu::MenuState>().open) << "the game menu saw no Escape";
+    EXPECT_FALSE(s.world().resource<toolkit::menu::MenuState>().open)
+        << "the game menu saw no Escape";
     EXPECT_TRUE(names_sent().empty());
 }
 

@@ -27,6 +27,7 @@
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/social/social.hpp"
+#include "client/play/shared/prelude.hpp"
 
 namespace vornhall::play::test {
 

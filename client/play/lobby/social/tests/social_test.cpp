@@ -234,7 +234,7 @@ TEST_F(SocialInTown, ThePanelKeyFlipsThePanelUnlessAMenuOrFieldHoldsTheKeyboard)
     EXPECT_EQ(is_panel_closed(), !was_closed);
     EXPECT_EQ(shown(), was_closed);
 
-    auto& menu = c.world().resource<menu::MenuState>();
+    auto& menu = c.world().resource<toolkit::menu::MenuState>();
     menu.open = true;
     c.tap(input::KeyCode::KeyO);
     EXPECT_EQ(is_panel_closed(), !was_closed) << "the game menu holds the key";

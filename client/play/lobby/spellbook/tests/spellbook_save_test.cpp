@@ -66,7 +66,7 @@ protected:
         ecs::World& world = app.world();
         world.insert_resource(Content{scripted::builtin_pack()});
         world.insert_resource(online::test::test_account(server.url()));
-        client::LaunchOptions options = online::test::NetApp::default_options();
+        base::LaunchOptions options = online::test::NetApp::default_options();
         options.server = server.url();
         world.insert_resource(options);
         world.insert_resource(Editing{EditPlace::Town});

@@ -170,7 +170,7 @@ TEST_F(SpellbookInTown, EscapeLetsGoOfAHeldSpellAndGoesNoFurther) {
     EXPECT_FALSE(book().held);
     EXPECT_FALSE(book().ghost);
     EXPECT_TRUE(roster().sheet_open) << "the sheet did not see that Escape";
-    EXPECT_FALSE(world().resource<menu::MenuState>().open);
+    EXPECT_FALSE(world().resource<toolkit::menu::MenuState>().open);
 
     key(input::KeyCode::Escape);
     s.frames(1);
@@ -257,7 +257,7 @@ TEST_F(SpellbookInTown, SwitchingHeroesWithADirtyBarDefersIt) {
 }
 
 TEST_F(SpellbookInTown, IconsOnTheirWayShowOnceTheyAreThere) {
-    auto table = std::make_shared<test::TableIcons>();
+    auto table = std::make_shared<toolkit::test::TableIcons>();
     world().insert_resource(IconSource{table});
     world().init_resource<content::visuals::Visuals>();
     // NOTE: every spell of the page shows the same icon, so once it is there none waits.

@@ -54,7 +54,7 @@ public:
         app.add_plugins(MinimalPlugins{});
         clock = &use_manual_clock(app);
         app.insert_resource(default_settings());
-        client::LaunchOptions options;
+        base::LaunchOptions options;
         options.server = server.url();
         app.insert_resource(std::move(options));
         app.add_plugins(SyncPlugin{});

@@ -36,7 +36,7 @@ content::TalentEffect effect(content::TalentEffectKind kind) {
 class TalentIconSearch : public ::testing::Test {
 protected:
     TalentIconSearch() {
-        loader = std::make_shared<test::TableIcons>();
+        loader = std::make_shared<toolkit::test::TableIcons>();
         source.loader = loader;
         content::visuals::SpellLook cast;
         cast.icon = "cast.blp";
@@ -54,7 +54,7 @@ protected:
     std::optional<render::Handle<render::Image>> image(std::string_view path) {
         return loader->load(path).image;
     }
-    std::shared_ptr<test::TableIcons> loader;
+    std::shared_ptr<toolkit::test::TableIcons> loader;
     IconSource source;
     Icons icons;
     content::visuals::Visuals visuals;

@@ -201,7 +201,7 @@ TEST_F(UtilitiesInTown, SignedOutTheTabsHideAndThePickerCloses) {
 }
 
 TEST_F(UtilitiesInTown, ChoiceIconsShowOnALaterFrame) {
-    auto table = std::make_shared<test::TableIcons>();
+    auto table = std::make_shared<toolkit::test::TableIcons>();
     world().insert_resource(IconSource{table});
     world().init_resource<content::visuals::Visuals>();
     world().resource<content::visuals::Visuals>().spells[choices[0]].icon = "icons/blink.png";
