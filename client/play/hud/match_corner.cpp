@@ -10,6 +10,7 @@
 
 #include "client/play/hud/hud_systems.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/gates_clock.hpp"
 #include "content/ticks.hpp"
 #include "session/receive.hpp"
 
@@ -73,7 +74,7 @@ std::string phase_text(const protocol::MatchPhase& phase, std::optional<double> 
     switch (phase_index(phase)) {
         case 0:
             return fmt::format("Gates open in {}",
-                               std::llround(std::max((end - t) / content::ticks_per_second, 0.0)));
+                               gates_seconds_shown(gates_seconds_left(phase_end_tick(phase), t)));
         case 1: {
             const auto seconds =
                 static_cast<std::uint64_t>(std::max((t - end) / content::ticks_per_second, 0.0));
@@ -105,11 +106,11 @@ std::optional<CountdownLook> countdown_look(double seconds_left) {
         return std::nullopt;
     }
     if (seconds_left > 0.0) {
-        const double number = std::ceil(seconds_left);
-        const double f = number - seconds_left;
+        const std::uint64_t number = gates_seconds_shown(seconds_left);
+        const double f = static_cast<double>(number) - seconds_left;
         ui::Color color = look::gold;
         color.a = static_cast<float>(std::clamp((1.0 - f) / 0.3, 0.0, 1.0));
-        return CountdownLook{fmt::format("{:.0f}", number),
+        return CountdownLook{fmt::format("{}", number),
                              static_cast<float>(std::clamp(1.0 - 4.0 * f, 0.0, 1.0)), color};
     }
     ui::Color color = look::fight;
@@ -199,11 +200,8 @@ void update_countdown(NonSend<online::NetState> net,
                           countdowns) {
     std::optional<CountdownLook> look;
     if (const std::optional<session::GameSession>& session = net->session) {
-        const protocol::MatchPhase* phase = newest_phase(*session);
-        const std::optional<double> ticks = server_ticks(*net, *session);
-        if (phase != nullptr && phase_index(*phase) != 2 && ticks) {
-            look = countdown_look((static_cast<double>(phase_end_tick(*phase)) - *ticks) /
-                                  content::ticks_per_second);
+        if (const std::optional<double> left = gates_seconds_left(*session, clock_now(*net))) {
+            look = countdown_look(*left);
         }
     }
     for (auto [text, transform, color, font, laid_out] : countdowns) {

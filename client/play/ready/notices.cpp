@@ -1,9 +1,11 @@
 // The ready notices: the queue of the last four texts, the column of four lines near the top
-// of the screen that shows them, their ageing and fade, and the column's place below a bar
-// across the top of the screen.
+// of the screen that shows them, their ageing and fade, the everyone-ready notice's countdown,
+// and the column's place below a bar across the top of the screen.
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "engine/ui/node.hpp"
@@ -39,10 +41,37 @@ net::Clock::duration age_of(net::Clock::time_point added, net::Clock::time_point
     return added < now ? now - added : net::Clock::duration::zero();
 }
 
+/// Brings the everyone-ready notice's number to the gates' clock at `now`, and drops it once
+/// the gates are open; the queue is marked only when one changes.
+void follow_gates(ResMut<Notices>& notices, const session::GameSession& session,
+                  net::Clock::time_point now) {
+    const std::deque<Notice>& shown = notices.get().entries;
+    std::size_t index = 0;
+    while (index < shown.size()) {
+        if (!shown[index].gates) {
+            ++index;
+            continue;
+        }
+        const std::optional<std::uint64_t> seconds =
+            everyone_ready_seconds(session, *shown[index].gates, now);
+        if (!seconds) {
+            std::deque<Notice>& kept = notices->entries;
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+            continue;
+        }
+        std::string text = everyone_ready_notice(*seconds);
+        if (text != shown[index].text) {
+            notices->entries[index].text = std::move(text);
+        }
+        ++index;
+    }
+}
+
 }  // namespace
 
-void push_notice(Notices& notices, std::string text, net::Clock::time_point now) {
-    notices.entries.push_back(Notice{std::move(text), now});
+void push_notice(Notices& notices, std::string text, net::Clock::time_point now,
+                 std::optional<std::uint64_t> gates) {
+    notices.entries.push_back(Notice{std::move(text), now, gates});
     while (notices.entries.size() > most_notices) {
         notices.entries.pop_front();
     }
@@ -93,6 +122,9 @@ void show_notices(NonSend<online::NetState> net, ResMut<Notices> notices,
     if (expired > 0) {
         std::deque<Notice>& kept = notices->entries;
         kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(expired));
+    }
+    if (net->session) {
+        follow_gates(notices, *net->session, now);
     }
     const std::deque<Notice>& entries = notices.get().entries;
     for (auto [line, text, colour, node] : lines) {

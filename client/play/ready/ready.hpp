@@ -8,9 +8,9 @@
 // the cursor turns into the hand there; a plate hides while it would meet a shown notice or
 // the gates' countdown (`KeepsPlatesClear`). The server's readiness events make the buttons play
 // their press, and notices near the top of the screen say who is ready and when the gates
-// open; they fade out in their fifth second, and stand below a bar across the top of the
-// screen (a watched replay's) while it shows. The notice column is the match's
-// `BannerColumn`, so callout banners share it.
+// open (that one counting down with the match corner until they do); they fade out in their
+// fifth second, and stand below a bar across the top of the screen (a watched replay's) while
+// it shows. The notice column is the match's `BannerColumn`, so callout banners share it.
 //
 // Sections: Plugin · State · Notices · Hover · Plates
 
@@ -73,9 +73,17 @@ inline constexpr float ready_reach = 6.0f;
 inline constexpr std::string_view too_far_text = "You are too far away";
 
 /// The number the gates' notice shows: the whole seconds from `now` (fractional server ticks)
-/// to `gates` rounded up, at least 1; 1 while the clock is not synchronised.
+/// to `gates` as every gates countdown rounds them (`gates_seconds_shown`), at least 1; 1
+/// while the clock is not synchronised.
 [[nodiscard]] std::uint64_t gates_countdown(std::uint64_t gates, double now,
                                             bool is_synced) noexcept;
+
+/// The number of the everyone-ready notice at `now`, counting down on the gates' clock
+/// (`gates_seconds_left`) as the match corner and the big countdown do; from `gates`, the tick
+/// the server named, while no snapshot gives the gates' tick, as `gates_countdown`. None once
+/// the gates have opened: the notice has had its time.
+[[nodiscard]] std::optional<std::uint64_t> everyone_ready_seconds(
+    const session::GameSession& session, std::uint64_t gates, net::Clock::time_point now);
 
 /// The notice of `unit` getting ready: "You are ready" for the local unit, "{name} is ready"
 /// with its roster name, else "Unit {id} is ready"; `session` may be null.
@@ -90,6 +98,9 @@ inline constexpr std::string_view too_far_text = "You are too far away";
 struct Notice {
     std::string text;
     net::Clock::time_point added_at{};
+    /// The everyone-ready notice's gates tick, whose countdown its text follows until the
+    /// gates open; none for the other notices.
+    std::optional<std::uint64_t> gates;
     bool operator==(const Notice&) const = default;
 };
 
@@ -104,8 +115,10 @@ inline constexpr std::size_t most_notices = 4;
 inline constexpr double notice_seconds = 5.0;
 inline constexpr double notice_fade_seconds = 1.0;
 
-/// Adds `text` at the back, stamped `now`, and drops the oldest while more than four remain.
-void push_notice(Notices& notices, std::string text, net::Clock::time_point now);
+/// Adds `text` at the back, stamped `now`, and drops the oldest while more than four remain;
+/// `gates` makes it the everyone-ready notice counting down to that tick.
+void push_notice(Notices& notices, std::string text, net::Clock::time_point now,
+                 std::optional<std::uint64_t> gates = std::nullopt);
 
 /// One text line of the notice column: which notice, counted from the oldest, it shows.
 struct NoticeLine {

@@ -126,8 +126,9 @@ struct ReadyPlateWidgets : ecs::ParamGroup {
 void update_ready_plates(ecs::NonSend<online::NetState> net, ecs::Res<Readiness> readiness,
                          ReadyScreen display, ReadyPlateWidgets widgets);
 
-/// Ages the notices out and writes each line's text and fade, only what changed; an empty
-/// line takes no room.
+/// Ages the notices out, counts the everyone-ready notice down with the gates (dropping it
+/// once they are open) and writes each line's text and fade, only what changed; an empty line
+/// takes no room.
 void show_notices(ecs::NonSend<online::NetState> net, ecs::ResMut<Notices> notices,
                   ecs::Query<const NoticeLine&, ui::Text&, ui::TextColor&, ui::Node&> lines);
 

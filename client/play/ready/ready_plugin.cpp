@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,9 +10,9 @@
 #include "client/base/states.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/gates_clock.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/wc3/model/records.hpp"
-#include "content/ticks.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"
 #include "session/snapshots.hpp"
@@ -61,16 +60,21 @@ std::uint64_t gates_countdown(std::uint64_t gates, double now, bool is_synced) n
     if (!is_synced) {
         return 1;
     }
-    const double seconds =
-        std::ceil((static_cast<double>(gates) - now) / content::ticks_per_second);
-    // NOTE: NaN and anything below 1 show 1; the far future saturates.
-    if (!(seconds >= 1.0)) {
-        return 1;
+    // NOTE: NaN and anything below 1 show 1.
+    return std::max<std::uint64_t>(gates_seconds_shown(gates_seconds_left(gates, now)), 1);
+}
+
+std::optional<std::uint64_t> everyone_ready_seconds(const session::GameSession& session,
+                                                    std::uint64_t gates,
+                                                    net::Clock::time_point now) {
+    if (const std::optional<double> left = gates_seconds_left(session, now)) {
+        return *left > 0.0 ? std::optional(gates_seconds_shown(*left)) : std::nullopt;
     }
-    if (seconds >= 18446744073709551616.0) {
-        return std::numeric_limits<std::uint64_t>::max();
+    const auto [is_synced, ticks] = session::server_tick_now(session, now);
+    if (is_synced && !(gates_seconds_left(gates, ticks) > 0.0)) {
+        return std::nullopt;
     }
-    return static_cast<std::uint64_t>(seconds);
+    return gates_countdown(gates, ticks, is_synced);
 }
 
 std::string ready_notice(const session::GameSession* session, std::uint16_t unit) {
@@ -127,10 +131,12 @@ void apply_ready_events(MessageReader<online::ServerEvent> events, NonSend<onlin
                 }
             } else if (const auto* all = std::get_if<ev::AllReady>(&event)) {
                 readiness->everyone = true;
-                const auto [is_synced, ticks] = session::server_tick_now(session, now);
-                push_notice(*notices,
-                            everyone_ready_notice(gates_countdown(all->first, ticks, is_synced)),
-                            now);
+                // NOTE: the notice's number follows the gates' clock from here on; once the
+                // gates are open there is nothing left to announce.
+                if (const std::optional<std::uint64_t> seconds =
+                        everyone_ready_seconds(session, all->first, now)) {
+                    push_notice(*notices, everyone_ready_notice(*seconds), now, all->first);
+                }
             }
         }
     }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,10 +98,12 @@ inline Sounds hud_sounds() {
     return Sounds{std::move(record)};
 }
 
-/// The HUD in a headless app over the built-in pack.
+/// The HUD in a headless app over the built-in pack; `more` adds what a test needs beside it
+/// before the first frame.
 class HudApp {
 public:
-    explicit HudApp(bool real_layout = false) {
+    explicit HudApp(bool real_layout = false,
+                    const std::function<void(ecs::App&)>& more = nullptr) {
         app_.add_plugins(ecs::MinimalPlugins{});
         clock_ = &ecs::use_manual_clock(app_);
         if (real_layout) {
@@ -126,6 +129,9 @@ public:
         // NOTE: without a runtime the record starts as the networking failure; the tests
         // start from an idle connection instead.
         net().status = online::status::Idle{};
+        if (more) {
+            more(app_);
+        }
         frame();
     }
 

@@ -84,8 +84,12 @@ TEST(PhaseText, CountsDownTheGatesThenShowsTheClock) {
         const char* text;
     };
     const Case cases[] = {
-        {preparing_until(1000), 1000.0 - 12.4 * content::ticks_per_second, "Gates open in 12"},
+        // Rounded up, as the big countdown and the ready check's notice count.
+        {preparing_until(1000), 1000.0 - 12.4 * content::ticks_per_second, "Gates open in 13"},
         {preparing_until(1000), 1000.0 - 12.6 * content::ticks_per_second, "Gates open in 13"},
+        {preparing_until(1000), 1000.0 - 12.0 * content::ticks_per_second, "Gates open in 12"},
+        {preparing_until(1000), 1000.0 - 0.4 * content::ticks_per_second, "Gates open in 1"},
+        {preparing_until(1000), 1000.0, "Gates open in 0"},
         {preparing_until(1000), 1100.0, "Gates open in 0"},
         {preparing_until(300), std::nullopt, "Gates open in 10"},
         {open_at(1000), 1000.0 + 59.9 * content::ticks_per_second, "0:59"},
@@ -184,7 +188,7 @@ TEST_F(MatchCorner, FollowsAMatchFromThePreparationToTheResult) {
     h.snapshot(preparing_until(1000));
     h.server_tick(1000.0 - 12.4 * content::ticks_per_second);
     h.frame();
-    EXPECT_EQ(h.text<PhaseText>(), "Gates open in 12");
+    EXPECT_EQ(h.text<PhaseText>(), "Gates open in 13");
     EXPECT_EQ(h.text<Countdown>(), "");
     EXPECT_EQ(h.text<DampeningText>(), "");
 

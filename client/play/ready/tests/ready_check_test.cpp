@@ -196,6 +196,9 @@ TEST(ReadyCheck, ReadyEventsListUnitsOncePushEveryNoticeAndPressTheirTeamsButton
 
     // NOTE: the next frame moves the server's clock on by half a tick before it reads this.
     const auto gates = static_cast<std::uint64_t>(std::ceil(r.server_tick())) + 151;
+    // NOTE: the server that brings the gates forward says so in its snapshots too.
+    r.w.m.newest.phase = protocol::MatchPhase{protocol::phase::Preparation{gates}};
+    r.w.resync();
     r.hear({ev::Ready{1}, ev::Ready{7}, ev::AllReady{gates}});
     r.w.frame();
     EXPECT_EQ(r.readiness().ready, (std::vector<std::uint16_t>{ReadyWorld::teammate, 1, 7}));
