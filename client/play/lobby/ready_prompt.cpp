@@ -27,6 +27,9 @@ using namespace ecs;
 namespace {
 
 void spawn_ready_prompt(Commands& cmds, const std::string& title);
+void accept_in_time(NonSendMut<online::NetState> net, ResMut<QueueState> queue);
+void decline_in_time(NonSendMut<online::NetState> net, Res<QueueState> queue);
+[[nodiscard]] bool is_answerable(const QueueState& queue, net::Clock::time_point now);
 [[nodiscard]] std::string ready_line(const queue_state::MatchFound& found, const Answers& answers,
                                      std::uint64_t seconds);
 
@@ -79,7 +82,8 @@ void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers, PromptSounds
         return;
     }
 
-    const float remaining = remaining_seconds(found->deadline, clock_now(net.get()));
+    const net::Clock::time_point now = clock_now(net.get());
+    const float remaining = remaining_seconds(found->deadline, now);
     const std::uint64_t seconds = shown_seconds(remaining);
     if (!found->answered && seconds <= urgent_seconds && !*warned) {
         *warned = true;
@@ -96,8 +100,12 @@ void show_ready_prompt(Res<QueueState> queue, Res<Answers> answers, PromptSounds
     }
     set_drain_under(widgets.bars, widgets.hierarchy, *root,
                     drain_percent(found->answered, remaining, found->window));
+    // NOTE: once the window has shut unanswered neither answer can act any more (the server's
+    // window, counted from the sending, shut first), so the prompt offers none while it waits
+    // for the server's verdict.
+    const bool is_offered = is_answerable(queue.get(), now);
     for (auto visibility : widgets.buttons) {
-        visibility.set_if_neq(button_visibility(found->answered));
+        visibility.set_if_neq(button_visibility(!is_offered));
     }
 }
 
@@ -156,8 +164,9 @@ void spawn_ready_prompt(Commands& cmds, const std::string& title) {
     const PromptFrame frame = spawn_prompt_frame(cmds, "ready prompt");
     cmds.entity(frame.root)
         .insert(queue::Prompt{}, Confirmable{}, DespawnOnExit<InWorld>{InWorld{}})
-        .observe(
-            [](Trigger<Confirm>, Commands commands) { commands.run_system_cached(queue::accept); });
+        .observe([](Trigger<Confirm>, Commands commands) {
+            commands.run_system_cached(accept_in_time);
+        });
     spawn_prompt_text(cmds, frame.panel, title, 22.0f, prompt_look::gold);
     ui::Node seats_node;
     seats_node.column_gap = ui::px(6);
@@ -168,12 +177,34 @@ void spawn_ready_prompt(Commands& cmds, const std::string& title) {
     const Entity row =
         spawn_prompt_button_row(cmds, frame.panel).insert(queue::PromptButtons{}).id();
     spawn_prompt_button(cmds, row, "Enter Zizor", true)
-        .observe(
-            [](Trigger<Clicked>, Commands commands) { commands.run_system_cached(queue::accept); });
+        .observe([](Trigger<Clicked>, Commands commands) {
+            commands.run_system_cached(accept_in_time);
+        });
     spawn_prompt_button(cmds, row, "Leave Queue", false)
         .observe([](Trigger<Clicked>, Commands commands) {
-            commands.run_system_cached(queue::decline);
+            commands.run_system_cached(decline_in_time);
         });
+}
+
+/// The prompt's "Enter Zizor" and Enter: `queue::accept` while the window is open.
+void accept_in_time(NonSendMut<online::NetState> net, ResMut<QueueState> queue) {
+    if (is_answerable(queue.get(), clock_now(net.get()))) {
+        queue::accept(net, queue);
+    }
+}
+
+/// The prompt's "Leave Queue": `queue::decline` while the window is open.
+void decline_in_time(NonSendMut<online::NetState> net, Res<QueueState> queue) {
+    if (is_answerable(queue.get(), clock_now(net.get()))) {
+        queue::decline(net, queue);
+    }
+}
+
+/// Whether the prompt still offers its answers at `now`: a found match not yet accepted
+/// whose deadline lies ahead.
+bool is_answerable(const QueueState& queue, net::Clock::time_point now) {
+    const auto* found = std::get_if<queue_state::MatchFound>(&queue.state);
+    return found != nullptr && !found->answered && now < found->deadline;
 }
 
 /// The line under the seats: the countdown while unanswered, then the answers so far.

@@ -4,7 +4,9 @@
 // gold with the class portrait as each teammate accepts, counts down (urgent from 10 s, with
 // one reminder sound), drains its bar and offers "Enter Zizor" (also Enter) and
 // "Leave Queue". The window asks for attention until the player accepts. The prompt never
-// closes itself at the deadline: it goes when the server ends the found match.
+// closes itself at the deadline: it goes when the server ends the found match, and from the
+// deadline on, unanswered, it reads 0 s and offers no answer (the buttons hide, Enter does
+// nothing), as the window has shut.
 // `QueuePlugin` (queue.hpp) registers these systems.
 
 #include <cstddef>

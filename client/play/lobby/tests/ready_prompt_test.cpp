@@ -131,6 +131,57 @@ TEST(ReadyPrompt, AcceptingHidesTheButtonsEmptiesTheBarAndCountsTheAnswers) {
     EXPECT_TRUE(rig.sent().empty()) << "answered once; no decline after accepting";
 }
 
+TEST(ReadyPrompt, AtItsDeadlineUnansweredItOffersNoAnswerAndWaitsForTheServer) {
+    test::PromptRig rig;
+    rig.find_match(20s, 1s);
+    rig.frames(2);
+    const ecs::Entity root = rig.one<queue::Prompt>();
+    ASSERT_FALSE(root.is_null());
+    const net::Clock::time_point deadline =
+        std::get<queue_state::MatchFound>(rig.world().resource<QueueState>().state).deadline;
+    struct Step {
+        std::chrono::nanoseconds left;
+        std::string line;
+        bool offered;
+    };
+    const Step steps[] = {
+        {1ns, "Enter within 1 s, or you leave the queue.", true},
+        {0ns, "Enter within 0 s, or you leave the queue.", false},
+        {-1ms, "Enter within 0 s, or you leave the queue.", false},
+        {-90s, "Enter within 0 s, or you leave the queue.", false},
+    };
+    for (const Step& step : steps) {
+        *rig.clock = deadline - step.left;
+        rig.frames(1);
+        SCOPED_TRACE(step.left.count());
+        EXPECT_EQ(rig.one<queue::Prompt>(), root) << "the prompt waits for the server's verdict";
+        EXPECT_EQ(rig.text_of<queue::PromptLine>(), step.line);
+        EXPECT_EQ(rig.world().get<ui::TextColor>(rig.one<queue::PromptLine>())->color,
+                  ready_look::urgent);
+        EXPECT_EQ(rig.is_hidden(rig.one<queue::PromptButtons>()), !step.offered);
+        if (!step.offered) {
+            EXPECT_EQ(rig.bar_under(root), 0.0f);
+        }
+    }
+
+    // Neither the key nor a button still answers a shut window, nor gives up the queue.
+    rig.key<Confirm>(root);
+    rig.click(root, "Enter Zizor");
+    rig.click(root, "Leave Queue");
+    rig.frames(1);
+    EXPECT_TRUE(rig.sent().empty());
+    const auto& found = std::get<queue_state::MatchFound>(rig.world().resource<QueueState>().state);
+    EXPECT_FALSE(found.answered);
+    EXPECT_TRUE(rig.is_hidden(rig.one<queue::PromptButtons>()));
+
+    // A match found again in its place is answered as before.
+    rig.find_match(20s, 20s);
+    rig.frames(1);
+    EXPECT_FALSE(rig.is_hidden(rig.one<queue::PromptButtons>()));
+    rig.key<Confirm>(root);
+    EXPECT_EQ(rig.sent(), (std::vector<std::vector<std::uint8_t>>{ready_yes}));
+}
+
 TEST(ReadyPrompt, TheButtonsAnswerAndNothingGoesOutWithoutASession) {
     test::PromptRig rig;
     rig.find_match(30s, 20s);
