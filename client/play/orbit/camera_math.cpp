@@ -13,7 +13,7 @@ constexpr float pi = std::numbers::pi_v<float>;
 /// Base turn rate, radians per pixel.
 constexpr float base_turn = 0.005f;
 /// Zoom clamps.
-constexpr float nearest_zoom = 2.0f;
+constexpr float nearest_zoom = nearest_view;
 constexpr float farthest_zoom = 28.0f;
 constexpr float farthest_stands_zoom = 45.0f;
 /// The camera stays at most this far below the look-at point.
@@ -101,6 +101,19 @@ float distance_limit(float far, std::optional<float> wall, float pitch) noexcept
         limit = std::min(limit, -lowest_camera / std::sin(pitch));
     }
     return std::max(limit, 0.0f);
+}
+
+glm::vec3 risen_offset(glm::vec3 view, float distance) noexcept {
+    const glm::vec3 straight = view * distance;
+    const float across = std::hypot(view.x, view.y);
+    if (distance >= nearest_view || !(across > 1e-4f)) {
+        return straight;
+    }
+    const float horizontal = across * std::max(distance, 0.0f);
+    const float rise =
+        std::min(std::acos(std::min(horizontal / nearest_view, 1.0f)), steepest_rise);
+    const float out = nearest_view * std::cos(rise) / across;
+    return glm::vec3(view.x * out, view.y * out, nearest_view * std::sin(rise));
 }
 
 bool span_is_clear(const BackRay& back, float far, float near) {

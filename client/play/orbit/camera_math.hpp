@@ -101,6 +101,20 @@ inline constexpr float look_height = 1.8f;
 inline constexpr float blocker_margin = 0.3f;
 /// The camera is never nearer the look-at point than this.
 inline constexpr float nearest_distance = 0.1f;
+/// The nearest zoom; nearer than this to the look-at point the camera would stand in its
+/// subject's model, so where walls or blockers pull it in closer it rises over the subject
+/// instead (`risen_offset`).
+inline constexpr float nearest_view = 2.0f;
+/// The steepest the risen camera looks down, radians: the mouse's highest tilt.
+inline constexpr float steepest_rise = 1.45f;
+
+/// The eye's offset from the look-at point for the unit view direction `view` settled at
+/// `distance`: `view` times `distance` when that is at least `nearest_view`; nearer, the same
+/// horizontal offset raised until the eye is `nearest_view` away, looking down at most
+/// `steepest_rise` (so the camera never looks straight down, and the horizontal offset grows to
+/// at least `nearest_view` cos `steepest_rise`, within the wall test's margin). Unchanged for a
+/// view without a horizontal part.
+[[nodiscard]] glm::vec3 risen_offset(glm::vec3 view, float distance) noexcept;
 
 // --- Projection ---
 

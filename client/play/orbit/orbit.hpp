@@ -5,8 +5,9 @@
 // 4 pixels of motion) and which were drags; readers take `Orbit`'s click and drag fields
 // instead of the raw buttons. Each frame the camera follows its subject (the own hero, the
 // ghost, the stands walker, a watched teammate or a unit another feature names), glides
-// between subjects, stays out of the arena's walls and of the scenery that blocks it, takes
-// its field of view from the settings and opens a match with a short fly-over.
+// between subjects, stays out of the arena's walls and of the scenery that blocks it (rising
+// over its subject where they leave less room than the nearest zoom), takes its field of view
+// from the settings and opens a match with a short fly-over.
 //
 // Sections: Plugin and sets -- State -- What other features ask -- Markers -- Queries
 

@@ -27,6 +27,7 @@ constexpr float wall_margin = 0.6f;
 std::optional<float> wall_distance(const session::GameSession& session, const Orbit& orbit,
                                    const Spectating& spectating, glm::vec3 focus, float yaw,
                                    float horizontal);
+glm::vec3 eye_offset(CameraWorld& ground, glm::vec3 look, glm::vec3 view, float distance);
 FlyOver::Stage fly_over_decision(const session::GameSession& session, const Orbit& orbit,
                                  bool is_wanted);
 transform::Transform pose_transform(const Pose& pose);
@@ -99,7 +100,7 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
     o.settle_hold = settled.settle_hold;
 
     const float shown_distance = std::max(settled.reach, nearest_distance);
-    Pose pose{look + view * shown_distance, look};
+    Pose pose{look + eye_offset(ground, look, view, shown_distance), look};
     const bool curtain = ground.fade && ground.fade->fading_out;
     const std::optional<float> progress =
         step_fly_over(o.fly_over, curtain,
@@ -143,6 +144,33 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
         return sim::clear_of_walls(session.shapes, from, to, gates_open);
     };
     return free_distance(horizontal, is_free);
+}
+
+/// The eye's offset from the look-at point `look` (arena axes) at the settled `distance` along
+/// the unit `view`: risen over the subject when nearer than `nearest_view`, but only as far up
+/// as blocking scenery leaves room for (less the margin), and as settled when that room is
+/// no farther out.
+glm::vec3 eye_offset(CameraWorld& ground, glm::vec3 look, glm::vec3 view, float distance) {
+    const glm::vec3 settled = view * distance;
+    if (distance >= nearest_view) {
+        return settled;
+    }
+    const glm::vec3 risen = risen_offset(view, distance);
+    const float length = std::sqrt(risen.x * risen.x + risen.y * risen.y + risen.z * risen.z);
+    if (!ground.stores || !(length > 0.0f)) {
+        return risen;
+    }
+    const glm::vec3 unit = risen / length;
+    const std::optional<render::RayHit> hit =
+        render::cast_ray(ground.stores.get(), ground.blockers,
+                         render::Ray{to_render(look), to_render(unit)}, length + blocker_margin);
+    if (!hit) {
+        return risen;
+    }
+    // NOTE: under an overhang the camera rises only to below it; with no room above the
+    // settled distance it stays where the blockers left it, which the blocker ray saw clear.
+    const float room = std::min(hit->distance - blocker_margin, length);
+    return room > distance ? unit * room : settled;
 }
 
 /// What an undecided fly-over becomes when the curtain shows: waiting only while following

@@ -1,8 +1,10 @@
 // The orbit camera's arithmetic: angles, smoothing, the wall bisection, the distance limits,
-// the blocker pull-in and hold, the field of view and the opening fly-over.
+// the rise over the subject, the blocker pull-in and hold, the field of view and the opening
+// fly-over.
 
 #include "client/play/orbit/camera_math.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -86,6 +88,36 @@ TEST(DistanceLimit, WallsAndTheLowestCamera) {
         EXPECT_NEAR(distance_limit(l.far, l.wall, l.pitch), l.expected, 1e-4f) << l.pitch;
     }
     EXPECT_NEAR(distance_limit(10.0f, std::nullopt, -0.6f), 2.65f, 0.01f);
+}
+
+TEST(RisenOffset, NearerThanTheNearestViewTheCameraRisesOverTheSubject) {
+    for (const float pitch : {-0.6f, 0.0f, 0.35f, 1.0f, 1.45f}) {
+        const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
+        for (const float distance : {0.1f, 0.5f, 1.0f, 1.9f, 2.0f, 5.0f}) {
+            SCOPED_TRACE(::testing::Message() << "pitch " << pitch << ", distance " << distance);
+            const glm::vec3 at = risen_offset(view, distance);
+            if (distance >= nearest_view) {
+                EXPECT_EQ(at, view * distance) << "far enough: as settled";
+                continue;
+            }
+            const float length = std::sqrt(at.x * at.x + at.y * at.y + at.z * at.z);
+            EXPECT_NEAR(length, nearest_view, 1e-4f);
+            EXPECT_GT(at.z, 0.0f) << "over the subject";
+            EXPECT_NEAR(at.y, 0.0f, 1e-6f) << "behind it along the view's heading";
+            // The horizontal offset the walls allowed, but no nearer than the steepest rise
+            // leaves, so the camera never looks straight down.
+            const float allowed = distance * std::cos(pitch);
+            EXPECT_NEAR(-at.x, std::max(allowed, nearest_view * std::cos(steepest_rise)), 1e-4f);
+        }
+    }
+    // From a tilt at or above the horizontal, rising begins where the settled view ends.
+    for (const float pitch : {0.0f, 0.35f, 1.0f}) {
+        const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
+        const glm::vec3 step = risen_offset(view, nearest_view - 1e-6f) - view * nearest_view;
+        EXPECT_LT(std::sqrt(step.x * step.x + step.z * step.z), 1e-2f) << pitch;
+    }
+    const glm::vec3 down{0.0f, 0.0f, -1.0f};
+    EXPECT_EQ(risen_offset(down, 0.5f), down * 0.5f) << "no heading to rise along";
 }
 
 /// A pillar 5 m along the view, 1 m thick.

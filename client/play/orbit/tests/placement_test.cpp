@@ -1,5 +1,6 @@
 // Where the world camera is put: behind its subject, out of the arena's walls and blocking
-// scenery, with the settings' field of view, and the opening fly-over.
+// scenery and, where they leave it no room, over the subject rather than in it, with the
+// settings' field of view, and the opening fly-over.
 
 #include <cmath>
 #include <numbers>
@@ -24,9 +25,10 @@ using test::CameraApp;
 
 constexpr float placement_pi = std::numbers::pi_v<float>;
 
-/// The arena's edge 3 m west of the origin (a room far off, so the edge counts), or, with
-/// `as_obstacle`, an open arena with an obstacle as tall as line of sight makes it there.
-sim::ZizorShapes wall_west(bool as_obstacle = false) {
+/// The arena's edge `west` metres west of the origin (a room far off, so the edge counts), or,
+/// with `as_obstacle`, an open arena with an obstacle as tall as line of sight makes it 3 m
+/// west.
+sim::ZizorShapes wall_west(bool as_obstacle = false, float west = 3.0f) {
     sim::ZizorMap map;
     if (as_obstacle) {
         map.area = sim::CircleShape{{0.0f, 0.0f}, 50.0f};
@@ -36,7 +38,7 @@ sim::ZizorShapes wall_west(bool as_obstacle = false) {
         map.obstacles.push_back(wall);
     } else {
         map.area =
-            sim::PolygonShape{{{-3.0f, -20.0f}, {40.0f, -20.0f}, {40.0f, 20.0f}, {-3.0f, 20.0f}}};
+            sim::PolygonShape{{{-west, -20.0f}, {40.0f, -20.0f}, {40.0f, 20.0f}, {-west, 20.0f}}};
         sim::Room far_off;
         far_off.shape = sim::CircleShape{{30.0f, 30.0f}, 5.0f};
         map.rooms.push_back(far_off);
@@ -60,6 +62,25 @@ protected:
         return glm::vec3(at.x, -at.z, at.y);
     }
 
+    /// Whether the camera at `at` stands in the hero's model, kept as a box at the hero's feet:
+    /// the tallest class figure at its largest scale (some 2.7 m) and wider than its shoulders.
+    static bool is_in_hero(glm::vec3 at) {
+        return std::abs(at.x) < 0.6f && std::abs(at.y) < 0.6f && at.z > 0.0f && at.z < 2.7f;
+    }
+    /// Checks that the camera sees the hero from outside: at least the nearest view from the
+    /// hero's head, out of the model, west of `west` (scenery or the edge) and looking at the
+    /// head.
+    void expect_seen_from_outside(float west) {
+        const glm::vec3 at = eye();
+        const glm::vec3 look{0.0f, 0.0f, orbit::look_height};
+        EXPECT_GE(glm::length(at - look), orbit::nearest_view - 1e-3f);
+        EXPECT_FALSE(is_in_hero(at)) << "the camera at " << at.x << ", " << at.y << ", " << at.z;
+        EXPECT_GT(at.x, west) << "in front of what stands behind the hero";
+        const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+        const glm::vec3 toward = orbit::to_render(glm::normalize(look - at));
+        EXPECT_NEAR(glm::dot(forward, toward), 1.0f, 1e-4f) << "looking at the hero's head";
+    }
+
     CameraApp c;
 };
 
@@ -73,6 +94,43 @@ TEST_F(PlacementTest, AWallBehindPullsTheCameraInAtOnce) {
     // Looking east along the heading, at the look-at point above the hero.
     const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+}
+
+TEST_F(PlacementTest, PulledInByAWallTheCameraRisesOverTheHeroRatherThanIntoIt) {
+    c.go(AppState::Match);
+    for (const float wall : {0.5f, 0.8f, 1.5f, 2.2f}) {
+        for (const float pitch : {-0.6f, 0.0f, 0.35f, 1.0f, 1.45f}) {
+            SCOPED_TRACE(::testing::Message() << "a wall " << wall << " m behind, pitch " << pitch);
+            c.session().shapes = wall_west(false, wall);
+            c.orbit().pitch = pitch;
+            c.run_for(0.1f);
+            expect_seen_from_outside(-wall);
+        }
+    }
+}
+
+TEST_F(PlacementTest, PulledInByABlockerTheCameraRisesOverTheHeroUnderWhatHangsAbove) {
+    c.world().insert_resource(render::RenderWorld{});
+    render::RenderWorld& stores = c.res<render::RenderWorld>();
+    // A tall pillar whose face stands half a metre behind the hero.
+    c.world().spawn(
+        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(1.0f, 10.0f, 1.0f)))},
+        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f, 0.0f, 0.0f))},
+        Blocker{});
+    c.orbit().pitch = 0.0f;
+    c.go(AppState::Match);
+    c.run_for(0.3f);
+    EXPECT_LT(c.orbit().reach, 0.5f) << "the pillar pulls the camera in";
+    expect_seen_from_outside(-0.5f);
+
+    // A slab over the hero, its underside 3 m up: the camera rises only to below it.
+    c.world().spawn(
+        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(4.0f, 0.4f, 4.0f)))},
+        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 3.2f, 0.0f))},
+        Blocker{});
+    c.run_for(0.1f);
+    EXPECT_LT(eye().z, 3.0f - 0.25f) << "below the slab, the margin before it";
+    EXPECT_GT(eye().z, orbit::look_height) << "but over the hero's head";
 }
 
 TEST_F(PlacementTest, AnObstacleIsLeftToWhatTheSceneryDrawsOfIt) {
