@@ -62,6 +62,17 @@ protected:
         return glm::vec3(at.x, -at.z, at.y);
     }
 
+    /// A blocking box of `size` with its middle at `at` (the renderer's axes: x east, y up, z
+    /// south), in render stores made at the first.
+    ecs::Entity spawn_blocker(glm::vec3 size, glm::vec3 at) {
+        if (!c.world().has_resource<render::RenderWorld>()) {
+            c.world().insert_resource(render::RenderWorld{});
+        }
+        render::RenderWorld& stores = c.res<render::RenderWorld>();
+        return c.world().spawn(render::Mesh3d{stores.meshes.add(render::make_cuboid(size))},
+                               transform::GlobalTransform{glm::translate(glm::mat4(1.0f), at)},
+                               Blocker{});
+    }
     /// Whether the camera at `at` stands in the hero's model, kept as a box at the hero's feet:
     /// the tallest class figure at its largest scale (some 2.7 m) and wider than its shoulders.
     static bool is_in_hero(glm::vec3 at) {
@@ -110,13 +121,8 @@ TEST_F(PlacementTest, PulledInByAWallTheCameraRisesOverTheHeroRatherThanIntoIt) 
 }
 
 TEST_F(PlacementTest, PulledInByABlockerTheCameraRisesOverTheHeroUnderWhatHangsAbove) {
-    c.world().insert_resource(render::RenderWorld{});
-    render::RenderWorld& stores = c.res<render::RenderWorld>();
     // A tall pillar whose face stands half a metre behind the hero.
-    c.world().spawn(
-        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(1.0f, 10.0f, 1.0f)))},
-        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(-1.0f, 0.0f, 0.0f))},
-        Blocker{});
+    spawn_blocker(glm::vec3(1.0f, 10.0f, 1.0f), glm::vec3(-1.0f, 0.0f, 0.0f));
     c.orbit().pitch = 0.0f;
     c.go(AppState::Match);
     c.run_for(0.3f);
@@ -124,10 +130,7 @@ TEST_F(PlacementTest, PulledInByABlockerTheCameraRisesOverTheHeroUnderWhatHangsA
     expect_seen_from_outside(-0.5f);
 
     // A slab over the hero, its underside 3 m up: the camera rises only to below it.
-    c.world().spawn(
-        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(4.0f, 0.4f, 4.0f)))},
-        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 3.2f, 0.0f))},
-        Blocker{});
+    spawn_blocker(glm::vec3(4.0f, 0.4f, 4.0f), glm::vec3(0.0f, 3.2f, 0.0f));
     c.run_for(0.1f);
     EXPECT_LT(eye().z, 3.0f - 0.25f) << "below the slab, the margin before it";
     EXPECT_GT(eye().z, orbit::look_height) << "but over the hero's head";
@@ -150,12 +153,8 @@ TEST_F(PlacementTest, FromBelowTheCameraStaysNearTheLookAtPoint) {
 }
 
 TEST_F(PlacementTest, ABlockingMeshPullsTheCameraBeforeIt) {
-    c.world().insert_resource(render::RenderWorld{});
-    render::RenderWorld& stores = c.res<render::RenderWorld>();
-    const ecs::Entity pillar = c.world().spawn(
-        render::Mesh3d{stores.meshes.add(render::make_cuboid(glm::vec3(1.0f, 10.0f, 1.0f)))},
-        transform::GlobalTransform{glm::translate(glm::mat4(1.0f), glm::vec3(-5.0f, 0.0f, 0.0f))},
-        Blocker{});
+    const ecs::Entity pillar =
+        spawn_blocker(glm::vec3(1.0f, 10.0f, 1.0f), glm::vec3(-5.0f, 0.0f, 0.0f));
     c.orbit().pitch = 0.0f;
     c.go(AppState::Match);
     c.run_for(0.3f);
