@@ -264,9 +264,9 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
     if (local_folder) {
         local = *local_folder / std::filesystem::path(std::string(path));
     }
-    // NOTE: the manifest gives every file's size, so nothing is read past it: a longer body
-    // is a damaged file, however much more the server would send. The manifest itself is read
-    // whole, so it has a cap of its own.
+    // NOTE: the manifest gives every file's size, so nothing is read past it: a body of any
+    // other length is a damaged file, however much more the server would send. The manifest
+    // itself is read whole, so it has a cap of its own.
     const bool is_manifest = *key == "manifest.bin";
     bool is_sized = false;
     std::uint64_t max_body = net::limits::max_answer_body;
@@ -316,10 +316,12 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
         }
     }
     std::vector<std::uint8_t> bytes = to_bytes(std::move(*fetched));
+    // NOTE: a body cut short is as damaged as a longer one, whether or not a digest tells.
+    const bool is_whole = !is_sized || bytes.size() == max_body;
+    if (!is_whole || (digest && !digest_matches(*digest, bytes))) {
+        return std::unexpected(asset::ReaderError::io(fmt::format("{} arrived damaged", *key)));
+    }
     if (digest) {
-        if (!digest_matches(*digest, bytes)) {
-            return std::unexpected(asset::ReaderError::io(fmt::format("{} arrived damaged", *key)));
-        }
         if (local) {
             keep_asset_file(*local, bytes);
         }

@@ -146,9 +146,9 @@ public:
 
     /// The whole file: a valid kept copy of a digest-named file, else fetched (and kept when
     /// digest-named). A file the manifest sizes is read up to that size and no further, kept
-    /// copy and answer alike: a longer answer ends the fetch as "{key} arrived damaged"; other
-    /// files keep the general cap (the manifest its own). Blocks until the fetch ends; runs
-    /// on the asset IO pool.
+    /// copy and answer alike: an answer of any other length, digest or none, ends the fetch as
+    /// "{key} arrived damaged"; other files keep the general cap (the manifest its own).
+    /// Blocks until the fetch ends; runs on the asset IO pool.
     [[nodiscard]] std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> read(
         std::string_view path) override;
 };

@@ -425,6 +425,81 @@ TEST(StreamedAssets, AFileOfItsManifestSizeIsTakenAndALongerKeptCopyIsFetchedAga
     EXPECT_EQ(::vornhall::test::read_file(folder / name), content);
 }
 
+TEST(StreamedAssets, AnAnswerShorterThanItsManifestSizeArrivedDamagedDigestOrNone) {
+    // A font the manifest lists at 759,720 bytes, answered whole as 300,000 however the body
+    // is framed, or as nothing: the read ends as damaged whether or not the name carries a
+    // digest, and nothing is kept. Only the promised length is taken.
+    constexpr std::size_t promised = 759'720;
+    constexpr std::size_t short_body = 300'000;
+    const std::string font(promised, 'f');
+    const std::string plain = "fonts/plain-interface.ttf";
+    const std::string digested = "fonts/" + digest_name(font, "interface.ttf");
+    wc3::ManifestAsset manifest;
+    manifest.files["fonts/plain.ttf"] = wc3::ManifestFile{plain, wc3::file_kind::Other{}, promised};
+    manifest.files["fonts/interface.ttf"] =
+        wc3::ManifestFile{digested, wc3::file_kind::Other{}, promised};
+    const std::vector<std::uint8_t> manifest_bytes = wc3::write_manifest_file(manifest);
+    enum class Framing : std::uint8_t { Declared, ToTheClose, Chunked };
+    struct Case {
+        const char* name;
+        std::string path;
+        std::size_t sent;
+        Framing framing;
+        bool is_taken = false;
+    };
+    const Case cases[] = {
+        {"plain, declared", plain, short_body, Framing::Declared},
+        {"plain, to the close", plain, short_body, Framing::ToTheClose},
+        {"plain, chunked", plain, short_body, Framing::Chunked},
+        {"plain, empty", plain, 0, Framing::Declared},
+        {"digest, declared", digested, short_body, Framing::Declared},
+        {"digest, to the close", digested, short_body, Framing::ToTheClose},
+        {"plain, whole", plain, promised, Framing::Declared, true},
+    };
+    for (const Case& c : cases) {
+        const std::string body = font.substr(0, c.sent);
+        net::testing::ScriptedServer server([&](net::testing::PeerConnection& peer) {
+            const std::string head = peer.read_request_head();
+            const bool is_manifest = head.find("/assets/manifest.bin") != std::string::npos;
+            const std::string_view sent =
+                is_manifest ? std::string_view(reinterpret_cast<const char*>(manifest_bytes.data()),
+                                               manifest_bytes.size())
+                            : std::string_view(body);
+            switch (is_manifest ? Framing::Declared : c.framing) {
+                case Framing::Declared:
+                    (void)peer.write(
+                        fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", sent.size()));
+                    (void)peer.write(sent);
+                    break;
+                case Framing::ToTheClose:
+                    (void)peer.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                    (void)peer.write(sent);
+                    break;
+                case Framing::Chunked:
+                    (void)peer.write(fmt::format(
+                        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n{:x}\r\n{}\r\n0\r\n"
+                        "\r\n",
+                        sent.size(), sent));
+                    break;
+            }
+        });
+        ::vornhall::test::TempDir folder;
+        auto reader =
+            new_remote_reader(folder.path(), std::make_shared<const std::string>(server.url()),
+                              std::make_shared<FetchLimiter>(16));
+        ASSERT_EQ(read_all(*reader, "manifest.bin").size(), manifest_bytes.size()) << c.name;
+        asset::ReaderError error;
+        const std::string read = read_all(*reader, c.path, &error);
+        if (c.is_taken) {
+            EXPECT_EQ(read, font) << c.name << ": " << asset::to_string(error);
+            continue;
+        }
+        EXPECT_EQ(error, asset::ReaderError::io(c.path + " arrived damaged"))
+            << c.name << ": " << asset::to_string(error);
+        EXPECT_FALSE(std::filesystem::exists(folder / c.path)) << c.name;
+    }
+}
+
 TEST(StreamedAssets, WithoutAFolderNothingIsKept) {
     const std::string name = digest_name("bytes", "x.bin");
     HttpPeer server([](const PeerRequest&) { return PeerAnswer{200, "bytes", {}}; });
