@@ -13,7 +13,7 @@ packages=(
     # the formatting check of changed lines (scripts/check-format.py)
     clang-format-14
     # window, input, graphics
-    libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
+    libsdl2-dev libx11-dev libepoxy-dev libglm-dev libfreetype-dev libharfbuzz-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils
     # window properties read back by the display tests (xprop)
     x11-utils

@@ -57,6 +57,7 @@ void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input:
 void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary,
                  Local<std::optional<bool>> refused);
 void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary);
+void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary);
 
 /// Whether a settings text reads as settings.
 std::expected<void, std::string> accepts_settings(std::string_view text) {
@@ -116,6 +117,18 @@ wc3::SoundVolumes sound_volumes(const Volumes& volume) {
     };
 }
 
+Screen screen_of(platform::WindowMode mode) {
+    switch (mode) {
+        case platform::WindowMode::Windowed:
+            return Screen::Windowed;
+        case platform::WindowMode::BorderlessFullscreen:
+            return Screen::Borderless;
+        case platform::WindowMode::Fullscreen:
+            return Screen::Fullscreen;
+    }
+    return Screen::Windowed;
+}
+
 platform::WindowMode window_mode(Screen screen) {
     switch (screen) {
         case Screen::Windowed:
@@ -148,9 +161,9 @@ void SettingsPlugin::build(App& app) const {
             PreUpdate,
             system(read_wheel).after(input::InputSystems::Update).after(ui::UiSystems::Input))
         .add_systems(Update, tell_unusable_settings_file)
-        .add_systems(Update,
-                     chain(fit_defaults_to_driver, toggle_full_screen,
-                           systems(save_settings, apply_ui_scale, apply_vsync, apply_window_mode)));
+        .add_systems(Update, chain(fit_defaults_to_driver, toggle_full_screen,
+                                   systems(save_settings, apply_ui_scale, apply_vsync,
+                                           chain(apply_window_mode, follow_window_mode))));
 }
 
 Graphics fit_graphics_to_driver(Graphics graphics, const render::RenderDriver& driver) {
@@ -318,6 +331,18 @@ void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow
     }
     if (std::expected<void, std::string> set = primary->window->set_mode(wanted); !set) {
         log::warn("settings", "{}", set.error());
+    }
+}
+
+void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary) {
+    if (!primary || !primary.get().window) {
+        return;
+    }
+    // NOTE: a mode the window system refused, at a switch or when the window opened, is
+    // neither shown nor saved: the record names the mode the window really has.
+    const Screen real = screen_of(primary.get().window->mode());
+    if (settings.get().graphics.screen != real) {
+        settings->graphics.screen = real;
     }
 }
 

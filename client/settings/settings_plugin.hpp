@@ -27,8 +27,10 @@ namespace vornhall::settings {
 /// `Wheel` and `HoldUiScale`. Adds `read_wheel` to PreUpdate after the input and the UI's
 /// picking, and to Update `tell_unusable_settings_file` and the chain `toggle_full_screen`,
 /// then `save_settings`, `apply_ui_scale`, `apply_vsync` and `apply_window_mode` in no order
-/// among themselves. Every system runs in every state; none needs a window. The UI layer's
-/// scale is the record's interface scale times the window's fit (`window_fit`).
+/// among themselves, `follow_window_mode` after `apply_window_mode`. Every system runs in
+/// every state; none needs a window. The UI layer's scale is the record's interface scale
+/// times the window's fit (`window_fit`). The record's screen always names the mode the
+/// primary window really has: one the window system refused goes back to that.
 ///
 /// A settings file that is there but unusable is told once on screen (a `Toast` naming the
 /// copy kept aside); when its bytes could not be kept aside it is never written over and this
@@ -79,5 +81,8 @@ inline constexpr float smallest_window_fit = 0.75f;
 
 /// The window mode a screen setting names (full screen on the window's own monitor).
 [[nodiscard]] platform::WindowMode window_mode(Screen screen);
+
+/// The screen setting that names a window mode (`window_mode` the other way).
+[[nodiscard]] Screen screen_of(platform::WindowMode mode);
 
 }  // namespace vornhall::settings

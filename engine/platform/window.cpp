@@ -9,6 +9,8 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include "engine/core/clock.hpp"
+#include "engine/core/log.hpp"
 #include "engine/platform/quit_signal.hpp"
 #include "engine/platform/sdl_events.hpp"
 
@@ -54,6 +56,24 @@ std::expected<void, std::string> start_video() {
             name));
     }
     return {};
+}
+
+/// How long a window system that has begun to carry out a change to full screen (the
+/// window's frame moved or changed size) is given to finish it.
+constexpr std::chrono::milliseconds full_screen_settling{250};
+/// The pause between two reads of the frame while the window system carries the change out.
+constexpr std::chrono::milliseconds frame_read_pause{10};
+
+/// Whether `frame` covers the whole screen that the window is on (a screen whose bounds SDL
+/// can't give can't tell otherwise).
+bool covers_screen(SDL_Window* window, const WindowFrame& frame) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) != 0) {
+        return true;
+    }
+    return frame.x <= bounds.x && frame.y <= bounds.y &&
+           frame.x + frame.width >= bounds.x + bounds.w &&
+           frame.y + frame.height >= bounds.y + bounds.h;
 }
 
 Uint32 fullscreen_flags(WindowMode mode) {
@@ -130,12 +150,19 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
     window.vsync_ = SDL_GL_GetSwapInterval() != 0;
     window.vsync_asked_ = config.vsync;
     window.scale_override_ = config.scale_factor_override;
+    // NOTE: a full screen the window system does not carry out leaves a working window: the
+    // game goes on in it, windowed, rather than not at all. No frame is known from before, so a
+    // window manager that is still at work is given its moment.
+    std::expected<void, std::string> mode;
     if (config.mode == WindowMode::Fullscreen) {
-        if (std::expected<void, std::string> mode = window.set_mode(config.mode); !mode) {
-            return std::unexpected(mode.error());
-        }
+        mode = window.set_mode(config.mode);
+    } else {
+        window.mode_ = config.mode;
+        mode = window.take_window_system_frame(std::nullopt);
     }
-    window.mode_ = config.mode;
+    if (!mode) {
+        log::warn("window", "the window opens as a window: {}", mode.error());
+    }
     return window;
 }
 
@@ -213,6 +240,7 @@ void Window::set_title(const std::string& title) { SDL_SetWindowTitle(window_, t
 void Window::set_scale_factor_override(std::optional<float> scale) { scale_override_ = scale; }
 
 std::expected<void, std::string> Window::set_mode(WindowMode mode) {
+    const std::optional<WindowFrame> before = window_system_frame(window_);
     if (mode == WindowMode::Fullscreen) {
         // NOTE: exclusive full screen keeps the monitor's current video mode rather than
         // switching it to the window's size.
@@ -228,7 +256,37 @@ std::expected<void, std::string> Window::set_mode(WindowMode mode) {
         return std::unexpected(fmt::format("couldn't change the window mode: {}", SDL_GetError()));
     }
     mode_ = mode;
-    return {};
+    return take_window_system_frame(before);
+}
+
+std::expected<void, std::string> Window::take_window_system_frame(
+    std::optional<WindowFrame> before) {
+    std::optional<WindowFrame> frame = window_system_frame(window_);
+    if (!frame || mode_ == WindowMode::Windowed) {
+        return {};
+    }
+    // NOTE: a window manager may carry the change out in steps; with nothing changed, no one
+    // carries it out (SDL has waited for a change already).
+    const MonotonicClock::time_point until = MonotonicClock::now() + full_screen_settling;
+    while (frame && !covers_screen(window_, *frame) && frame != before &&
+           MonotonicClock::now() < until) {
+        std::this_thread::sleep_for(frame_read_pause);
+        frame = window_system_frame(window_);
+    }
+    if (!frame || covers_screen(window_, *frame)) {
+        return {};
+    }
+    // NOTE: SDL counts the window as full screen, at the screen's size, from the request on;
+    // leaving full screen and taking the window's real size put its account (the drawable
+    // size the renderer and the interface are laid out for, the pointer's scale) back to the
+    // window's.
+    SDL_SetWindowFullscreen(window_, 0);
+    mode_ = WindowMode::Windowed;
+    frame = window_system_frame(window_).value_or(*frame);
+    SDL_SetWindowSize(window_, frame->width, frame->height);
+    return std::unexpected(
+        fmt::format("couldn't change the window mode: the window system kept the window at {}x{}",
+                    frame->width, frame->height));
 }
 
 std::expected<void, std::string> Window::set_vsync(bool vsync) {

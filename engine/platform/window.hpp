@@ -5,7 +5,9 @@
 // screen at the current video mode, hidden windows (tests), RGBA icons and cursors.
 // Does not implement: several GL contexts, monitor selection, accessibility.
 // Without a display a window is refused: SDL's drivers that show nothing (offscreen, dummy,
-// evdev) are used only when SDL_VIDEODRIVER names them.
+// evdev) are used only when SDL_VIDEODRIVER names them. A full-screen mode is taken only once
+// the window system's own frame of the window covers the screen (`window_frame.hpp`), so the
+// size and the mode a window gives are always the ones it really has.
 
 #include <chrono>
 #include <cstdint>
@@ -19,9 +21,10 @@
 #include <glm/vec2.hpp>
 
 #include "engine/input/input_state.hpp"
-#include "engine/platform/frame_pacer.hpp"
 #include "engine/platform/event_translator.hpp"
+#include "engine/platform/frame_pacer.hpp"
 #include "engine/platform/window_events.hpp"
+#include "engine/platform/window_frame.hpp"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -102,8 +105,12 @@ public:
 
     void set_title(const std::string& title);
     void set_scale_factor_override(std::optional<float> scale);
-    /// Switches mode; returns an error text when the system refused.
+    /// Switches mode; returns an error text when the system refused. A full-screen mode counts
+    /// as taken only once the window system's own frame of the window covers the screen: one
+    /// it did not carry out (no window manager did) leaves the window as it was, windowed, at
+    /// its real size, and is refused.
     [[nodiscard]] std::expected<void, std::string> set_mode(WindowMode mode);
+    /// The mode the window really has: the one last taken (a refused one never counts).
     [[nodiscard]] WindowMode mode() const { return mode_; }
     /// Whether presenting waits for the display's refresh (as the driver reports it when the
     /// window opened, then as last set).
@@ -148,6 +155,11 @@ private:
     void release() noexcept;
     /// The frame's end by the pacer's cadence at the display's refresh rate.
     [[nodiscard]] FramePacer::Clock::time_point paced_end(FramePacer::Clock::time_point now);
+    /// Brings SDL's account of the window, after a change of mode, to the window system's own
+    /// (`before`: its frame before the change): a full-screen mode whose frame does not cover
+    /// the screen is left again and refused, and a window takes its real size.
+    [[nodiscard]] std::expected<void, std::string> take_window_system_frame(
+        std::optional<WindowFrame> before);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -754,30 +754,54 @@ protected:
     platform::Window& window() { return *world().resource<platform::PrimaryWindow>().window; }
 };
 
-TEST_F(SettingsWindow, TheWindowModeChangesOnlyWithTheRecord) {
+/// What a switch to full screen logs when the window system leaves the window as it was.
+constexpr std::string_view refused_full_screen =
+    "couldn't change the window mode: the window system kept the window at 1280x720";
+
+TEST_F(SettingsWindow, AFullScreenTheWindowSystemRefusesIsNeitherShownNorSaved) {
+    // No window system makes a hidden window full screen, as none does any window on a desktop
+    // without a window manager: each switch is asked for in the frame its record changed and
+    // refused, and the record and the file go back to the window the player really has.
+    LogCapture logs;
+    start();
+    frame();
+    const glm::ivec2 size = window().physical_size();
+    EXPECT_EQ(logs.count("couldn't change the window mode"), 0) << "starting asks for nothing";
+    for (int press = 1; press <= 2; ++press) {
+        tap({KeyCode::AltLeft, KeyCode::Enter});
+        EXPECT_EQ(logs.count(refused_full_screen), press) << "asked in the frame of the press";
+        EXPECT_EQ(window().mode(), platform::WindowMode::Windowed) << press;
+        EXPECT_EQ(window().physical_size(), size) << press;
+        EXPECT_EQ(settings().graphics.screen, Screen::Windowed) << press;
+        frame();
+        ASSERT_TRUE(file());
+        EXPECT_EQ(file()->graphics.screen, Screen::Windowed) << press << ": saved as it is";
+    }
+    frame();
+    frame();
+    EXPECT_EQ(logs.count(refused_full_screen), 2) << "without a change of the record nothing";
+    change()->graphics.screen = Screen::Fullscreen;
+    frame();
+    EXPECT_EQ(logs.count(refused_full_screen), 3) << "the game menu's choice is asked for too";
+    EXPECT_EQ(settings().graphics.screen, Screen::Windowed);
+    change()->graphics.bloom = false;
+    frame();
+    EXPECT_EQ(logs.count(refused_full_screen), 3) << "a change that names the window's mode";
+    EXPECT_EQ(window().mode(), platform::WindowMode::Windowed);
+}
+
+TEST_F(SettingsWindow, ARecordNamingAnotherModeThanTheWindowsTakesTheWindows) {
+    // A saved full screen the window could not open in: the record, and so the game menu and
+    // the file, name the window it opened as.
     Settings saved;
     saved.graphics.screen = Screen::Borderless;
     save_file(saved);
     start();
     frame();
-    EXPECT_EQ(window().mode(), platform::WindowMode::Windowed)
-        << "the start-up opens the window; loading the record changes nothing";
-    tap({KeyCode::AltLeft, KeyCode::Enter});
-    EXPECT_EQ(window().mode(), platform::WindowMode::Windowed) << "Borderless → Windowed";
-    tap({KeyCode::AltLeft, KeyCode::Enter});
-    EXPECT_EQ(window().mode(), platform::WindowMode::BorderlessFullscreen)
-        << "applied in the frame of the press";
-    change()->graphics.screen = Screen::Fullscreen;
-    frame();
-    EXPECT_EQ(window().mode(), platform::WindowMode::Fullscreen);
-    ASSERT_TRUE(window().set_mode(platform::WindowMode::Windowed).has_value());
-    frame();
-    frame();
-    EXPECT_EQ(window().mode(), platform::WindowMode::Windowed)
-        << "without a change of the record the mode is left alone";
-    change()->graphics.bloom = false;
-    frame();
-    EXPECT_EQ(window().mode(), platform::WindowMode::Fullscreen) << "any change reapplies it";
+    EXPECT_EQ(window().mode(), platform::WindowMode::Windowed);
+    EXPECT_EQ(settings().graphics.screen, Screen::Windowed);
+    ASSERT_TRUE(file());
+    EXPECT_EQ(file()->graphics.screen, Screen::Windowed);
 }
 
 TEST_F(SettingsWindow, VerticalSyncFollowsTheRecordWhereTheDriverCan) {

@@ -131,11 +131,22 @@ TEST_F(AppModes, TheGameWithAutoplayStartsInTheLobby) {
     platform::Window& window = start({"--autoplay", "5", "--name", "Tester"});
     EXPECT_NE(test::x_window_property(window.sdl_window(), "WM_NAME").find("\"Vornhall\""),
               std::string::npos);
-    EXPECT_EQ(window.mode(), platform::WindowMode::BorderlessFullscreen);
+    // The window opens in the saved mode where the window system carries it out; where not
+    // (no window manager, as on the test display) it opens as a window, and the record, the
+    // game's, says so.
+    const std::optional<platform::WindowFrame> frame =
+        platform::window_system_frame(window.sdl_window());
+    ASSERT_TRUE(frame.has_value()) << "the test display is an X server";
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0) << SDL_GetError();
+    const bool is_full_screen = frame->width >= screen.w && frame->height >= screen.h;
+    EXPECT_EQ(window.physical_size(), glm::ivec2(frame->width, frame->height));
+    EXPECT_EQ(window.mode(), is_full_screen ? platform::WindowMode::BorderlessFullscreen
+                                            : platform::WindowMode::Windowed);
     ASSERT_TRUE(app.world().has_resource<settings::Settings>());
     EXPECT_EQ(app.world().resource<settings::Settings>().graphics.screen,
-              settings::Screen::Borderless)
-        << "the record the window was opened with is the game's";
+              is_full_screen ? settings::Screen::Borderless : settings::Screen::Windowed)
+        << "the record names the mode the window was opened in";
     ASSERT_TRUE(app.world().has_resource<base::LaunchOptions>());
     EXPECT_EQ(app.world().resource<base::LaunchOptions>().autoplay, 5.0f);
     EXPECT_EQ(app.world().resource<base::LaunchOptions>().name, "Tester");

@@ -1,9 +1,14 @@
 #include "engine/platform/window.hpp"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "engine/app/testing.hpp"
+#include "engine/platform/window_frame.hpp"
 #include "engine/tests/support/display.hpp"
 
 namespace vornhall::platform {
@@ -50,17 +55,87 @@ TEST(Window, OpensWithSizeScaleOverrideIconAndCursor) {
     window->cancel_attention();
 }
 
-TEST(Window, SwitchesBetweenWindowedAndBorderlessFullScreen) {
+/// A shown 1280×720 window: a window system carries a change of mode out only for a window
+/// it shows.
+WindowConfig shown_config(WindowMode mode) {
+    WindowConfig config = hidden_config();
+    config.width = 1280;
+    config.height = 720;
+    config.visible = true;
+    config.mode = mode;
+    return config;
+}
+
+/// Whether a window manager runs on the display: one names its check window on the root.
+bool has_window_manager() {
+    std::string answer;
+    if (FILE* pipe = popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>&1", "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, pipe) != nullptr) {
+            answer += line;
+        }
+        pclose(pipe);
+    }
+    return answer.find("window id") != std::string::npos;
+}
+
+/// The size of the window's frame as the window system holds it.
+glm::ivec2 real_size(const Window& window) {
+    const std::optional<WindowFrame> frame = window_system_frame(window.sdl_window());
+    EXPECT_TRUE(frame.has_value()) << "the test display is an X server";
+    return frame ? glm::ivec2(frame->width, frame->height) : glm::ivec2(-1);
+}
+
+constexpr std::string_view kept_as_a_window =
+    "couldn't change the window mode: the window system kept the window at 1280x720";
+
+TEST(Window, AFullScreenModeIsTakenOnlyWhenTheWindowSystemCarriesItOut) {
+    // With no window manager, as on the test display, nothing carries a full screen out: the
+    // window stays a window of its own size, and says so, rather than giving the screen's size
+    // for a drawable that never grew.
     VORNHALL_REQUIRE_DISPLAY();
-    std::expected<Window, std::string> window = Window::open(hidden_config());
+    std::expected<Window, std::string> window = Window::open(shown_config(WindowMode::Windowed));
     ASSERT_TRUE(window.has_value()) << window.error();
-    ASSERT_TRUE(window->set_mode(WindowMode::BorderlessFullscreen).has_value());
-    EXPECT_EQ(window->mode(), WindowMode::BorderlessFullscreen);
-    ASSERT_TRUE(window->set_mode(WindowMode::Fullscreen).has_value());
-    EXPECT_EQ(window->mode(), WindowMode::Fullscreen);
-    ASSERT_TRUE(window->set_mode(WindowMode::Windowed).has_value());
-    EXPECT_EQ(window->mode(), WindowMode::Windowed);
+    const bool is_carried_out = has_window_manager();
+    for (const WindowMode mode : {WindowMode::BorderlessFullscreen, WindowMode::Fullscreen}) {
+        const int asked = static_cast<int>(mode);
+        const std::expected<void, std::string> set = window->set_mode(mode);
+        EXPECT_EQ(window->physical_size(), real_size(*window)) << asked;
+        if (is_carried_out) {
+            EXPECT_EQ(window->mode(), set ? mode : WindowMode::Windowed) << asked;
+        } else {
+            ASSERT_FALSE(set.has_value()) << asked;
+            EXPECT_EQ(set.error(), kept_as_a_window) << asked;
+            EXPECT_EQ(window->mode(), WindowMode::Windowed) << asked;
+            EXPECT_EQ(window->physical_size(), glm::ivec2(1280, 720)) << asked;
+        }
+        ASSERT_TRUE(window->set_mode(WindowMode::Windowed).has_value()) << asked;
+        EXPECT_EQ(window->mode(), WindowMode::Windowed) << asked;
+        EXPECT_EQ(window->physical_size(), real_size(*window)) << asked;
+        EXPECT_EQ(window->physical_size(), glm::ivec2(1280, 720)) << asked << ": its own size";
+    }
     window->set_title("renamed");
+}
+
+TEST(Window, OpenedInAFullScreenModeTheWindowSystemLeavesAsAWindowItStaysOne) {
+    // The saved mode may ask for full screen where nothing carries it out: the window opens
+    // all the same, as the window it really is, with one warning.
+    VORNHALL_REQUIRE_DISPLAY();
+    const bool is_carried_out = has_window_manager();
+    for (const WindowMode mode : {WindowMode::BorderlessFullscreen, WindowMode::Fullscreen}) {
+        const int asked = static_cast<int>(mode);
+        ecs::LogCapture log;
+        std::expected<Window, std::string> window = Window::open(shown_config(mode));
+        ASSERT_TRUE(window.has_value()) << asked << ": " << window.error();
+        EXPECT_EQ(window->physical_size(), real_size(*window)) << asked;
+        if (is_carried_out) {
+            continue;
+        }
+        EXPECT_EQ(window->mode(), WindowMode::Windowed) << asked;
+        EXPECT_EQ(window->physical_size(), glm::ivec2(1280, 720)) << asked;
+        EXPECT_EQ(log.count("the window opens as a window: " + std::string(kept_as_a_window)), 1)
+            << asked << ": " << log.text();
+    }
 }
 
 TEST(Window, SwitchesVerticalSyncWhereTheDriverCan) {

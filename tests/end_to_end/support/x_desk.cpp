@@ -154,6 +154,20 @@ std::optional<std::pair<int, int>> Picture::densest_centre_of(Rect area, Ink ink
     return best >= least ? centre_of(box, ink, least) : std::nullopt;
 }
 
+Picture Picture::crop(Rect area) const {
+    Picture part;
+    const int x0 = std::clamp(area.x0, 0, width);
+    const int y0 = std::clamp(area.y0, 0, height);
+    part.width = std::clamp(area.x1, x0, width) - x0;
+    part.height = std::clamp(area.y1, y0, height) - y0;
+    part.rgb.reserve(static_cast<std::size_t>(part.width) * part.height * 3);
+    for (int y = y0; y < y0 + part.height; ++y) {
+        const auto row = rgb.begin() + (static_cast<std::ptrdiff_t>(y) * width + x0) * 3;
+        part.rgb.insert(part.rgb.end(), row, row + static_cast<std::ptrdiff_t>(part.width) * 3);
+    }
+    return part;
+}
+
 std::expected<void, std::string> Picture::save(const std::filesystem::path& path) const {
     render::Image image;
     image.width = static_cast<std::uint32_t>(width);
@@ -298,6 +312,16 @@ void XDesk::tap(std::string_view keysym) {
     key(code, false);
 }
 
+void XDesk::tap_with(std::string_view held, std::string_view keysym) {
+    Display* d = as_display(connection_);
+    const unsigned modifier = XKeysymToKeycode(d, XStringToKeysym(std::string(held).c_str()));
+    const unsigned code = XKeysymToKeycode(d, XStringToKeysym(std::string(keysym).c_str()));
+    key(modifier, true);
+    key(code, true);
+    key(code, false);
+    key(modifier, false);
+}
+
 void XDesk::type(std::string_view text) {
     Display* d = as_display(connection_);
     const unsigned shift = XKeysymToKeycode(d, XK_Shift_L);
@@ -345,6 +369,22 @@ std::optional<unsigned long> XDesk::find_window(std::string_view title) {
 }
 
 bool XDesk::has_window(std::string_view title) { return find_window(title).has_value(); }
+
+std::optional<Rect> XDesk::window_frame(std::string_view title) {
+    const std::optional<unsigned long> window = find_window(title);
+    if (!window) {
+        return std::nullopt;
+    }
+    Display* d = as_display(connection_);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, *window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    // NOTE: a top-level window of a desktop without a window manager is the root's child, so
+    // its place is the screen's.
+    return Rect{attributes.x, attributes.y, attributes.x + attributes.width,
+                attributes.y + attributes.height};
+}
 
 bool XDesk::close_window(std::string_view title) {
     const std::optional<unsigned long> window = find_window(title);

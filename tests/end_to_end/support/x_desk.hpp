@@ -60,6 +60,8 @@ struct Picture {
                                                                        int box_width,
                                                                        int box_height,
                                                                        int least) const;
+    /// The part of the picture inside `area` (clamped to it), as a picture of its own.
+    [[nodiscard]] Picture crop(Rect area) const;
     /// Writes the picture as a PNG file.
     [[nodiscard]] std::expected<void, std::string> save(const std::filesystem::path& path) const;
 };
@@ -95,6 +97,8 @@ public:
     void click(int x, int y, unsigned button = 1);
     /// Presses and releases one key named as X names keysyms ("Tab", "Escape", "1").
     void tap(std::string_view keysym);
+    /// Presses and releases `keysym` while `held` is held down ("Alt_L", "Return").
+    void tap_with(std::string_view held, std::string_view keysym);
     /// Types printable ASCII text, with Shift where the keyboard map needs it.
     void type(std::string_view text);
     /// Asks the top-level window titled `title` to close, as a window manager does when its
@@ -102,6 +106,9 @@ public:
     [[nodiscard]] bool close_window(std::string_view title);
     /// Whether a top-level window titled `title` is mapped.
     [[nodiscard]] bool has_window(std::string_view title);
+    /// Where the mapped top-level window titled `title` is on the screen, and how large, as
+    /// the X server holds it; none without such a window.
+    [[nodiscard]] std::optional<Rect> window_frame(std::string_view title);
 
 private:
     XDesk(ChildProcess server, std::string display, void* connection);

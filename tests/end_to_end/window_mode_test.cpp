@@ -1,0 +1,195 @@
+// The real program on a bare X server, a desktop with no window manager: a 1920 × 1080 screen,
+// the game's 1280 × 720 window, and Alt+Enter pressed twice in the town. Nothing there carries
+// a full screen out, so the window stays a window of its own size, the town is laid out for
+// it (the heroes and friends panels where the window shows them, not where a 1920 × 1080
+// layout would put them), and the settings file says "Windowed". The window's picture after
+// each press is kept in `window_mode_screens/` in the test's build folder, with the run's
+// `client.log`.
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "engine/tests/support/temp_dir.hpp"
+
+#include "tests/end_to_end/journey_screens.hpp"
+#include "tests/end_to_end/support/child_process.hpp"
+#include "tests/end_to_end/support/screen_state.hpp"
+#include "tests/end_to_end/support/x_desk.hpp"
+
+namespace vornhall::end_to_end {
+namespace {
+
+using namespace std::chrono_literals;
+using ModeClock = std::chrono::steady_clock;
+
+constexpr int screen_width = 1920;
+constexpr int screen_height = 1080;
+constexpr std::string_view game_title = "Vornhall";
+constexpr std::string_view refused_line =
+    "couldn't change the window mode: the window system kept the window at 1280x720";
+
+/// How often `part` occurs in `text`.
+int times_in(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+class WindowModes : public testing::Test {
+protected:
+    void SetUp() override {
+        screens_ = std::filesystem::current_path() / "window_mode_screens";
+        std::filesystem::remove_all(screens_);
+        std::filesystem::create_directories(screens_);
+        home_ = dir_.path() / "home";
+        std::filesystem::create_directories(home_);
+        auto server = ChildProcess::start(Launch{
+            .program = VORNHALL_SCRIPTED_SERVER,
+            .args = {"--scenario", "journey"},
+            .output = dir_ / "server.log",
+        });
+        ASSERT_TRUE(server) << server.error();
+        server_.emplace(std::move(*server));
+        auto desk = XDesk::start(screen_width, screen_height, dir_ / "xvfb.log");
+        ASSERT_TRUE(desk) << desk.error();
+        desk_ = std::move(*desk);
+        const std::regex address("serving the journey scenario at (http://[^ \n]+)");
+        std::smatch found;
+        std::string printed;
+        for (const auto until = ModeClock::now() + 20s; ModeClock::now() < until;) {
+            printed = test::read_file(dir_ / "server.log");
+            if (std::regex_search(printed, found, address)) {
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_FALSE(found.empty()) << "the server named no address:\n" << printed;
+        const std::string home = home_.string();
+        auto client = ChildProcess::start(Launch{
+            .program = VORNHALL_CLIENT,
+            .args = {"--server", std::string(found[1]), "--transport", "ws"},
+            .set_env = {"DISPLAY=" + desk_->display(), "HOME=" + home,
+                        "XDG_CACHE_HOME=" + home + "/.cache",
+                        "XDG_CONFIG_HOME=" + home + "/.config",
+                        "XDG_DATA_HOME=" + home + "/.local/share"},
+            .unset_env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"},
+            .output = dir_ / "client.out",
+        });
+        ASSERT_TRUE(client) << client.error();
+        client_.emplace(std::move(*client));
+    }
+
+    void TearDown() override {
+        client_.reset();
+        server_.reset();
+        std::error_code ignored;
+        std::filesystem::copy_file(log_path(), screens_ / "client.log",
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+
+    [[nodiscard]] std::filesystem::path log_path() const {
+        return home_ / ".cache" / "vornhall" / "client.log";
+    }
+    [[nodiscard]] std::string log() const { return test::read_file(log_path()); }
+
+    /// The game's window as the X server holds it, waiting up to `limit` for it to be mapped.
+    std::optional<Rect> game_window(std::chrono::seconds limit) {
+        for (const auto until = ModeClock::now() + limit; ModeClock::now() < until;) {
+            if (std::optional<Rect> frame = desk_->window_frame(game_title)) {
+                return frame;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::nullopt;
+    }
+
+    /// What the window shows, waiting up to `limit` for `state`; kept as `{step}.png`.
+    bool window_shows(const ScreenState& state, Rect window, std::string_view step,
+                      std::chrono::seconds limit) {
+        Picture shown;
+        for (const auto until = ModeClock::now() + limit; ModeClock::now() < until;) {
+            shown = desk_->grab().crop(window);
+            if (state.holds(shown)) {
+                break;
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+        EXPECT_TRUE(shown.save(screens_ / fmt::format("{}.png", step)).has_value());
+        EXPECT_TRUE(state.holds(shown)) << step << ": " << state.report(shown);
+        return state.holds(shown);
+    }
+
+    /// Waits up to `limit` for the log to hold `line` `count` times.
+    bool log_holds(std::string_view line, int count, std::chrono::seconds limit) {
+        for (const auto until = ModeClock::now() + limit; ModeClock::now() < until;) {
+            if (times_in(log(), line) >= count) {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    test::TempDir dir_;
+    std::filesystem::path screens_;
+    std::filesystem::path home_;
+    std::optional<ChildProcess> server_;
+    std::unique_ptr<XDesk> desk_;
+    std::optional<ChildProcess> client_;
+};
+
+TEST_F(WindowModes, AFullScreenNoWindowManagerCarriesOutLeavesTheTownLaidOutForTheWindow) {
+    const auto begun = ModeClock::now();
+    const std::optional<Rect> window = game_window(60s);
+    ASSERT_TRUE(window.has_value()) << log();
+    ASSERT_EQ(window->x1 - window->x0, 1280);
+    ASSERT_EQ(window->y1 - window->y0, 720);
+    ASSERT_TRUE(window_shows(screens::sign_in, *window, "01_sign_in", 60s)) << log();
+    desk_->click(window->x0 + screens::at::guest_button.x,
+                 window->y0 + screens::at::guest_button.y);
+    ASSERT_TRUE(window_shows(screens::town, *window, "02_town", 120s)) << log();
+    for (int press = 1; press <= 2; ++press) {
+        // NOTE: with no window manager the keyboard follows the pointer.
+        desk_->move_to((window->x0 + window->x1) / 2, (window->y0 + window->y1) / 2);
+        const auto pressed = ModeClock::now();
+        desk_->tap_with("Alt_L", "Return");
+        // NOTE: the picture and the file are looked at whether or not the refusal was told.
+        EXPECT_TRUE(log_holds(refused_line, press, 10s)) << "press " << press << ":\n" << log();
+        std::cout << fmt::format("Alt+Enter {}: told within {:.2f} s\n", press,
+                                 std::chrono::duration<double>(ModeClock::now() - pressed).count());
+        const std::optional<Rect> after = desk_->window_frame(game_title);
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(after->x1 - after->x0, 1280) << press;
+        EXPECT_EQ(after->y1 - after->y0, 720) << press;
+        // NOTE: the picture is taken once the program has drawn again since the press.
+        std::this_thread::sleep_for(1s);
+        EXPECT_TRUE(window_shows(screens::town, *after,
+                                 fmt::format("{:02}_town_after_alt_enter", press + 2), 20s))
+            << press << "\n"
+            << log();
+        const std::string settings =
+            test::read_file(home_ / ".config" / "vornhall" / "settings.ron");
+        EXPECT_NE(settings.find("screen: Windowed"), std::string::npos) << press << "\n"
+                                                                        << settings;
+    }
+    EXPECT_TRUE(client_->is_running());
+    std::cout << fmt::format("town, two refused Alt+Enters and their pictures in {:.1f} s\n",
+                             std::chrono::duration<double>(ModeClock::now() - begun).count());
+}
+
+}  // namespace
+}  // namespace vornhall::end_to_end
