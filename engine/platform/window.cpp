@@ -278,8 +278,7 @@ std::expected<void, std::string> Window::take_window_system_frame(
     }
     // NOTE: SDL counts the window as full screen, at the screen's size, from the request on;
     // leaving full screen and taking the window's real size put its account (the drawable
-    // size the renderer and the interface are laid out for, the pointer's scale) back to the
-    // window's.
+    // size the renderer and the interface are laid out for) back to the window's.
     SDL_SetWindowFullscreen(window_, 0);
     mode_ = WindowMode::Windowed;
     frame = window_system_frame(window_).value_or(*frame);

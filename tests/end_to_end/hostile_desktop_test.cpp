@@ -5,21 +5,20 @@
 // program had its window up and working before the signal, ends on it at once and cleanly
 // (exit status 0, its closing log line, no crash report), and never asked for a prompt.
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include "engine/tests/support/temp_dir.hpp"
@@ -27,6 +26,7 @@
 #include "client/account/tests/secret_service/private_bus.hpp"
 #include "tests/end_to_end/journey_screens.hpp"
 #include "tests/end_to_end/support/child_process.hpp"
+#include "tests/end_to_end/support/programs.hpp"
 #include "tests/end_to_end/support/x_desk.hpp"
 
 namespace vornhall::end_to_end {
@@ -64,29 +64,15 @@ protected:
     void SetUp() override {
         home_ = dir_.path() / "home";
         std::filesystem::create_directories(home_ / ".config" / "vornhall");
-        auto server = ChildProcess::start(Launch{
-            .program = VORNHALL_SCRIPTED_SERVER,
-            .args = {"--scenario", "journey"},
-            .output = dir_ / "server.log",
-        });
+        auto server = start_journey_server(dir_ / "server.log");
         ASSERT_TRUE(server) << server.error();
         server_.emplace(std::move(*server));
         auto desk = XDesk::start(1280, 720, dir_ / "xvfb.log");
         ASSERT_TRUE(desk) << desk.error();
         desk_ = std::move(*desk);
-        const std::regex address("serving the journey scenario at (http://[^ \n]+)");
-        std::smatch found;
-        const auto until = HostileClock::now() + 20s;
-        std::string printed;
-        while (HostileClock::now() < until) {
-            printed = test::read_file(dir_ / "server.log");
-            if (std::regex_search(printed, found, address)) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_FALSE(found.empty()) << "the server named no address:\n" << printed;
-        server_address_ = found[1];
+        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
+        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
+        server_address_ = *address;
     }
 
     /// The bus the program is given, set up for the case; none for no bus at all.
@@ -105,21 +91,12 @@ protected:
     }
 
     void start_client(const Hostile& hostile) {
-        const std::string home = home_.string();
-        std::vector<std::string> args{"--server", server_address_, "--transport", "ws"};
+        std::vector<std::string> args{"--transport", "ws"};
         if (hostile.autoplays) {
             args.insert(args.end(), {"--autoplay", "300"});
         }
-        Launch launch{
-            .program = VORNHALL_CLIENT,
-            .args = args,
-            .set_env = {"DISPLAY=" + desk_->display(), "HOME=" + home,
-                        "XDG_CACHE_HOME=" + home + "/.cache",
-                        "XDG_CONFIG_HOME=" + home + "/.config",
-                        "XDG_DATA_HOME=" + home + "/.local/share"},
-            .unset_env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"},
-            .output = dir_ / "client.out",
-        };
+        Launch launch = game_launch(server_address_, std::move(args), desk_->display(), home_,
+                                    dir_ / "client.out");
         if (std::optional<std::string> bus = bus_address(hostile)) {
             launch.set_env.push_back("DBUS_SESSION_BUS_ADDRESS=" + *bus);
             launch.unset_env.erase(launch.unset_env.begin());

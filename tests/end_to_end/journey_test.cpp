@@ -5,12 +5,10 @@
 // the e-mail account, and the window closed. The program and the journey server run as their
 // own processes on a private X server; the test sees only the screen, the files and the log.
 
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,10 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include "engine/tests/support/temp_dir.hpp"
 
 #include "tests/end_to_end/journey_screens.hpp"
 #include "tests/end_to_end/support/child_process.hpp"
+#include "tests/end_to_end/support/programs.hpp"
 #include "tests/end_to_end/support/screen_state.hpp"
 #include "tests/end_to_end/support/x_desk.hpp"
 
@@ -98,11 +100,7 @@ protected:
         std::filesystem::create_directories(home_);
 
         // NOTE: the journey server starts up while the X server does.
-        auto server = ChildProcess::start(Launch{
-            .program = VORNHALL_SCRIPTED_SERVER,
-            .args = {"--scenario", "journey"},
-            .output = dir_ / "server.log",
-        });
+        auto server = start_journey_server(dir_ / "server.log");
         ASSERT_TRUE(server) << server.error();
         server_.emplace(std::move(*server));
 
@@ -110,19 +108,9 @@ protected:
         ASSERT_TRUE(desk) << desk.error();
         desk_ = std::move(*desk);
 
-        const std::regex address("serving the journey scenario at (http://[^ \n]+)");
-        std::smatch found;
-        const auto until = Clock::now() + 20s;
-        std::string printed;
-        while (Clock::now() < until) {
-            printed = text_of(dir_ / "server.log");
-            if (std::regex_search(printed, found, address)) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_FALSE(found.empty()) << "the server named no address:\n" << printed;
-        server_address_ = found[1];
+        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
+        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
+        server_address_ = *address;
         note("set_up");
     }
 
@@ -158,18 +146,9 @@ protected:
 
     /// Starts the program against the journey server on the private display.
     void start_client() {
-        const std::string home = home_.string();
-        auto client = ChildProcess::start(Launch{
-            .program = VORNHALL_CLIENT,
-            .args = {"--server", server_address_, "--transport", GetParam().option},
-            .set_env = {"DISPLAY=" + desk_->display(), "HOME=" + home,
-                        "XDG_CACHE_HOME=" + home + "/.cache",
-                        "XDG_CONFIG_HOME=" + home + "/.config",
-                        "XDG_DATA_HOME=" + home + "/.local/share"},
-            // NOTE: no session bus: the kept token stays in its owner-only file.
-            .unset_env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"},
-            .output = dir_ / "client.out",
-        });
+        auto client =
+            ChildProcess::start(game_launch(server_address_, {"--transport", GetParam().option},
+                                            desk_->display(), home_, dir_ / "client.out"));
         ASSERT_TRUE(client) << client.error();
         client_.emplace(std::move(*client));
     }

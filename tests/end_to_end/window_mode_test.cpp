@@ -7,11 +7,11 @@
 // `client.log`.
 
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -24,6 +24,7 @@
 
 #include "tests/end_to_end/journey_screens.hpp"
 #include "tests/end_to_end/support/child_process.hpp"
+#include "tests/end_to_end/support/programs.hpp"
 #include "tests/end_to_end/support/screen_state.hpp"
 #include "tests/end_to_end/support/x_desk.hpp"
 
@@ -57,38 +58,16 @@ protected:
         std::filesystem::create_directories(screens_);
         home_ = dir_.path() / "home";
         std::filesystem::create_directories(home_);
-        auto server = ChildProcess::start(Launch{
-            .program = VORNHALL_SCRIPTED_SERVER,
-            .args = {"--scenario", "journey"},
-            .output = dir_ / "server.log",
-        });
+        auto server = start_journey_server(dir_ / "server.log");
         ASSERT_TRUE(server) << server.error();
         server_.emplace(std::move(*server));
         auto desk = XDesk::start(screen_width, screen_height, dir_ / "xvfb.log");
         ASSERT_TRUE(desk) << desk.error();
         desk_ = std::move(*desk);
-        const std::regex address("serving the journey scenario at (http://[^ \n]+)");
-        std::smatch found;
-        std::string printed;
-        for (const auto until = ModeClock::now() + 20s; ModeClock::now() < until;) {
-            printed = test::read_file(dir_ / "server.log");
-            if (std::regex_search(printed, found, address)) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_FALSE(found.empty()) << "the server named no address:\n" << printed;
-        const std::string home = home_.string();
-        auto client = ChildProcess::start(Launch{
-            .program = VORNHALL_CLIENT,
-            .args = {"--server", std::string(found[1]), "--transport", "ws"},
-            .set_env = {"DISPLAY=" + desk_->display(), "HOME=" + home,
-                        "XDG_CACHE_HOME=" + home + "/.cache",
-                        "XDG_CONFIG_HOME=" + home + "/.config",
-                        "XDG_DATA_HOME=" + home + "/.local/share"},
-            .unset_env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"},
-            .output = dir_ / "client.out",
-        });
+        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
+        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
+        auto client = ChildProcess::start(game_launch(
+            *address, {"--transport", "ws"}, desk_->display(), home_, dir_ / "client.out"));
         ASSERT_TRUE(client) << client.error();
         client_.emplace(std::move(*client));
     }

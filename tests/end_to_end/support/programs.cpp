@@ -1,0 +1,49 @@
+#include "tests/end_to_end/support/programs.hpp"
+
+#include <regex>
+#include <thread>
+
+#include "engine/tests/support/temp_dir.hpp"
+
+namespace vornhall::end_to_end {
+
+std::expected<ChildProcess, std::string> start_journey_server(const std::filesystem::path& log) {
+    return ChildProcess::start(Launch{
+        .program = VORNHALL_SCRIPTED_SERVER,
+        .args = {"--scenario", "journey"},
+        .output = log,
+    });
+}
+
+std::expected<std::string, std::string> journey_address(const std::filesystem::path& log,
+                                                        std::chrono::seconds limit) {
+    const std::regex address("serving the journey scenario at (http://[^ \n]+)");
+    std::string printed;
+    for (const auto until = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < until;) {
+        printed = test::read_file(log);
+        if (std::smatch found; std::regex_search(printed, found, address)) {
+            return found[1];
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::unexpected(printed);
+}
+
+Launch game_launch(std::string_view server, std::vector<std::string> args, std::string_view display,
+                   const std::filesystem::path& home, const std::filesystem::path& output) {
+    args.insert(args.begin(), {"--server", std::string(server)});
+    const std::string folder = home.string();
+    return Launch{
+        .program = VORNHALL_CLIENT,
+        .args = std::move(args),
+        .set_env = {"DISPLAY=" + std::string(display), "HOME=" + folder,
+                    "XDG_CACHE_HOME=" + folder + "/.cache",
+                    "XDG_CONFIG_HOME=" + folder + "/.config",
+                    "XDG_DATA_HOME=" + folder + "/.local/share"},
+        .unset_env = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY"},
+        .output = output,
+    };
+}
+
+}  // namespace vornhall::end_to_end
