@@ -284,6 +284,9 @@ TEST(SignInForm, AClickOnAButtonsLabelPressesTheButton) {
 
 TEST(SignInForm, SetTextsLeavesEqualTextsUnchanged) {
     ScreenApp screen;
+    // NOTE: the stored session is read off the frame loop; once it lands the form changes its
+    // texts, which must not fall within the frames counted as idle.
+    screen.step_past_loading();
     screen.step(2);
     const FrameWrites idle = count_frame_writes(screen.app, 5);
     for (const auto& [name, count] : idle.by_type) {
