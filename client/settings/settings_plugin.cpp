@@ -289,6 +289,9 @@ void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input:
         return;
     }
     float wanted = sanitize_ui_scale(settings->ui_scale);
+    // NOTE: the UI layer's scale is not the record's interface scale alone: it is multiplied
+    // by the window's fit, so that a window smaller than `fitted_window_size` shows the
+    // interface laid out for that size and shrunk, not cut off at its edges.
     if (surface && surface.get().scale_factor > 0.0f) {
         wanted *= window_fit(surface.get().size / surface.get().scale_factor);
     }

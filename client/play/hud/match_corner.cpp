@@ -205,6 +205,9 @@ void update_countdown(NonSend<online::NetState> net,
         }
     }
     for (auto [text, transform, color, font, laid_out] : countdowns) {
+        // NOTE: the countdown keeps its full text size only on a window at least
+        // `countdown_fit::full_width` wide; a narrower one shrinks it in proportion, so that it
+        // stays between the teammates' and the enemies' cast bars instead of running under them.
         const float width = laid_out.size.x * laid_out.inverse_scale_factor;
         const float size = width > 0.0f ? countdown_fit::full_size *
                                               std::min(width / countdown_fit::full_width, 1.0f)
