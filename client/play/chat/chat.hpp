@@ -236,6 +236,9 @@ struct ChatTab {
     bool operator==(const ChatTab&) const = default;
 };
 
+/// The most lines the window shows at once, where the lines area has its full height.
+inline constexpr std::uint64_t chat_lines_in_view = 10;
+
 /// How far the view is scrolled back (resource; reset when the world is left).
 struct ChatScroll {
     /// How many of the current tab's lines, counted from the newest, lie below the view.
@@ -244,6 +247,10 @@ struct ChatScroll {
     float pixels = 0.0f;
     /// The lines area shows at least one chat line (the wheel scrolls only then).
     bool has_lines = false;
+    /// How many of the current tab's oldest lines the lines area holds at its height (at
+    /// least 1, at most `chat_lines_in_view`); the scroll-back limit is the matching lines
+    /// minus this. Written by `show_chat_lines`.
+    std::uint64_t in_view = chat_lines_in_view;
     bool operator==(const ChatScroll&) const = default;
 };
 
@@ -252,9 +259,6 @@ struct ChatHover {
     bool is_over = false;
     bool operator==(const ChatHover&) const = default;
 };
-
-/// Lines the window shows at once; the scroll-back limit is the matching lines minus this.
-inline constexpr std::uint64_t chat_lines_in_view = 10;
 
 /// The looks of the tab buttons and the jump button (sRGB with alpha).
 namespace chat_colors {

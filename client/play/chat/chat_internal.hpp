@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "client/play/hud/hud.hpp"
 #include "client/play/inspect/inspect.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/shared/bottom_bar.hpp"
 #include "client/play/shared/crowd_entities.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/prelude.hpp"
@@ -27,6 +29,7 @@
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 #include "client/play/unit_motion/emote.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/menu_state.hpp"
@@ -180,9 +183,6 @@ struct LastShown {
     TabKind tab = TabKind::All;
 };
 
-/// Shows the current tab's lines (at most 10, scrolled back by `ChatScroll::offset`) or the
-/// combat log's last 12, rebuilding the lines area only when what it shows changes; keeps
-/// young lines on the All tab fresh while the chat is in use or hovered.
 /// Shortens the chat's lines so the chat's top stays under the HUD boxes it keeps below
 /// (`KeepsChatClear`) where they stand over its band of the screen, down to a few lines;
 /// the lines keep their full height where nothing does.
@@ -192,7 +192,42 @@ void keep_chat_below(
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
         above);
 
-/// The log and how it is shown: combat lines, typing, hover, stamps, tabs and scroll.
+/// Narrows the chat's box so that it ends before a bar of the action bar (`BottomBar`) that
+/// stands beside it in its band of the screen, down to half its width; the box keeps its full
+/// width where no bar does.
+void keep_chat_off_bars(
+    ecs::Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+               ecs::With<ChatBox>>
+        boxes,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<BottomBar>> bars);
+
+/// The room of the lines area and what its lines take (resource): the height inside its
+/// padding and the laid-out heights of the lines shown so far.
+struct ChatLinesRoom {
+    /// Logical px, at the height the area is set to this frame.
+    float height = 0.0f;
+    /// How tall the chat lines were laid out (logical px) by `seq`, for the area's `width` and
+    /// the time-stamp setting `with_stamps`; emptied when either changes.
+    std::unordered_map<std::uint64_t, float> heights;
+    float width = 0.0f;
+    bool with_stamps = false;
+
+    /// The laid-out height of the line `seq`, or one row when it has not been laid out.
+    [[nodiscard]] float height_of(std::uint64_t seq) const;
+};
+
+/// Records the lines area's room and the laid-out heights of the shown lines, and writes
+/// `ChatScroll::in_view`: how many of the current tab's oldest lines the room holds (at least
+/// one, at most `chat_lines_in_view`), by the measure the view is chosen with. Runs after the
+/// area's height is set and before the scrolling, which bounds the offset by it.
+void measure_chat_lines(
+    ecs::Query<const ui::Node&, const ui::ComputedNode&, ecs::With<ChatLines>> areas,
+    ecs::Query<const ShownLine&, const ui::ComputedNode&> lines, ecs::Res<Timestamps> stamps,
+    ecs::Res<ChatLog> log, ecs::Res<ChatTab> tabs, ecs::ResMut<ChatLinesRoom> room,
+    ecs::ResMut<ChatScroll> scroll);
+
+/// The log and how it is shown: combat lines, typing, hover, stamps, tabs, scroll and the
+/// lines area's room.
 struct ChatLinesView : ecs::ParamGroup {
     ecs::ResMut<ChatLog> log;
     ecs::OptRes<hud::CombatLog> combat;
@@ -201,8 +236,15 @@ struct ChatLinesView : ecs::ParamGroup {
     ecs::Res<Timestamps> stamps;
     ecs::ResMut<ChatTab> tabs;
     ecs::ResMut<ChatScroll> scroll;
+    ecs::Res<ChatLinesRoom> room;
 };
 
+/// Shows the current tab's lines or the combat log's last 12, rebuilding the lines area only
+/// when what it shows changes; keeps young lines on the All tab fresh while the chat is in use
+/// or hovered. The chat view holds the lines, scrolled back by `ChatScroll::offset`, that the
+/// lines area holds (`ChatLinesRoom`): at most `chat_lines_in_view`, fewer where the area is
+/// shortened or lines wrap (a line counts with its laid-out height, one not laid out yet as
+/// one row), and always one; scrolled back to the limit, the oldest line is in sight.
 void show_chat_lines(
     ecs::Res<ecs::TimeSource> clock, ChatLinesView shown_log, ecs::Res<Content> content,
     ecs::OptRes<scoreboard::ClassColors> colours,
@@ -246,7 +288,7 @@ void show_gm_pin(ecs::Res<PinnedGm> pinned, ecs::Res<Content> content,
                  ecs::Local<LastPin> last, ecs::Commands cmds);
 
 /// Scrolls the current tab with the wheel (over the window) and Page Up / Page Down (over the
-/// window or while typing), bounded by the matching lines minus 10. Does nothing on the
+/// window or while typing), bounded by the matching lines minus `ChatScroll::in_view`. Does nothing on the
 /// Combat tab or while the game menu is open.
 void scroll_chat(ecs::Res<input::InputState> input, ecs::Res<ChatHover> hover,
                  ecs::Res<Typing> typing, ecs::Res<ChatTab> tabs, ecs::Res<ChatLog> log,
@@ -285,14 +327,15 @@ void unpin_gm(ecs::Trigger<Clicked> press, ecs::ResMut<PinnedGm> pinned);
 void bubble_npc_says(ecs::MessageReader<NpcSays> said, ecs::Res<ecs::TimeSource> clock,
                      ecs::ResMut<Bubbles> bubbles);
 
-/// Where a point of the world lands on the screen: the interface's scale and surface and the
-/// cameras.
+/// Where a point of the world lands on the screen: the interface's scale and surface, the
+/// cameras, and the screen texts bubbles give way to.
 struct BubbleScreen : ecs::ParamGroup {
     ecs::OptRes<ui::UiScale> scale;
     ecs::OptRes<ui::UiSurface> surface;
     ecs::OptRes<render::RenderWorld> stores;
     ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
     ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
+    PlatesClearTexts clear_texts;
 };
 
 /// Who speaks: the units, the crowd and the town's people, and how high their plates stand.
@@ -304,8 +347,9 @@ struct BubbleSpeakers : ecs::ParamGroup {
 };
 
 /// Drops expired bubbles, then keeps one widget per bubble, 44 units over its speaker's
-/// projected head (off screen when the speaker isn't found or is behind the camera). Without
-/// one world camera nothing is placed or spawned.
+/// projected head (off screen when the speaker isn't found or is behind the camera, and while
+/// it would meet a shown screen text marked `KeepsPlatesClear`, such as the fps readout).
+/// Without one world camera nothing is placed or spawned.
 void place_bubbles(ecs::Res<ecs::TimeSource> clock, ecs::ResMut<Bubbles> bubbles,
                    BubbleSpeakers speakers, BubbleScreen display,
                    ecs::Query<ecs::Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,

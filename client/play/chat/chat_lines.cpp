@@ -32,6 +32,8 @@ constexpr ui::Color shadow = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr ui::Color combat_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.5f);
 constexpr ui::Color lines_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.45f);
 constexpr float padding = 4.0f;
+/// The height of one row of a chat line (logical px), taken for a line not laid out yet.
+constexpr float row = 17.0f;
 }  // namespace lines_look
 
 Duration age_of(const LogEntry& entry, Duration now) noexcept;
@@ -39,7 +41,8 @@ bool is_in_use(const Typing& typing, const ChatScroll& scroll, const ChatHover& 
 void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now);
 LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, const ChatTab& tabs,
                             const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
-                            Duration now);
+                            Duration now, const ChatLinesRoom& room);
+std::uint64_t oldest_in_view(const ChatLog& log, TabKind tab, const ChatLinesRoom& room);
 void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text);
 void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool with_stamp,
                      const Content& content, const scoreboard::ClassColors* colours);
@@ -105,9 +108,10 @@ void show_chat_lines(
          shown_log.hover->is_over)) {
         keep_fresh_lines_fresh(shown_log.log, now);
     }
-    LastShown::View view =
-        choose_view(shown_log.log.get(), as_pointer(shown_log.combat), shown_log.tabs.get(),
-                    shown_log.scroll.get(), shown_log.typing->is_open, *shown_log.stamps, now);
+    LastShown::View view = choose_view(shown_log.log.get(), as_pointer(shown_log.combat),
+                                       shown_log.tabs.get(), shown_log.scroll.get(),
+                                       shown_log.typing->is_open, *shown_log.stamps, now,
+                                       *shown_log.room);
     auto single = areas.get_single();
     if (!single) {
         return;
@@ -160,6 +164,54 @@ void show_chat_lines(
     last->box_entity = area;
     last->view = std::move(view);
     last->is_typing = shown_log.typing->is_open;
+}
+
+float ChatLinesRoom::height_of(std::uint64_t seq) const {
+    const auto found = heights.find(seq);
+    return found != heights.end() ? found->second : lines_look::row;
+}
+
+void measure_chat_lines(Query<const ui::Node&, const ui::ComputedNode&, With<ChatLines>> areas,
+                        Query<const ShownLine&, const ui::ComputedNode&> lines,
+                        Res<Timestamps> stamps, Res<ChatLog> log, Res<ChatTab> tabs,
+                        ResMut<ChatLinesRoom> room, ResMut<ChatScroll> scroll) {
+    auto single = areas.get_single();
+    if (!single) {
+        return;
+    }
+    auto [node, laid_out] = *single;
+    const float k = laid_out.inverse_scale_factor;
+    const float width = laid_out.size.x * k;
+    if (std::abs(width - room.get().width) > 0.5f || stamps->is_on != room.get().with_stamps) {
+        room->heights.clear();
+        room->width = width;
+        room->with_stamps = stamps->is_on;
+    }
+    // NOTE: the height the area is set to this frame, which it is laid out with next; the
+    // padding is the one it has while it shows lines.
+    const float set = node.height.kind == ui::ValKind::Px ? node.height.value : laid_out.size.y * k;
+    const float inside = std::max(set - 2.0f * lines_look::padding, 0.0f);
+    if (std::abs(inside - room.get().height) > 0.01f) {
+        room->height = inside;
+    }
+    if (room.get().heights.size() > chat_log_capacity && !log->lines.empty()) {
+        const std::uint64_t oldest = log->lines.front().seq;
+        std::erase_if(room->heights, [&](const auto& known) { return known.first < oldest; });
+    }
+    for (auto [shown, line] : lines) {
+        if (!(line.size.y > 0.0f)) {
+            continue;
+        }
+        const float tall = line.size.y * k;
+        const auto known = room.get().heights.find(shown.seq);
+        if (known == room.get().heights.end() || std::abs(known->second - tall) > 0.01f) {
+            room->heights.insert_or_assign(shown.seq, tall);
+        }
+    }
+    if (const std::uint64_t held = oldest_in_view(*log, tabs->current, room.get());
+        scroll.get().in_view != held) {
+        scroll->in_view = held;
+    }
 }
 
 void fade_chat_lines(Res<TimeSource> clock, FadeView view,
@@ -248,7 +300,7 @@ void keep_fresh_lines_fresh(ResMut<ChatLog>& log, Duration now) {
 
 LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, const ChatTab& tabs,
                             const ChatScroll& scroll, bool is_typing, const Timestamps& stamps,
-                            Duration now) {
+                            Duration now, const ChatLinesRoom& room) {
     if (tabs.current == TabKind::Combat && combat != nullptr) {
         LastShown::CombatView view;
         const std::size_t from = combat->lines.size() > combat_lines_in_view
@@ -262,6 +314,7 @@ LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, co
     view.with_stamps = stamps.is_on;
     const bool in_use = is_typing || scroll.offset > 0;
     std::uint64_t skipped = 0;
+    float taken = 0.0f;
     for (const LogEntry& entry : std::views::reverse(log.lines)) {
         if (view.seqs.size() >= chat_lines_in_view) {
             break;
@@ -273,10 +326,37 @@ LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, co
             ++skipped;
             continue;
         }
+        const float tall = room.height_of(entry.seq);
+        if (!view.seqs.empty() && taken + tall > room.height) {
+            break;
+        }
+        taken += tall;
         view.seqs.push_back(entry.seq);
     }
     std::ranges::reverse(view.seqs);
     return view;
+}
+
+/// How many of the tab's oldest lines the room holds, by the measure of `choose_view`: the
+/// view scrolled back to the matching lines minus this shows the oldest line.
+std::uint64_t oldest_in_view(const ChatLog& log, TabKind tab, const ChatLinesRoom& room) {
+    std::uint64_t held = 0;
+    float taken = 0.0f;
+    for (const LogEntry& entry : log.lines) {
+        if (held >= chat_lines_in_view) {
+            break;
+        }
+        if (!tab_takes(tab, entry.line.channel)) {
+            continue;
+        }
+        const float tall = room.height_of(entry.seq);
+        if (held > 0 && taken + tall > room.height) {
+            break;
+        }
+        taken += tall;
+        ++held;
+    }
+    return std::max<std::uint64_t>(held, 1);
 }
 
 void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text) {

@@ -27,6 +27,7 @@ void ChatPlugin::build(App& app) const {
     // NOTE: the build sheet writes `LinkToChat`; the input line takes it.
     app.init_resource<LinkToChat>().init_resource<PendingLinks>();
     app.init_resource<ChatScroll>()
+        .init_resource<ChatLinesRoom>()
         .init_resource<ChatHover>()
         .init_resource<KeptDraft>()
         .init_resource<SentLines>();
@@ -61,8 +62,8 @@ void ChatPlugin::build(App& app) const {
                                     .run_if(state_exists<InWorld>()));
     app.add_systems(Update, system(take_chat_lines).in_set(ChatSet::Lines))
         .add_systems(Update,
-                     chain(track_chat_hover, run_chat_input, scroll_chat, keep_chat_below,
-                           show_chat_lines,
+                     chain(track_chat_hover, run_chat_input, keep_chat_below, keep_chat_off_bars,
+                           measure_chat_lines, scroll_chat, show_chat_lines,
                            fade_chat_lines, show_jump_to_newest, show_gm_pin, color_tab_buttons)
                          .in_set(ChatSet::Window))
         .add_systems(Update, chain(bubble_npc_says, place_bubbles).in_set(ChatSet::Bubbles));

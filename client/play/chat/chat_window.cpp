@@ -12,6 +12,7 @@
 #include "client/base/states.hpp"
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
+#include "client/play/shared/bottom_bar.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
@@ -35,6 +36,13 @@ constexpr TabLook tab_looks[] = {
     {TabKind::Whispers, "Whispers", "/w"},
     {TabKind::Combat, "Combat Log", ""},
 };
+
+namespace chat_box {
+/// The box's width where no bar stands beside it in its band of the screen (logical px).
+constexpr float full_width = 400.0f;
+/// The least it narrows to before a bar.
+constexpr float least_width = 200.0f;
+}  // namespace chat_box
 
 namespace chat_lines {
 /// The lines' height where nothing stands over the chat (logical px).
@@ -69,7 +77,7 @@ void spawn_chat_window(Commands cmds) {
     box_node.position_type = ui::PositionType::Absolute;
     box_node.left = ui::px(16);
     box_node.bottom = ui::px(16);
-    box_node.width = ui::px(400);
+    box_node.width = ui::px(chat_box::full_width);
     box_node.flex_direction = ui::FlexDirection::Column;
     box_node.row_gap = ui::px(4);
     const Entity layer = spawn_world_layer(cmds);
@@ -179,7 +187,7 @@ void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing>
         static_cast<std::uint64_t>(std::ranges::count_if(log->lines, [&](const LogEntry& entry) {
             return tab_takes(tabs->current, entry.line.channel);
         }));
-    const std::uint64_t bound = matching > chat_lines_in_view ? matching - chat_lines_in_view : 0;
+    const std::uint64_t bound = matching > scroll.get().in_view ? matching - scroll.get().in_view : 0;
 
     ChatScroll next = scroll.get();
     bool is_written = false;
@@ -263,6 +271,10 @@ void keep_chat_below(
         }
         const float k = box.inverse_scale_factor;
         const ui::Rect chat = drawn_rect(box, box_at, k);
+        // NOTE: the lines area keeps its full height only where nothing stands over the
+        // chat's band of the screen: under the player frame and what hangs under it (on a
+        // window of 1280 x 720 in a match) it is shortened, down to three lines, so that the
+        // chat's top stays below them instead of running under the frame.
         for (auto [node, laid_out] : lines) {
             // NOTE: the top the chat would have with its lines at full height; a box whose
             // bottom is lower than that shortens them.
@@ -284,6 +296,41 @@ void keep_chat_below(
             if (now.kind != ui::ValKind::Px || std::abs(now.value - height) > 0.5f) {
                 node->height = ui::px(height);
             }
+        }
+    }
+}
+
+void keep_chat_off_bars(
+    Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&, With<ChatBox>> boxes,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<BottomBar>> bars) {
+    for (auto [node, box, box_at] : boxes) {
+        if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+            continue;
+        }
+        const float k = box.inverse_scale_factor;
+        const ui::Rect chat = drawn_rect(box, box_at, k);
+        // NOTE: the box keeps its full width only where no bar stands beside it: before the
+        // action bar (on a window of 1280 x 720) it ends where the bar begins, so that its
+        // lines and their field do not run under the bar.
+        // NOTE: a bar is looked for beside the box at its full width, not at the width it was
+        // narrowed to, so that the narrowed box keeps its width.
+        const float full_right = chat.min.x + chat_box::full_width;
+        float width = chat_box::full_width;
+        for (auto [bar, bar_at] : bars) {
+            if (!bar.is_visible || bar.size.x <= 0.0f || bar.size.y <= 0.0f) {
+                continue;
+            }
+            const ui::Rect beside = drawn_rect(bar, bar_at, k);
+            if (beside.max.y <= chat.min.y || beside.min.y >= chat.max.y ||
+                beside.min.x <= chat.min.x || beside.min.x >= full_right) {
+                continue;
+            }
+            width = std::min(width, beside.min.x - chat_lines::clearance - chat.min.x);
+        }
+        width = std::max(width, chat_box::least_width);
+        const ui::Val& now = node.get().width;
+        if (now.kind != ui::ValKind::Px || std::abs(now.value - width) > 0.5f) {
+            node->width = ui::px(width);
         }
     }
 }

@@ -113,6 +113,14 @@ inline constexpr float refresh_secs = 0.5f;
 [[nodiscard]] bool is_server_silent(const session::GameSession& session,
                                     net::Clock::time_point now);
 
+/// Where the connection status line stands: its top-left corner (logical px from the
+/// window's), and the room it keeps below a panel it stands clear of.
+namespace status_place {
+inline constexpr float left = 16.0f;
+inline constexpr float top = 16.0f;
+inline constexpr float below = 8.0f;
+}  // namespace status_place
+
 /// The connection status line.
 [[nodiscard]] std::string status_text(const online::ConnectionStatus& status,
                                       const session::GameSession* session,

@@ -66,8 +66,8 @@ void build_hud_tree(Commands& cmds, bool in_match) {
 
     ui::Node status_node;
     status_node.position_type = ui::PositionType::Absolute;
-    status_node.left = ui::px(16);
-    status_node.top = ui::px(16);
+    status_node.left = ui::px(detail::status_place::left);
+    status_node.top = ui::px(detail::status_place::top);
     cmds.spawn(status_node, ui::Text{"Connecting\u2026"},
                ui::TextFont{{}, 22.0f, ui::FontWeight::Normal}, ui::TextColor{ui::white},
                ui::Pickable::ignore(), StatusText{})
@@ -164,10 +164,12 @@ void spawn_readouts(Commands& cmds, Entity parent, bool in_match) {
     cmds.entity(readouts).insert(Readouts{});
     ui::Node readout_node;
     readout_node.display = ui::Display::None;
+    // NOTE: the speech bubbles and plates that float over the world stand under the
+    // interface; where one meets a readout it would put text on text, so it gives way.
     cmds.entity(spawn_text(cmds, readouts, readout_node, "", 13.0f, ui::white))
-        .insert(FpsText{});
+        .insert(FpsText{}, KeepsPlatesClear{});
     cmds.entity(spawn_text(cmds, readouts, readout_node, "", 13.0f, ui::white))
-        .insert(LatencyText{});
+        .insert(LatencyText{}, KeepsPlatesClear{});
 }
 
 void spawn_restart_button(Commands& cmds, Entity layer) {

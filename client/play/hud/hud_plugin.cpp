@@ -35,7 +35,7 @@ void HudPlugin::build(App& app) const {
                      systems(write_combat_log, update_cast_bar, update_attack_indicator,
                              update_restart_button, update_status_texts, play_feedback_sound,
                              play_countdown_sound, update_first_match_hint, hide_empty_panels,
-                             update_fps_text, update_latency_text)
+                             update_fps_text, update_latency_text, keep_status_clear)
                          .in_set(PlaySet::Present));
 }
 

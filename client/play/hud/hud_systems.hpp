@@ -18,6 +18,7 @@
 #include "client/play/hud/hud_internal.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
@@ -122,6 +123,14 @@ void update_status_texts(
     ecs::NonSend<online::NetState> net, ecs::Res<CastFeedback> feedback,
     ecs::Query<const ErrorText&, ui::Text&, ui::TextColor&, ui::UiTransform&> errors,
     ecs::Query<ui::Text&, ecs::With<StatusText>, ecs::Without<ErrorText>> statuses);
+
+/// Moves the connection status line below the shown panels marked `KeepsStatusClear` (the
+/// town's social panel and the lobby's bar) that its own place at the top left would cover,
+/// and back to its place when none does.
+void keep_status_clear(
+    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<StatusText>> statuses,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsStatusClear>>
+        panels);
 
 /// Hides each `HideWhenEmpty` panel while none of its direct children shows a text.
 void hide_empty_panels(

@@ -14,6 +14,7 @@
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/roster/roster.hpp"
 #include "client/play/lobby/social/add_friend.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
@@ -215,7 +216,8 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     panel_node.padding = ui::UiRect::all(ui::px(12));
     panel_node.row_gap = ui::px(8);
     const Entity panel =
-        cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, Name{"social panel"})
+        cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, KeepsStatusClear{},
+                   Name{"social panel"})
             .set_parent(root)
             .id();
 
@@ -310,7 +312,9 @@ void spawn_top_column(Entity root, Commands& cmds) {
     bar_node.column_gap = ui::px(10);
     bar_node.align_items = ui::AlignItems::Center;
     const Entity bar =
-        cmds.spawn(bar_node, Backdrop{22.0f}, TopPart::Bar, Name{"lobby bar"}).set_parent(top).id();
+        cmds.spawn(bar_node, Backdrop{22.0f}, TopPart::Bar, KeepsStatusClear{}, Name{"lobby bar"})
+            .set_parent(top)
+            .id();
 
     const Entity choice = cmds.spawn(ui::Node{}, TopPart::Brackets).set_parent(bar).id();
     ui::Node row_node;

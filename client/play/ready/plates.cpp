@@ -36,12 +36,6 @@ Entity plate_layer(const Query<Entity, With<detail::ReadyPlateLayer>>& layers, C
 /// Spawns one plate for `button` in `layer`.
 void spawn_ready_plate(Commands& cmds, Entity layer, Entity button);
 
-/// Whether `plate` (physical pixels) meets a shown, non-empty text that plates keep clear of.
-bool meets_clear_text(const ui::Rect& plate,
-                      const Query<const ui::ComputedNode&, const ui::Text&,
-                                  const transform::InheritedVisibility&, With<KeepsPlatesClear>>&
-                          clear_texts);
-
 /// Writes the hovered colour into the plate's title and the hint into its hint.
 void fill_plate(const Children& parts, bool is_hovered, std::string_view hint,
                 Query<ui::TextColor&, With<ready::PlateName>>& names,
@@ -164,18 +158,6 @@ void spawn_ready_plate(Commands& cmds, Entity layer, Entity button) {
                ui::TextFont{{}, plate_look::hint_size, ui::FontWeight::Normal},
                ui::TextColor{plate_look::hint}, interface_shadow(), ui::Pickable::ignore())
         .set_parent(plate);
-}
-
-bool meets_clear_text(const ui::Rect& plate,
-                      const Query<const ui::ComputedNode&, const ui::Text&,
-                                  const transform::InheritedVisibility&, With<KeepsPlatesClear>>&
-                          clear_texts) {
-    for (auto [node, text, inherited] : clear_texts) {
-        if (inherited.visible && !text.value.empty() && !plate.intersect(node.rect()).is_empty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void fill_plate(const Children& parts, bool is_hovered, std::string_view hint,

@@ -116,9 +116,7 @@ struct ReadyPlateWidgets : ecs::ParamGroup {
     ecs::Query<const ReadyButton&> buttons;
     ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names;
     ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints;
-    ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility&,
-               ecs::With<KeepsPlatesClear>>
-        clear_texts;
+    PlatesClearTexts clear_texts;
 };
 
 /// Shows the plates of the own team's buttons before the gates, over their buttons, with the

@@ -31,6 +31,7 @@
 
 #include "client/online/tests/scripted_client.hpp"
 #include "client/play/frames/frame_parts.hpp"
+#include "client/play/hud/hud.hpp"
 #include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready_internal.hpp"
@@ -38,6 +39,10 @@
 #include "client/play/stands/crowd.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/chat_messages.hpp"
+#include "client/play/shared/town_npc.hpp"
+#include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
@@ -406,6 +411,71 @@ bool reach_town(online::test::ScriptedClient& c) {
            !c.play_until([] { return false; }, 120);
 }
 
+/// Stands a town NPC where its bubble's bottom shows at `at` (logical px), on the ray through
+/// it 25 m from the world camera as the bubbles see it, and makes it speak.
+bool speak_over(online::test::ScriptedClient& c, glm::vec2 at) {
+    std::optional<glm::vec3> head;
+    const ecs::SystemResult looked = c.world().run_system_once(
+        [&](ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
+            ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
+            ecs::Res<ui::UiSurface> surface) {
+            for (auto [camera, lens] : cameras) {
+                const std::optional<glm::mat4> placed = fresh_world_matrix(camera, transforms);
+                // NOTE: the bubble stands 44 units over the projected head.
+                const std::optional<render::Ray> ray =
+                    placed ? render::viewport_to_world(lens, *placed, glm::ivec2(surface->size),
+                                                       at + glm::vec2(0.0f, 44.0f))
+                           : std::nullopt;
+                if (ray) {
+                    head = ray->origin + 25.0f * glm::normalize(ray->direction);
+                }
+            }
+        });
+    if (!looked || !head) {
+        return false;
+    }
+    TownNpc npc;
+    npc.npc.plate_height = 3.2f;
+    npc.point = glm::vec2(head->x, -head->z);
+    npc.elevation = head->y - 3.2f;
+    const ecs::Entity speaker = c.world().spawn(std::move(npc));
+    c.world().write_message(NpcSays{speaker, "Hi!"});
+    return true;
+}
+
+/// The town at its busiest top left and bottom left: the social panel open while the
+/// connection is being made again, the fps readout on with a town NPC speaking under it, and
+/// the chat's lines, one of them long, beside the action bar.
+bool reach_busy_town(online::test::ScriptedClient& c) {
+    if (!reach_town(c)) {
+        return false;
+    }
+    Settings& settings = c.world().resource<Settings>();
+    settings.interface.show_fps = true;
+    settings.interface.social_closed = false;
+    if (c.play_until([] { return false; }, 10)) {
+        return false;
+    }
+    for (const char* text : {"anyone up for a 2v2? I have been waiting in the town for ages",
+                             "gg", "where is the battlemaster?"}) {
+        protocol::ChatLine line;
+        line.channel = protocol::ChatChannel::Lobby;
+        line.sender = "Bo";
+        line.text = text;
+        c.world().write_message(ShowLine{std::move(line)});
+    }
+    c.world().resource<online::NetState>().status = online::status::Reconnecting{};
+    const ui::Rect fps = [&] {
+        for (auto [entity, node] :
+             c.world().query<ecs::Entity, const ui::ComputedNode&, ecs::With<hud::FpsText>>()) {
+            return node.rect();
+        }
+        return ui::Rect{};
+    }();
+    return speak_over(c, glm::vec2(fps.center().x, fps.max.y + 10.0f)) &&
+           !c.play_until([] { return false; }, 30);
+}
+
 bool reach_fight(online::test::ScriptedClient& c) {
     // NOTE: the enemy's cast starts 10 ticks after the gates open; two seconds in, it runs.
     return c.enter_match() && !c.play_until([] { return false; }, 120);
@@ -448,6 +518,8 @@ const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
          reach_town},
+        {"busy town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_busy_town},
         {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
          reach_town},
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
@@ -509,7 +581,8 @@ TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSi
         vornhall::test::open_hidden_gl_window(&why, "screen pictures");
     ASSERT_TRUE(window.has_value()) << why;
     for (const Screen& screen : screens()) {
-        if (screen.name != "town" && screen.name != "arena 3v3" && screen.name != "scoreboard") {
+        if (screen.name != "town" && screen.name != "busy town" && screen.name != "arena 3v3" &&
+            screen.name != "scoreboard") {
             continue;
         }
         for (const glm::vec2 size : window_sizes) {

@@ -2,6 +2,7 @@
 // the tab buttons with their colours and clicks, the jump button, and scrolling with the
 // wheel and the Page keys.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -13,6 +14,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
 
@@ -365,6 +367,99 @@ TEST_F(ChatScrolling, IdleFramesWriteNothing) {
     // NOTE: only the unread tab's pulsing border changes while nothing happens.
     EXPECT_EQ(idle.by_type.size(), 1u) << idle.describe();
     EXPECT_EQ(idle.by_type.count("BorderColor"), 1u) << idle.describe();
+}
+
+/// The window in the town with a box standing over its band of the screen, as the player
+/// frame does on a small window, so that its lines area is shortened to the least.
+class ChatUnderAFrame : public ChatScrolling {
+protected:
+    void SetUp() override {
+        ChatScrolling::SetUp();
+        ui::Node layer_node;
+        layer_node.position_type = ui::PositionType::Absolute;
+        const Entity layer = world().spawn(layer_node);
+        ui::Node frame_node;
+        frame_node.position_type = ui::PositionType::Absolute;
+        frame_node.left = ui::px(0);
+        frame_node.top = ui::px(0);
+        frame_node.width = ui::px(300);
+        frame_node.height = ui::px(650);
+        ASSERT_TRUE(world().set_parent(world().spawn(frame_node, KeepsChatClear{}), layer));
+        res<ChatLog>() = ChatLog{};
+        // NOTE: every third line is long enough to wrap.
+        for (int i = 0; i < 30; ++i) {
+            std::string text = "line " + std::to_string(i);
+            if (i % 3 == 0) {
+                text += " is a long one that says a great deal more than fits on one row of "
+                        "the chat window, so that it wraps";
+            }
+            push_chat_line(res<ChatLog>(), chat_line(ChatChannel::Lobby, "Bo", text),
+                           clock->monotonic(), WallTime{});
+        }
+        settle();
+        // NOTE: the pointer goes over the window once it has been shortened.
+        hover(true);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            frame();
+        }
+    }
+    /// The lines shown wholly inside the lines area, by `seq`.
+    std::vector<std::uint64_t> lines_in_sight() {
+        const ui::Rect area = computed(only(all_with<ChatLines>())).rect();
+        std::vector<std::uint64_t> seen;
+        for (auto [shown, laid_out] : world().query<const ShownLine&, const ui::ComputedNode&>()) {
+            const ui::Rect line = laid_out.rect();
+            if (line.min.y >= area.min.y - 0.5f && line.max.y <= area.max.y + 0.5f) {
+                seen.push_back(shown.seq);
+            }
+        }
+        std::ranges::sort(seen);
+        return seen;
+    }
+    std::size_t lines_shown() { return all_with<ShownLine>().size(); }
+};
+
+TEST_F(ChatUnderAFrame, EveryLineScrollsIntoSightWhileTheLinesAreaIsShort) {
+    const Entity area = only(all_with<ChatLines>());
+    ASSERT_NEAR(computed(area).size.y, 60.0f, 0.5f) << "the lines area is at its least";
+    EXPECT_EQ(lines_in_sight().size(), lines_shown()) << "the view holds what the area shows";
+    EXPECT_EQ(lines_in_sight().back(), 29u) << "the newest line is in sight";
+
+    for (int i = 0; i < 6; ++i) {
+        tap({input::KeyCode::PageUp});
+        settle();
+    }
+    const std::vector<std::uint64_t> top = lines_in_sight();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), 0u) << "scrolled back to the limit, the oldest line is in sight";
+    EXPECT_EQ(top.size(), lines_shown());
+
+    // NOTE: walking the view down from the limit, every line comes into sight on the way.
+    std::vector<bool> seen(30, false);
+    for (std::uint64_t back = offset() + 1; back-- > 0;) {
+        res<ChatScroll>().offset = back;
+        settle();
+        EXPECT_EQ(lines_in_sight().size(), lines_shown()) << "at " << back;
+        for (const std::uint64_t seq : lines_in_sight()) {
+            seen[seq] = true;
+        }
+    }
+    for (std::size_t seq = 0; seq < seen.size(); ++seq) {
+        EXPECT_TRUE(seen[seq]) << "line " << seq << " never came into sight";
+    }
+}
+
+TEST_F(ChatUnderAFrame, TheLimitFollowsTheLinesTheAreaHolds) {
+    // NOTE: the short area holds fewer lines than ten, and the limit is the matching lines
+    // less what it holds (at its full height the other tests' limit stays 25 less ten).
+    EXPECT_LT(res<ChatScroll>().in_view, chat_lines_in_view);
+    EXPECT_GE(res<ChatScroll>().in_view, 1u);
+    res<ChatScroll>().offset = 40;
+    frame();
+    EXPECT_EQ(offset(), 30u - res<ChatScroll>().in_view);
 }
 
 }  // namespace chat_window_test
