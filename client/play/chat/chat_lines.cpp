@@ -180,35 +180,29 @@ void measure_chat_lines(Query<const ui::Node&, const ui::ComputedNode&, With<Cha
         return;
     }
     auto [node, laid_out] = *single;
+    // NOTE: the room is the chat's own record of the last layout; nothing watches it change.
+    ChatLinesRoom& kept = room.bypass_change_detection();
     const float k = laid_out.inverse_scale_factor;
     const float width = laid_out.size.x * k;
-    if (std::abs(width - room.get().width) > 0.5f || stamps->is_on != room.get().with_stamps) {
-        room->heights.clear();
-        room->width = width;
-        room->with_stamps = stamps->is_on;
+    if (std::abs(width - kept.width) > 0.5f || stamps->is_on != kept.with_stamps) {
+        kept.heights.clear();
+        kept.width = width;
+        kept.with_stamps = stamps->is_on;
     }
     // NOTE: the height the area is set to this frame, which it is laid out with next; the
     // padding is the one it has while it shows lines.
     const float set = node.height.kind == ui::ValKind::Px ? node.height.value : laid_out.size.y * k;
-    const float inside = std::max(set - 2.0f * lines_look::padding, 0.0f);
-    if (std::abs(inside - room.get().height) > 0.01f) {
-        room->height = inside;
-    }
-    if (room.get().heights.size() > chat_log_capacity && !log->lines.empty()) {
+    kept.height = std::max(set - 2.0f * lines_look::padding, 0.0f);
+    if (kept.heights.size() > chat_log_capacity && !log->lines.empty()) {
         const std::uint64_t oldest = log->lines.front().seq;
-        std::erase_if(room->heights, [&](const auto& known) { return known.first < oldest; });
+        std::erase_if(kept.heights, [&](const auto& known) { return known.first < oldest; });
     }
     for (auto [shown, line] : lines) {
-        if (!(line.size.y > 0.0f)) {
-            continue;
-        }
-        const float tall = line.size.y * k;
-        const auto known = room.get().heights.find(shown.seq);
-        if (known == room.get().heights.end() || std::abs(known->second - tall) > 0.01f) {
-            room->heights.insert_or_assign(shown.seq, tall);
+        if (line.size.y > 0.0f) {
+            kept.heights.insert_or_assign(shown.seq, line.size.y * k);
         }
     }
-    if (const std::uint64_t held = oldest_in_view(*log, tabs->current, room.get());
+    if (const std::uint64_t held = oldest_in_view(*log, tabs->current, kept);
         scroll.get().in_view != held) {
         scroll->in_view = held;
     }

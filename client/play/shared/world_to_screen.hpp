@@ -25,9 +25,10 @@ struct KeepsPlatesClear {
     bool operator==(const KeepsPlatesClear&) const = default;
 };
 
-/// The screen texts floating nodes give way to, with what says whether they show.
+/// The screen texts floating nodes give way to, with what says whether they show (a text
+/// without an inherited visibility shows while it is laid out as visible).
 using PlatesClearTexts =
-    ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility&,
+    ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility*,
                ecs::With<KeepsPlatesClear>>;
 
 /// Whether `rect` (physical pixels) meets a shown, non-empty text that floating nodes keep

@@ -19,6 +19,7 @@
 #include "client/play/shared/town_npc.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/shared/world_camera.hpp"
+#include "client/play/shared/world_to_screen.hpp"
 #include "client/play/shared/crowd_entities.hpp"
 
 namespace vornhall::play {
@@ -202,6 +203,43 @@ TEST_F(ChatBubbles, ASpeakerBehindTheCameraOrGoneStandsOffScreen) {
         EXPECT_NEAR(bottom_centre(widget).x, -1000.0f, 1.0f);
         EXPECT_NEAR(bottom_centre(widget).y, -1000.0f, 1.0f);
     }
+}
+
+TEST_F(ChatBubbles, ABubbleGivesWayToAReadoutItWouldMeet) {
+    put(1, glm::vec3(0.0f, 0.0f, 0.0f));
+    from_server(said_by_unit(ChatChannel::Lobby, 1, "hello there"));
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    const Entity bubble = widget_of(Speaker::unit(1));
+    ASSERT_FALSE(bubble.is_null());
+    const glm::vec2 home = bottom_centre(bubble);
+    ASSERT_GT(home.y, 0.0f);
+    // NOTE: a readout standing where the bubble's text is, and one well away from it.
+    ui::Node layer_node;
+    layer_node.position_type = ui::PositionType::Absolute;
+    const Entity layer = world().spawn(layer_node);
+    auto readout = [&](glm::vec2 at) {
+        ui::Node node;
+        node.position_type = ui::PositionType::Absolute;
+        node.left = ui::px(at.x);
+        node.top = ui::px(at.y);
+        const Entity made = world().spawn(node, ui::Text{"60 fps"}, KeepsPlatesClear{});
+        EXPECT_TRUE(world().set_parent(made, layer).has_value());
+        return made;
+    };
+    readout(glm::vec2(20.0f, 20.0f));
+    const Entity over = readout(home - glm::vec2(10.0f, 14.0f));
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_NEAR(bottom_centre(bubble).y, -1000.0f, 1.0f) << "it waits off screen";
+    world().get_mut<ui::Text>(over)->value.clear();
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    EXPECT_NEAR(bottom_centre(bubble).x, home.x, 1.0f) << "an empty readout is no reason";
+    EXPECT_NEAR(bottom_centre(bubble).y, home.y, 1.0f);
 }
 
 TEST_F(ChatBubbles, APartyLineReplacesTheRoomBubbleWithTheLavenderOne) {
