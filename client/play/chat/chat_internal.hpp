@@ -192,14 +192,16 @@ void keep_chat_below(
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
         above);
 
-/// Narrows the chat's box so that it ends before a bar of the action bar (`BottomBar`) that
-/// stands beside it in its band of the screen, down to half its width; the box keeps its full
-/// width where no bar does.
+/// Narrows the chat's body (the lines area with its jump button) and its input row so that
+/// they end before a bar of the action bar (`BottomBar`) that stands beside the chat in its
+/// band of the screen, down to half the box's width; they keep the box's width where no bar
+/// does. The tabs keep theirs.
 void keep_chat_off_bars(
-    ecs::Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
-               ecs::With<ChatBox>>
-        boxes,
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<BottomBar>> bars);
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<ChatBox>> boxes,
+    ecs::Query<const ecs::Parent&, ecs::With<ChatLines>> lines,
+    ecs::Query<ecs::Entity, ecs::With<InputRow>> rows,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<BottomBar>> bars,
+    ecs::Query<ui::Node&, ecs::Without<ChatBox>> nodes);
 
 /// The room of the lines area and what its lines take (resource): the height inside its
 /// padding and the laid-out heights of the lines shown so far.

@@ -4,6 +4,7 @@
 #include <limits>
 #include <ranges>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -38,9 +39,9 @@ constexpr TabLook tab_looks[] = {
 };
 
 namespace chat_box {
-/// The box's width where no bar stands beside it in its band of the screen (logical px).
+/// The box's width (logical px).
 constexpr float full_width = 400.0f;
-/// The least it narrows to before a bar.
+/// The least its lines and input row narrow to before a bar.
 constexpr float least_width = 200.0f;
 }  // namespace chat_box
 
@@ -301,36 +302,50 @@ void keep_chat_below(
 }
 
 void keep_chat_off_bars(
-    Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&, With<ChatBox>> boxes,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<BottomBar>> bars) {
-    for (auto [node, box, box_at] : boxes) {
-        if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<ChatBox>> boxes,
+    Query<const Parent&, With<ChatLines>> lines, Query<Entity, With<InputRow>> rows,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<BottomBar>> bars,
+    Query<ui::Node&, Without<ChatBox>> nodes) {
+    auto single = boxes.get_single();
+    if (!single) {
+        return;
+    }
+    auto [box, box_at] = *single;
+    if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+        return;
+    }
+    const float k = box.inverse_scale_factor;
+    const ui::Rect chat = drawn_rect(box, box_at, k);
+    // NOTE: the lines and the input row keep the box's full width only where no bar stands
+    // beside them: before the action bar (on a window of 1280 x 720) they end where the bar
+    // begins, so that the lines and their field do not run under the bar. The tabs above keep
+    // their width.
+    float width = chat.max.x - chat.min.x;
+    bool is_narrowed = false;
+    for (auto [bar, bar_at] : bars) {
+        if (!bar.is_visible || bar.size.x <= 0.0f || bar.size.y <= 0.0f) {
             continue;
         }
-        const float k = box.inverse_scale_factor;
-        const ui::Rect chat = drawn_rect(box, box_at, k);
-        // NOTE: the box keeps its full width only where no bar stands beside it: before the
-        // action bar (on a window of 1280 x 720) it ends where the bar begins, so that its
-        // lines and their field do not run under the bar.
-        // NOTE: a bar is looked for beside the box at its full width, not at the width it was
-        // narrowed to, so that the narrowed box keeps its width.
-        const float full_right = chat.min.x + chat_box::full_width;
-        float width = chat_box::full_width;
-        for (auto [bar, bar_at] : bars) {
-            if (!bar.is_visible || bar.size.x <= 0.0f || bar.size.y <= 0.0f) {
-                continue;
-            }
-            const ui::Rect beside = drawn_rect(bar, bar_at, k);
-            if (beside.max.y <= chat.min.y || beside.min.y >= chat.max.y ||
-                beside.min.x <= chat.min.x || beside.min.x >= full_right) {
-                continue;
-            }
-            width = std::min(width, beside.min.x - chat_lines::clearance - chat.min.x);
+        const ui::Rect beside = drawn_rect(bar, bar_at, k);
+        if (beside.max.y <= chat.min.y || beside.min.y >= chat.max.y ||
+            beside.min.x <= chat.min.x || beside.min.x >= chat.max.x) {
+            continue;
         }
-        width = std::max(width, chat_box::least_width);
-        const ui::Val& now = node.get().width;
-        if (now.kind != ui::ValKind::Px || std::abs(now.value - width) > 0.5f) {
-            node->width = ui::px(width);
+        width = std::min(width, beside.min.x - chat_lines::clearance - chat.min.x);
+        is_narrowed = true;
+    }
+    const ui::Val wanted =
+        is_narrowed ? ui::px(std::max(width, chat_box::least_width)) : ui::Val::automatic();
+    std::vector<Entity> parts;
+    for (const Parent& parent : lines) {
+        parts.push_back(parent.entity);
+    }
+    for (const Entity row : rows) {
+        parts.push_back(row);
+    }
+    for (const Entity part : parts) {
+        if (auto node = nodes.get(part); node && (*node).get().width != wanted) {
+            (*node)->width = wanted;
         }
     }
 }
