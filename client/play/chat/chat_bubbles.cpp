@@ -163,12 +163,12 @@ void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, BubbleSpeaker
         if (projected) {
             point = *projected / ui_scale - glm::vec2(0.0f, bubble_place::above_head);
         }
-        if (point != bubble_place::off_screen && (computed.size.x != 0.0f || computed.size.y != 0.0f)) {
+        if (point != bubble_place::off_screen &&
+            (computed.size.x != 0.0f || computed.size.y != 0.0f)) {
             // NOTE: the bubble stands under the interface, so where it meets a readout it
             // would put text on text: it waits off screen until they part.
             const float k = computed.inverse_scale_factor;
-            const glm::vec2 min =
-                plate_corner(point, computed.size, k) / std::max(k, 1e-6f);
+            const glm::vec2 min = plate_corner(point, computed.size, k) / std::max(k, 1e-6f);
             if (meets_clear_text(ui::Rect{min, min + computed.size}, display.clear_texts)) {
                 point = bubble_place::off_screen;
             }

@@ -290,8 +290,8 @@ void show_gm_pin(ecs::Res<PinnedGm> pinned, ecs::Res<Content> content,
                  ecs::Local<LastPin> last, ecs::Commands cmds);
 
 /// Scrolls the current tab with the wheel (over the window) and Page Up / Page Down (over the
-/// window or while typing), bounded by the matching lines minus `ChatScroll::in_view`. Does nothing on the
-/// Combat tab or while the game menu is open.
+/// window or while typing), bounded by the matching lines minus `ChatScroll::in_view`. Does nothing
+/// on the Combat tab or while the game menu is open.
 void scroll_chat(ecs::Res<input::InputState> input, ecs::Res<ChatHover> hover,
                  ecs::Res<Typing> typing, ecs::Res<ChatTab> tabs, ecs::Res<ChatLog> log,
                  ecs::OptRes<toolkit::menu::MenuState> menu, ecs::ResMut<ChatScroll> scroll);

@@ -108,10 +108,9 @@ void show_chat_lines(
          shown_log.hover->is_over)) {
         keep_fresh_lines_fresh(shown_log.log, now);
     }
-    LastShown::View view = choose_view(shown_log.log.get(), as_pointer(shown_log.combat),
-                                       shown_log.tabs.get(), shown_log.scroll.get(),
-                                       shown_log.typing->is_open, *shown_log.stamps, now,
-                                       *shown_log.room);
+    LastShown::View view = choose_view(
+        shown_log.log.get(), as_pointer(shown_log.combat), shown_log.tabs.get(),
+        shown_log.scroll.get(), shown_log.typing->is_open, *shown_log.stamps, now, *shown_log.room);
     auto single = areas.get_single();
     if (!single) {
         return;

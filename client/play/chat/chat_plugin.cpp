@@ -63,8 +63,8 @@ void ChatPlugin::build(App& app) const {
     app.add_systems(Update, system(take_chat_lines).in_set(ChatSet::Lines))
         .add_systems(Update,
                      chain(track_chat_hover, run_chat_input, keep_chat_below, keep_chat_off_bars,
-                           measure_chat_lines, scroll_chat, show_chat_lines,
-                           fade_chat_lines, show_jump_to_newest, show_gm_pin, color_tab_buttons)
+                           measure_chat_lines, scroll_chat, show_chat_lines, fade_chat_lines,
+                           show_jump_to_newest, show_gm_pin, color_tab_buttons)
                          .in_set(ChatSet::Window))
         .add_systems(Update, chain(bubble_npc_says, place_bubbles).in_set(ChatSet::Bubbles));
 }

@@ -188,7 +188,8 @@ void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing>
         static_cast<std::uint64_t>(std::ranges::count_if(log->lines, [&](const LogEntry& entry) {
             return tab_takes(tabs->current, entry.line.channel);
         }));
-    const std::uint64_t bound = matching > scroll.get().in_view ? matching - scroll.get().in_view : 0;
+    const std::uint64_t bound =
+        matching > scroll.get().in_view ? matching - scroll.get().in_view : 0;
 
     ChatScroll next = scroll.get();
     bool is_written = false;

@@ -215,11 +215,10 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     panel_node.width = ui::px(250);
     panel_node.padding = ui::UiRect::all(ui::px(12));
     panel_node.row_gap = ui::px(8);
-    const Entity panel =
-        cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, KeepsStatusClear{},
-                   Name{"social panel"})
-            .set_parent(root)
-            .id();
+    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, KeepsStatusClear{},
+                                    Name{"social panel"})
+                             .set_parent(root)
+                             .id();
 
     cmds.entity(spawn_close_button(cmds, panel, "close social panel")).observe(close_social_panel);
 

@@ -36,13 +36,13 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/replay/replay.hpp"
-#include "client/play/stands/crowd.hpp"
-#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
+#include "client/play/stands/crowd.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
@@ -456,8 +456,8 @@ bool reach_busy_town(online::test::ScriptedClient& c) {
     if (c.play_until([] { return false; }, 10)) {
         return false;
     }
-    for (const char* text : {"anyone up for a 2v2? I have been waiting in the town for ages",
-                             "gg", "where is the battlemaster?"}) {
+    for (const char* text : {"anyone up for a 2v2? I have been waiting in the town for ages", "gg",
+                             "where is the battlemaster?"}) {
         protocol::ChatLine line;
         line.channel = protocol::ChatChannel::Lobby;
         line.sender = "Bo";

@@ -16,11 +16,11 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/chat/tests/chat_fixture.hpp"
-#include "client/play/shared/town_npc.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/shared/crowd_entities.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
-#include "client/play/shared/crowd_entities.hpp"
 
 namespace vornhall::play {
 namespace {

@@ -390,8 +390,9 @@ protected:
         for (int i = 0; i < 30; ++i) {
             std::string text = "line " + std::to_string(i);
             if (i % 3 == 0) {
-                text += " is a long one that says a great deal more than fits on one row of "
-                        "the chat window, so that it wraps";
+                text +=
+                    " is a long one that says a great deal more than fits on one row of "
+                    "the chat window, so that it wraps";
             }
             push_chat_line(res<ChatLog>(), chat_line(ChatChannel::Lobby, "Bo", text),
                            clock->monotonic(), WallTime{});
