@@ -92,6 +92,47 @@ void add_arena_fight(ScenarioBuilder& b, std::uint64_t g, const ArenaOptions& op
     b.end_match(g + 190, winner, arena_fight_ticks - 190);
 }
 
+/// Where the town's angler (hero 3, Cleric) fishes: the place he stands at and where his
+/// bobber lands (centimetres of the map's plane), and whether he walks there from his spawn
+/// point or stands there from the entry.
+struct TownAngler {
+    sim::Vec2 seat;
+    std::pair<std::int16_t, std::int16_t> landing;
+    bool walks = true;
+};
+
+/// The town's angler walks to the water's south shore, where a player would fish.
+constexpr TownAngler town_angler{{2.0f, 19.0f}, {240, 2300}, true};
+
+/// In the fishing town the angler stands 2.4 m to the right of `fishing_spot` (as the player
+/// faces the water) and casts ahead of himself, so that neither his figure nor his plate
+/// stands in the player's, nor before the player's line.
+constexpr TownAngler fishing_angler{{4.8f, 18.4f}, {390, 2200}, false};
+
+/// The town's people: the player (hero 1), Bo (2) walking about, and Cleric (3) fishing once
+/// where `angler` says.
+void add_town(ScenarioBuilder& b, const TownAngler& angler) {
+    b.town()
+        .hero({1, 0, "hunter", "beast_mastery", "Ana", false})
+        .hero({2, 0, "mage", "frost", "Bo", false})
+        .hero({3, 1, "priest", "shadow", "Cleric", false})
+        .play_as(1)
+        .walk(2, {sim::Vec2{-8.0f, 10.0f}, sim::Vec2{0.0f, 14.0f}, sim::Vec2{8.0f, 10.0f}})
+        .jump(20, 2);
+    if (angler.walks) {
+        b.walk(3, {angler.seat});
+    } else {
+        b.stand(3, angler.seat);
+    }
+    using protocol::FishingEvent;
+    namespace fishing = protocol::fishing;
+    b.send(30, FishingEvent{3, fishing::Landed{angler.landing.first, angler.landing.second}})
+        .send(35, FishingEvent{3, fishing::Nibble{}})
+        .send(40, FishingEvent{3, fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 1}}})
+        .send(100, FishingEvent{3, fishing::Caught{"barrens_carp", 1850}})
+        .send(110, FishingEvent{3, fishing::Cleared{}});
+}
+
 }  // namespace
 
 std::shared_ptr<const content::Pack> builtin_pack() {
@@ -127,27 +168,14 @@ ScenarioBuilder arena_scenario(std::shared_ptr<const content::Pack> pack,
 
 ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack) {
     ScenarioBuilder b(std::move(pack), "town");
-    b.town()
-        .hero({1, 0, "hunter", "beast_mastery", "Ana", false})
-        .hero({2, 0, "mage", "frost", "Bo", false})
-        .hero({3, 1, "priest", "shadow", "Cleric", false})
-        .play_as(1)
-        .walk(2, {sim::Vec2{-8.0f, 10.0f}, sim::Vec2{0.0f, 14.0f}, sim::Vec2{8.0f, 10.0f}})
-        .walk(3, {sim::Vec2{2.0f, 19.0f}})
-        .jump(20, 2);
-    using protocol::FishingEvent;
-    namespace fishing = protocol::fishing;
-    b.send(30, FishingEvent{3, fishing::Landed{240, 2300}})
-        .send(35, FishingEvent{3, fishing::Nibble{}})
-        .send(40, FishingEvent{3, fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 1}}})
-        .send(100, FishingEvent{3, fishing::Caught{"barrens_carp", 1850}})
-        .send(110, FishingEvent{3, fishing::Cleared{}});
+    add_town(b, town_angler);
     return b;
 }
 
 ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                  FishingOptions options) {
-    ScenarioBuilder b = town_scenario(std::move(pack));
+    ScenarioBuilder b(std::move(pack), "town");
+    add_town(b, fishing_angler);
     b.stand(1, fishing_spot);
     b.reply(fishing_kind,
             [options = std::move(options)](ScriptRun& run, const protocol::ClientMessage& message) {

@@ -102,7 +102,8 @@ void answer_fishing(ScriptRun& run, const protocol::ClientMessage& message,
 /// Where the fishing town's player stands: 1.4 m from the water's edge.
 inline constexpr sim::Vec2 fishing_spot{2.41f, 18.9f};
 
-/// The town with the player (hero 1) standing at `fishing_spot`, fishing as `options` say.
+/// The town with the player (hero 1) standing at `fishing_spot`, fishing as `options` say;
+/// the other angler (hero 3) fishes from a place of his own 2.4 m to the player's right.
 [[nodiscard]] ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                                FishingOptions options = {});
 
