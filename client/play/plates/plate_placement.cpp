@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "client/online/net_state.hpp"
 #include "client/play/plates/plates_internal.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play {
@@ -23,6 +27,23 @@ constexpr glm::vec2 off_screen{-1000.0f, -1000.0f};
 /// Whether the plate of `unit` is hidden by the server's view: the roster lists the unit but
 /// the newest snapshot does not.
 bool is_out_of_view(const FrameView& view, std::uint16_t unit);
+/// Whether `a` is stacked before `b`: the higher depth index, then the lower entity.
+bool goes_before(const StackedPlate& a, const StackedPlate& b) noexcept;
+/// Whether two boxes overlap (touching edges do not).
+bool boxes_meet(const ui::Rect& a, const ui::Rect& b) noexcept;
+/// Where a plate standing on `anchor` is drawn (logical px): its laid-out box scaled by
+/// `scale` about its middle, and under it a cast bar `cast_height` tall (0: none shows).
+ui::Rect drawn_box(glm::vec2 anchor, const ui::ComputedNode& computed, float scale,
+                   float cast_height) noexcept;
+/// How tall the cast bar under `unit`'s plate is drawn before its scale (logical px), 0 while
+/// it shows none.
+float cast_bar_height(const Query<const PlateCastFill&, const ui::ComputedNode&>& casts,
+                      std::uint16_t unit);
+/// Moves `box` up (`is_up`) or down until it meets none of `placed`, each time to stand
+/// `plate_stacking::gap` clear of the box it met; how far it went.
+float rise_clear(ui::Rect& box, std::span<const StackedPlate> placed, bool is_up) noexcept;
+/// Whether `box` reaches above the screen's top edge or into one of `ceilings`.
+bool is_under_ceiling(const ui::Rect& box, std::span<const ui::Rect> ceilings) noexcept;
 
 }  // namespace
 
@@ -34,11 +55,31 @@ int plate_depth(float distance) noexcept {
     return -2 - static_cast<int>(std::clamp(steps, 0.0f, placing::depth_clamp));
 }
 
-void place_plates(
-    NonSend<online::NetState> net, OptRes<Settings> settings, OptRes<UnitEntities> units,
-    PlateScreen display, Res<Target> target,
-    Query<const Plate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&, ui::UiTransform&>
-        plates) {
+void stack_plates(std::span<StackedPlate> plates, std::span<const ui::Rect> ceilings) noexcept {
+    // NOTE: a handful of plates; an insertion sort keeps the frame free of allocations.
+    for (std::size_t i = 1; i < plates.size(); ++i) {
+        for (std::size_t j = i; j > 0 && goes_before(plates[j], plates[j - 1]); --j) {
+            std::swap(plates[j], plates[j - 1]);
+        }
+    }
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const std::span<const StackedPlate> placed = plates.first(i);
+        StackedPlate& plate = plates[i];
+        const ui::Rect at_home = plate.box;
+        plate.lift = rise_clear(plate.box, placed, true);
+        if (plate.lift > 0.0f && is_under_ceiling(plate.box, ceilings)) {
+            plate.box = at_home;
+            plate.lift = -rise_clear(plate.box, placed, false);
+        }
+    }
+}
+
+void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
+                  OptRes<UnitEntities> units, PlateScreen display, Res<Target> target,
+                  Query<Entity, const Plate&, const ui::ComputedNode&, Visibility&,
+                        ui::GlobalZIndex&, ui::UiTransform&>
+                      plates,
+                  PlateStacking stacking) {
     auto world_camera = display.cameras.get_single();
     if (!world_camera || !units) {
         return;
@@ -55,7 +96,16 @@ void place_plates(
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     const Interface shown = settings ? settings->interface : Interface{};
 
-    for (auto [plate, computed, visibility, depth, moved] : plates) {
+    std::vector<StackedPlate>& stacked = *stacking.plates;
+    std::vector<ui::Rect>& above = *stacking.above;
+    stacked.clear();
+    above.clear();
+    for (auto [node, placed] : stacking.ceilings) {
+        if (node.is_visible && node.size.x > 0.0f && node.size.y > 0.0f) {
+            above.push_back(drawn_box_rect(node, placed));
+        }
+    }
+    for (auto [entity, plate, computed, visibility, depth, moved] : plates) {
         const std::uint16_t unit = plate.unit;
         const bool is_target = target->unit && *target->unit == unit;
         const PlateSide side = plate_side(view, unit);
@@ -71,10 +121,11 @@ void place_plates(
             Visibility{is_hidden ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
 
         glm::vec2 point = placing::off_screen;
-        const auto entity = units->units.find(unit);
+        bool is_projected = false;
+        const auto found = units->units.find(unit);
         const std::optional<glm::mat4> body =
-            entity != units->units.end() ? fresh_world_matrix(entity->second, display.transforms)
-                                         : std::nullopt;
+            found != units->units.end() ? fresh_world_matrix(found->second, display.transforms)
+                                        : std::nullopt;
         if (body) {
             const auto height = display.heights->heights.find(unit);
             const glm::vec3 head =
@@ -92,9 +143,24 @@ void place_plates(
                 // video is saved into (at that image's own scale), so the camera's physical
                 // point becomes logical by the factor of the plate's own layout.
                 point = *projected * screen->scale_factor * computed.inverse_scale_factor;
+                is_projected = true;
             }
         }
-        stand_node_at(point, computed, moved);
+        if (is_hidden || !is_projected || (computed.size.x == 0.0f && computed.size.y == 0.0f)) {
+            stand_node_at(point, computed, moved);
+            continue;
+        }
+        const float cast_height = cast_bar_height(stacking.casts, unit);
+        stacked.push_back(StackedPlate{entity, point,
+                                       drawn_box(point, computed, wanted_scale, cast_height),
+                                       depth.get().value, 0.0f});
+    }
+    stack_plates(stacked, above);
+    for (const StackedPlate& one : stacked) {
+        if (auto found = plates.get(one.plate)) {
+            auto& [entity, plate, computed, visibility, depth, moved] = *found;
+            stand_node_at(one.anchor - glm::vec2(0.0f, one.lift), computed, moved);
+        }
     }
 }
 
@@ -103,6 +169,63 @@ namespace {
 bool is_out_of_view(const FrameView& view, std::uint16_t unit) {
     return view.session != nullptr && view.entry(unit) != nullptr && view.newest != nullptr &&
            view.unit(unit) == nullptr;
+}
+
+bool goes_before(const StackedPlate& a, const StackedPlate& b) noexcept {
+    return a.depth != b.depth ? a.depth > b.depth : a.plate < b.plate;
+}
+
+bool boxes_meet(const ui::Rect& a, const ui::Rect& b) noexcept {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+ui::Rect drawn_box(glm::vec2 anchor, const ui::ComputedNode& computed, float scale,
+                   float cast_height) noexcept {
+    const glm::vec2 size = computed.size * computed.inverse_scale_factor;
+    // NOTE: the plate's transform scales it about its middle; the cast bar hangs from its
+    // bottom edge and is scaled with it.
+    const glm::vec2 middle = anchor - glm::vec2(0.0f, size.y * 0.5f);
+    const glm::vec2 half = size * (scale * 0.5f);
+    return ui::Rect{middle - half, middle + half + glm::vec2(0.0f, cast_height * scale)};
+}
+
+float cast_bar_height(const Query<const PlateCastFill&, const ui::ComputedNode&>& casts,
+                      std::uint16_t unit) {
+    for (auto [bar, computed] : casts) {
+        if (bar.unit == unit) {
+            return computed.is_visible ? computed.size.y * computed.inverse_scale_factor : 0.0f;
+        }
+    }
+    return 0.0f;
+}
+
+float rise_clear(ui::Rect& box, std::span<const StackedPlate> placed, bool is_up) noexcept {
+    // NOTE: each step puts the box wholly past the one it met, and the box only goes one way,
+    // so no box is met twice and the walk ends.
+    float went = 0.0f;
+    bool is_moved = true;
+    while (is_moved) {
+        is_moved = false;
+        for (const StackedPlate& other : placed) {
+            if (!boxes_meet(box, other.box)) {
+                continue;
+            }
+            const float step = is_up ? box.max.y - (other.box.min.y - plate_stacking::gap)
+                                     : other.box.max.y + plate_stacking::gap - box.min.y;
+            const float shift = is_up ? -step : step;
+            box.min.y += shift;
+            box.max.y += shift;
+            went += step;
+            is_moved = true;
+        }
+    }
+    return went;
+}
+
+bool is_under_ceiling(const ui::Rect& box, std::span<const ui::Rect> ceilings) noexcept {
+    return box.min.y < 0.0f || std::ranges::any_of(ceilings, [&](const ui::Rect& ceiling) {
+               return boxes_meet(box, ceiling);
+           });
 }
 
 }  // namespace

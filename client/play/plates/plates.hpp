@@ -3,7 +3,8 @@
 // name and title, a framed body with the class portrait, health and resource bars and, under
 // it, a cast bar. Each frame the plates are kept one per unit, measured to their models'
 // heights, filled from the session's newest snapshot and roster, and placed over their units
-// through the world camera: scaled, ordered by distance and hidden by the plate settings.
+// through the world camera: scaled, ordered by distance, stacked where they would meet and
+// hidden by the plate settings.
 // A press on a plate is left in `PressedPlate` for the targeting input.
 
 #include <cstdint>

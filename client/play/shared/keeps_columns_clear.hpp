@@ -2,11 +2,27 @@
 // Parts of the HUD that others give way to where they share a band of the screen: the
 // teammate and enemy frame columns keep clear of the boxes marked `KeepsColumnsClear` (the
 // chat, the bottom bars, the micro menu), the chat's lines get shorter under a box marked
-// `KeepsChatClear` (the player frame and what hangs under it), and the connection's status
-// line stands below the panels marked `KeepsStatusClear` (the town's social panel and the
-// lobby's bar) that its place at the top left would cover.
+// `KeepsChatClear` (the player frame and what hangs under it), the connection's status line
+// stands below the panels marked `KeepsStatusClear` (the town's social panel and the lobby's
+// bar) that its place at the top left would cover, and the unit plates stacked on one another
+// go downwards rather than under a box marked `PlateCeiling` (the stands bar).
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/ui/node.hpp"
 
 namespace vornhall::play {
+
+/// Where a laid-out box is drawn, its transforms applied, in logical px (the factor of its
+/// own layout).
+[[nodiscard]] inline ui::Rect drawn_box_rect(const ui::ComputedNode& node,
+                                             const ui::UiGlobalTransform& at) noexcept {
+    const glm::vec2 half = node.size * 0.5f;
+    const glm::vec2 a = at.apply(-half) * node.inverse_scale_factor;
+    const glm::vec2 b = at.apply(half) * node.inverse_scale_factor;
+    return ui::Rect{glm::min(a, b), glm::max(a, b)};
+}
 
 /// Marker of a HUD box the frame columns keep clear of.
 struct KeepsColumnsClear {
@@ -21,6 +37,13 @@ struct KeepsChatClear {
 /// Marker of a panel the connection's status line stands below, where it would cover it.
 struct KeepsStatusClear {
     bool operator==(const KeepsStatusClear&) const = default;
+};
+
+/// Marker of a HUD box over the top of the 3D view that the unit plates stay out from under:
+/// a plate that the stacking of plates would raise into it, as above the screen's top edge,
+/// is stacked downwards instead.
+struct PlateCeiling {
+    bool operator==(const PlateCeiling&) const = default;
 };
 
 }  // namespace vornhall::play

@@ -20,14 +20,15 @@
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/death/death.hpp"
-#include "client/play/shared/input_systems.hpp"
-#include "client/play/shared/input_links.hpp"
-#include "client/play/shared/answer_prompt.hpp"
-#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/lobby/queue.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/scene/spawning.hpp"
+#include "client/play/shared/answer_prompt.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/input_links.hpp"
+#include "client/play/shared/input_systems.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
+#include "client/play/shared/lobby_requests.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/toolkit/button.hpp"
@@ -255,7 +256,10 @@ void spawn_bar(Commands cmds) {
     // NOTE: on a window of 960 px the help line would run under the match's clock in the top
     // right corner; the panel keeps to the middle 60 % and wraps its lines there.
     panel_node.max_width = ui::percent(60);
-    const Entity panel = cmds.spawn(panel_node, Backdrop{22.0f}).set_parent(root).id();
+    // NOTE: the bar stands over the far end of the arena; the plates of fighters there are
+    // stacked downwards rather than under it.
+    const Entity panel =
+        cmds.spawn(panel_node, Backdrop{22.0f}, PlateCeiling{}).set_parent(root).id();
     spawn_stands_text(cmds, panel, std::string(stands::in_the_stands), 17.0f, look::gold)
         .insert(WatchingLine{});
     spawn_stands_text(cmds, panel, std::string(stands::help_line), 12.0f, look::pale);

@@ -3,6 +3,7 @@
 // over farther ones and the target's over all, the plate settings and units out of the
 // server's view hidden, and units the camera cannot see parked off screen.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -39,6 +40,84 @@ TEST(PlatePlacement, TheCornerSnapsToPhysicalPixels) {
     EXPECT_FLOAT_EQ(loose.y, 150.7f);
 }
 
+/// A box of 100 x 40 logical px whose bottom centre stands at (x, y).
+ui::Rect plate_box_at(float x, float y) { return ui::Rect{{x - 50.0f, y - 40.0f}, {x + 50.0f, y}}; }
+
+struct StackCase {
+    const char* what;
+    std::vector<StackedPlate> plates;
+    /// Each plate's lift by entity index.
+    std::vector<float> lifts;
+    std::vector<ui::Rect> ceilings;
+};
+
+TEST(PlateStacking, PlatesThatMeetStackNearestFirstAndPlatesApartStay) {
+    const auto plate = [](std::uint32_t index, float x, float y, int depth) {
+        return StackedPlate{Entity{index, 0}, {x, y}, plate_box_at(x, y), depth, 0.0f};
+    };
+    constexpr float tall = 40.0f + plate_stacking::gap;
+    const std::vector<StackCase> cases = {
+        {"apart", {plate(0, 100.0f, 100.0f, -50), plate(1, 300.0f, 100.0f, -80)}, {0.0f, 0.0f}, {}},
+        {"edges touching",
+         {plate(0, 100.0f, 100.0f, -50), plate(1, 200.0f, 100.0f, -80)},
+         {0.0f, 0.0f},
+         {}},
+        {"the farther rises over the nearer",
+         {plate(0, 110.0f, 90.0f, -80), plate(1, 100.0f, 100.0f, -50)},
+         {tall - 10.0f, 0.0f},
+         {}},
+        {"three at one place make a tower, nearest lowest",
+         {plate(0, 100.0f, 300.0f, -300), plate(1, 100.0f, 300.0f, -301),
+          plate(2, 100.0f, 300.0f, -299)},
+         {tall, 2.0f * tall, 0.0f},
+         {}},
+        {"the target keeps its place over a nearer plate",
+         {plate(0, 100.0f, 100.0f, -20), plate(1, 100.0f, 100.0f, -1)},
+         {tall, 0.0f},
+         {}},
+        {"a tie goes by entity",
+         {plate(1, 100.0f, 100.0f, -40), plate(0, 100.0f, 100.0f, -40)},
+         {0.0f, tall},
+         {}},
+        // The third rises over the first into the second, and over that.
+        {"a rise into another box rises again",
+         {plate(0, 100.0f, 300.0f, -10), plate(1, 160.0f, 258.0f, -20),
+          plate(2, 120.0f, 300.0f, -30)},
+         {0.0f, 0.0f, tall + 42.0f},
+         {}},
+        // A bar over the screen's top: the third would rise under it and goes below instead.
+        {"a rise under a ceiling sinks instead",
+         {plate(0, 100.0f, 200.0f, -10), plate(1, 100.0f, 200.0f, -20),
+          plate(2, 100.0f, 200.0f, -30)},
+         {0.0f, tall, -tall},
+         {ui::Rect{{0.0f, 10.0f}, {640.0f, 112.0f}}}},
+        {"a rise off the screen's top sinks instead",
+         {plate(0, 100.0f, 60.0f, -10), plate(1, 100.0f, 60.0f, -20)},
+         {0.0f, -tall},
+         {}},
+        {"a plate beside the ceiling rises",
+         {plate(0, 100.0f, 200.0f, -10), plate(1, 100.0f, 200.0f, -20)},
+         {0.0f, tall},
+         {ui::Rect{{300.0f, 10.0f}, {640.0f, 180.0f}}}},
+    };
+    for (StackCase c : cases) {
+        SCOPED_TRACE(c.what);
+        stack_plates(c.plates, c.ceilings);
+        for (std::size_t i = 0; i < c.plates.size(); ++i) {
+            const StackedPlate& one = c.plates[i];
+            EXPECT_FLOAT_EQ(one.lift, c.lifts[one.plate.index]) << "plate " << one.plate.index;
+            EXPECT_FLOAT_EQ(one.box.max.y, one.anchor.y - one.lift);
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_TRUE(one.box.intersect(c.plates[j].box).is_empty())
+                    << "plates " << one.plate.index << " and " << c.plates[j].plate.index;
+            }
+        }
+        // The order taken: by depth, highest first.
+        EXPECT_TRUE(std::ranges::is_sorted(c.plates, std::ranges::greater{},
+                                           [](const StackedPlate& p) { return p.depth; }));
+    }
+}
+
 class PlacedPlates : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +127,9 @@ protected:
         m.match.roster.units.pop_back();
         m.start();
         m.look({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
-        m.put(units::me, {0.0f, 0.0f, 4.0f});
+        // NOTE: the player stands near the camera, so that its plate stands high above the
+        // others and none of the enemy's and the ally's meets another one and is stacked.
+        m.put(units::me, {0.0f, 0.0f, 7.0f});
         m.put(units::enemy, {-2.0f, 0.0f, 0.0f});
         m.put(units::ally, {2.0f, 0.0f, 0.0f});
         m.put(placed_stranger, {0.0f, 0.0f, -5.0f});
@@ -106,6 +187,49 @@ TEST_F(PlacedPlates, PlatesStandOverTheHeadsScaledAndOrdered) {
     m.world().resource_mut<PlateHeights>()->heights[units::enemy] = 1.0f;
     m.frame();
     EXPECT_GT(moved(units::enemy).translation.y.value, enemy.y);
+}
+
+TEST_F(PlacedPlates, FarPlatesAtOnePlaceStackInsteadOfCoveringEachOther) {
+    // Four units far off across the arena, a step apart: their plates would stand on one
+    // another.
+    const std::vector<std::pair<std::uint16_t, glm::vec3>> far = {
+        {units::me, {0.0f, 0.0f, -40.0f}},
+        {units::ally, {0.4f, 0.0f, -40.5f}},
+        {units::enemy, {-0.4f, 0.0f, -41.0f}},
+        {placed_stranger, {0.0f, 0.0f, -41.5f}},
+    };
+    for (const auto& [unit, at] : far) {
+        m.put(unit, at);
+    }
+    for (int i = 0; i < 2; ++i) {
+        m.frame();
+    }
+    const auto drawn = [&](std::uint16_t unit) {
+        const ui::ComputedNode& node = m.get<ui::ComputedNode>(m.plate(unit));
+        const ui::UiTransform& placed = moved(unit);
+        const glm::vec2 size = node.size * node.inverse_scale_factor;
+        const glm::vec2 middle =
+            glm::vec2(placed.translation.x.value, placed.translation.y.value) + size * 0.5f;
+        return ui::Rect{middle - size * placed.scale * 0.5f, middle + size * placed.scale * 0.5f};
+    };
+    for (std::size_t i = 0; i < far.size(); ++i) {
+        for (std::size_t j = i + 1; j < far.size(); ++j) {
+            EXPECT_TRUE(drawn(far[i].first).intersect(drawn(far[j].first)).is_empty())
+                << "the plates of " << far[i].first << " and " << far[j].first << " meet";
+        }
+    }
+    // The nearest keeps its place over its head; the farther stand above it, farthest
+    // highest.
+    const glm::vec2 nearest = expected_corner(units::me, far[0].second);
+    EXPECT_EQ(moved(units::me).translation, (ui::Val2{ui::px(nearest.x), ui::px(nearest.y)}));
+    EXPECT_LT(drawn(units::ally).max.y, drawn(units::me).min.y);
+    EXPECT_LT(drawn(units::enemy).max.y, drawn(units::ally).min.y);
+    EXPECT_LT(drawn(placed_stranger).max.y, drawn(units::enemy).min.y);
+    // Moved apart, each stands over its own head again.
+    m.put(units::ally, {20.0f, 0.0f, -40.5f});
+    m.frame();
+    const glm::vec2 alone = expected_corner(units::ally, {20.0f, 0.0f, -40.5f});
+    EXPECT_EQ(moved(units::ally).translation, (ui::Val2{ui::px(alone.x), ui::px(alone.y)}));
 }
 
 TEST_F(PlacedPlates, SettingsAndTheServersViewHidePlates) {
