@@ -59,6 +59,40 @@ void place_player_frame(Query<ui::Node&, const ui::ComputedNode&, With<PlayerFra
     }
 }
 
+void claim_column_rooms(
+    Query<const FrameColumn&> spaces,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, Without<ColumnRoom>> columns,
+    Query<ui::Node&, With<ColumnRoom>> rooms) {
+    for (const FrameColumn& space : spaces) {
+        auto room = rooms.get(space.room);
+        auto found = columns.get(space.column);
+        if (!room || !found) {
+            continue;
+        }
+        auto& [laid_out, placed] = *found;
+        const float k = laid_out.inverse_scale_factor;
+        ui::Rect wanted{glm::vec2(0.0f), glm::vec2(0.0f)};
+        if (laid_out.size.x > 0.0f && laid_out.size.y > 0.0f) {
+            // NOTE: across where the column is drawn (the layout editor's offset included), down
+            // from its top by its height unshrunk, so the room does not follow a shrink.
+            const float middle_x = placed.translation.x * k;
+            const float half_width = laid_out.size.x * k * 0.5f;
+            wanted = ui::Rect{{middle_x - half_width, space.top},
+                              {middle_x + half_width,
+                               space.top + laid_out.size.y * k + frame_columns::clearance}};
+        }
+        bool changed = false;
+        ui::Node node = room->get();
+        set_px(node.left, wanted.min.x, changed);
+        set_px(node.top, wanted.min.y, changed);
+        set_px(node.width, wanted.size().x, changed);
+        set_px(node.height, wanted.size().y, changed);
+        if (changed) {
+            **room = node;
+        }
+    }
+}
+
 void fold_absent_frames(Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots) {
     for (auto [root, visibility, node] : roots) {
         if (root.subject.kind != FrameKind::Party && root.subject.kind != FrameKind::Zizor) {
@@ -106,16 +140,12 @@ void fit_frame_columns(
             if (!part.is_visible || part.size.x <= 0.0f || part.size.y <= 0.0f) {
                 continue;
             }
-            const glm::vec2 half = part.size * 0.5f;
-            const glm::vec2 a = part_placed.apply(-half) * k;
-            const glm::vec2 b = part_placed.apply(half) * k;
-            const glm::vec2 lo = glm::min(a, b);
-            const glm::vec2 hi = glm::max(a, b);
-            if (hi.x <= band_min || lo.x >= band_max) {
+            const ui::Rect drawn = drawn_box_rect(part, part_placed);
+            if (drawn.max.x <= band_min || drawn.min.x >= band_max) {
                 continue;
             }
-            if (lo.y >= space.top) {
-                below = std::min(below, lo.y - frame_columns::clearance);
+            if (drawn.min.y >= space.top) {
+                below = std::min(below, drawn.min.y - frame_columns::clearance);
             }
         }
         const ColumnFit fit = fit_column(space.top, below, height);

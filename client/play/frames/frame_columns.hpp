@@ -3,8 +3,10 @@
 // column is centred on the frames it shows, and each column's space runs from its own top
 // (230 px for the teammates, 160 px for the enemies) down to the first part of the HUD in
 // its band of the screen (`KeepsColumnsClear`: the chat, the bottom bars, the micro menu).
-// A column taller than that space shrinks to fit it. On a narrow window the player frame
-// moves towards the middle to stand clear of the teammates' column.
+// A column taller than that space shrinks to fit it. Each column also claims the room it
+// takes at full size (`KeepsChatClear`), so the chat's lines give way to it as they do to the
+// player frame (in the stands, where no player frame shortens them). On a narrow window the
+// player frame moves towards the middle to stand clear of the teammates' column.
 
 #include <glm/vec2.hpp>
 
@@ -26,7 +28,16 @@ struct FrameColumn {
     /// Its distance from that edge (logical px).
     float edge = 16.0f;
     ecs::Entity column;
+    /// The column's `ColumnRoom`.
+    ecs::Entity room;
     bool operator==(const FrameColumn&) const = default;
+};
+
+/// On a node of the frames' layer that draws nothing: the room a teammate or enemy column
+/// takes at full size, from its top down to its laid-out height and `frame_columns::clearance`
+/// more, marked `KeepsChatClear`.
+struct ColumnRoom {
+    bool operator==(const ColumnRoom&) const = default;
 };
 
 /// On the player frame's container: its distance from the middle of the window follows
@@ -73,6 +84,14 @@ void place_player_frame(
 /// after the frames are shown or hidden).
 void fold_absent_frames(
     ecs::Query<const FrameRoot&, const transform::Visibility&, ui::Node&> roots);
+
+/// Keeps each column's `ColumnRoom` over the room the column takes at full size (none while
+/// the column shows no frame).
+void claim_column_rooms(
+    ecs::Query<const FrameColumn&> spaces,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::Without<ColumnRoom>>
+        columns,
+    ecs::Query<ui::Node&, ecs::With<ColumnRoom>> rooms);
 
 /// Ends each column's space above the first part of the HUD below its top in its band, and
 /// shrinks the column when the space is too short.

@@ -257,9 +257,21 @@ Entity spawn_container(Commands& cmds, Entity layer, int group) {
     const Entity column = cmds.spawn(column_style, HudMovable{part}, ui::Pickable::ignore())
                               .set_parent(container)
                               .id();
+    // NOTE: the room is laid out in the layer, not the container, so that it keeps its size
+    // where the container is shortened and the column shrunk.
+    ui::Node room_style;
+    room_style.position_type = ui::PositionType::Absolute;
+    room_style.left = ui::px(0);
+    room_style.top = ui::px(0);
+    room_style.width = ui::px(0);
+    room_style.height = ui::px(0);
+    const Entity room =
+        cmds.spawn(room_style, ColumnRoom{}, KeepsChatClear{}, ui::Pickable::ignore())
+            .set_parent(layer)
+            .id();
     const bool is_left = group == 3;
-    cmds.entity(container).insert(FrameColumn{place.top.value, is_left,
-                                              (is_left ? place.left : place.right).value, column});
+    cmds.entity(container).insert(FrameColumn{
+        place.top.value, is_left, (is_left ? place.left : place.right).value, column, room});
     return column;
 }
 

@@ -2,10 +2,11 @@
 // Parts of the HUD that others give way to where they share a band of the screen: the
 // teammate and enemy frame columns keep clear of the boxes marked `KeepsColumnsClear` (the
 // chat, the bottom bars, the micro menu), the chat's lines get shorter under a box marked
-// `KeepsChatClear` (the player frame and what hangs under it), the connection's status line
-// stands below the panels marked `KeepsStatusClear` (the town's social panel and the lobby's
-// bar) that its place at the top left would cover, and the unit plates stacked on one another
-// go downwards rather than under a box marked `PlateCeiling` (the stands bar).
+// `KeepsChatClear` (the player frame and what hangs under it, the room of the teammate and
+// enemy columns), the connection's status line stands below the panels marked
+// `KeepsStatusClear` (the town's social panel and the lobby's bar) that its place at the top
+// left would cover, and the unit plates stacked on one another go downwards rather than under
+// a box marked `PlateCeiling` (the stands bar).
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>

@@ -3,7 +3,8 @@
 // round and between its rounds, from the stands, in a replay and on the scoreboard, with the
 // real interface tree walked for what it draws: no two interface elements may cover each
 // other unless the table of meant overlaps says one sits on the other (a tooltip over
-// anything, a window over the HUD). A failure names both elements and where they meet.
+// anything, a window over the HUD), and no teammate or enemy frame may be drawn shrunk past
+// reading. A failure names both elements and where they meet, or the frame and its size.
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/ecs/hierarchy.hpp"
@@ -547,6 +549,33 @@ const std::vector<Screen>& screens() {
 
 const std::vector<glm::vec2> window_sizes = {{960, 540}, {1280, 720}, {1920, 1080}};
 
+// --- Readable frames ---
+
+/// The least a teammate or enemy frame may be shrunk to: its texts of 11 px stay over 8 px
+/// tall. (A full 3v3's enemy column, short of room above the micro menu, is drawn at about
+/// 0.8.)
+constexpr float readable_frame_scale = 0.75f;
+
+/// The shown teammate and enemy frames drawn smaller than `readable_frame_scale`, each with
+/// the scale it is drawn at.
+std::vector<std::string> shrunk_frames(ecs::World& world) {
+    std::vector<std::string> found;
+    for (auto [frame, node, placed] :
+         world.query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&>()) {
+        const FrameKind kind = frame.subject.kind;
+        if (!node.is_visible || (kind != FrameKind::Party && kind != FrameKind::Zizor)) {
+            continue;
+        }
+        const float scale = std::min(glm::length(placed.x_axis), glm::length(placed.y_axis));
+        if (scale < readable_frame_scale) {
+            found.push_back(std::string(frame_kind_name(kind)) + " " +
+                            std::to_string(frame.subject.index + 1) + " is drawn at " +
+                            std::to_string(scale) + " of its size");
+        }
+    }
+    return found;
+}
+
 TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) {
     for (const Screen& screen : screens()) {
         for (const glm::vec2 size : window_sizes) {
@@ -568,13 +597,16 @@ TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) 
             for (const std::string& overlap : overlaps(elements)) {
                 ADD_FAILURE() << overlap;
             }
+            for (const std::string& shrunk : shrunk_frames(c->world())) {
+                ADD_FAILURE() << shrunk;
+            }
         }
     }
 }
 
 // NOTE: the pictures are kept in the build folder for a look at the whole screen; they are
 // not compared with references, which the screens' own display tests hold.
-TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSize) {
+TEST(ScreenOverlap, PicturesOfTheTownAFightTheStandsAndTheEndOfTheMatchAtEverySupportedSize) {
     VORNHALL_REQUIRE_DISPLAY();
     std::string why;
     std::optional<platform::Window> window =
@@ -582,7 +614,7 @@ TEST(ScreenOverlap, PicturesOfTheTownAFightAndTheEndOfTheMatchAtEverySupportedSi
     ASSERT_TRUE(window.has_value()) << why;
     for (const Screen& screen : screens()) {
         if (screen.name != "town" && screen.name != "busy town" && screen.name != "arena 3v3" &&
-            screen.name != "scoreboard") {
+            screen.name != "stands" && screen.name != "scoreboard") {
             continue;
         }
         for (const glm::vec2 size : window_sizes) {

@@ -12,6 +12,7 @@
 #include "engine/app/testing.hpp"
 
 #include "client/play/castbar/cast_bar.hpp"
+#include "client/play/frames/frame_columns.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
@@ -43,6 +44,7 @@ protected:
     std::vector<std::pair<std::string, std::size_t>> part_counts() {
         return {
             {"containers", containers().size()},
+            {"column rooms", frames.all_with<ColumnRoom>().size()},
             {"movable parts", frames.all_with<HudMovable>().size()},
             {"frame roots", frames.all_with<FrameRoot>().size()},
             {"bodies", frames.all_with<Backdrop>().size()},
@@ -66,12 +68,15 @@ protected:
         }
         return entity;
     }
-    /// The HUD containers: the children of the layers that go with the world.
+    /// The HUD containers: the children of the layers that go with the world, the columns'
+    /// rooms apart.
     std::vector<Entity> containers() {
         std::vector<Entity> found;
         for (Entity layer : frames.world().query<Entity, With<DespawnOnExit<InWorld>>>()) {
             for (Entity container : frames.children(layer)) {
-                found.push_back(container);
+                if (!frames.world().has<ColumnRoom>(container)) {
+                    found.push_back(container);
+                }
             }
         }
         return found;
@@ -83,6 +88,8 @@ protected:
 TEST_F(FrameTree, EachEntryIntoTheWorldBuildsOneSetAndLeavingTakesItAway) {
     const std::vector<std::pair<std::string, std::size_t>> one_set{
         {"containers", 5},
+        // The teammates' and the enemies' columns each claim their room beside them.
+        {"column rooms", 2},
         {"movable parts", 6},
         {"frame roots", 14},
         {"bodies", 14},
@@ -336,6 +343,50 @@ TEST_F(FrameTree, LaysTheFramesOutAroundTheScreen) {
         EXPECT_EQ(world.get<ui::TextFont>(frames.below<CastName>(bar).front())->font_size,
                   layout.font_size);
     }
+}
+
+TEST_F(FrameTree, AColumnShrunkShortOfRoomStillClaimsItsRoomAtFullSize) {
+    frames.go(AppState::Lobby);
+    frames.go(AppState::Town);
+    World& world = frames.world();
+    const auto room_of = [&](FrameKind kind) {
+        const Entity column = frames.parent_of(frames.root_of({kind, 0}));
+        return world.get<FrameColumn>(frames.parent_of(column))->room;
+    };
+    const Entity party_room = room_of(FrameKind::Party);
+    const Entity arena_room = room_of(FrameKind::Zizor);
+    for (int i = 0; i < 3; ++i) {
+        frames.lay_out();
+    }
+    // Columns that show no frame claim nothing.
+    EXPECT_EQ(frames.size(party_room), glm::vec2(0.0f));
+    EXPECT_EQ(frames.size(arena_room), glm::vec2(0.0f));
+    EXPECT_TRUE(world.has<KeepsChatClear>(party_room));
+
+    // Four teammates and five enemies on 1280 x 720: both columns are taller than the
+    // screen and shrink, but their rooms run from their tops down their full heights.
+    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    for (int i = 0; i < 3; ++i) {
+        frames.lay_out();
+    }
+    struct Column {
+        FrameKind kind;
+        Entity room;
+        float top;
+    };
+    for (const Column& c : {Column{FrameKind::Party, party_room, 230.0f},
+                            Column{FrameKind::Zizor, arena_room, 160.0f}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const Entity column = frames.parent_of(frames.root_of({c.kind, 0}));
+        const float full = frames.size(column).y;
+        ASSERT_GT(full, 720.0f - c.top);
+        EXPECT_LT(world.get<ui::UiTransform>(column)->scale.y, 1.0f);
+        EXPECT_FLOAT_EQ(frames.rect(c.room).min.y, c.top);
+        EXPECT_NEAR(frames.size(c.room).y, full + frame_columns::clearance, 0.5f);
+        EXPECT_NEAR(frames.size(c.room).x, frames.size(column).x, 0.5f);
+    }
+    EXPECT_LT(frames.rect(party_room).max.x, 640.0f);
+    EXPECT_GT(frames.rect(arena_room).min.x, 640.0f);
 }
 
 TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
