@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -20,6 +22,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/skin.hpp"
@@ -55,6 +58,11 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
                        MessageWriter<wc3::SoundCue> cues);
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
                        OptRes<IconSource> source, CatchCardWidgets widgets);
+void keep_card_clear(
+    Query<ui::Node&, With<CardRow>> rows,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<CardPanel>> panels,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCardClear>> frames,
+    OptRes<ui::UiSurface> surface, Local<std::vector<ui::Rect>> boxes);
 
 constexpr ui::Color shadow_black = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr glm::vec2 shadow_offset{1.0f, 1.0f};
@@ -81,9 +89,29 @@ void ToastPlugin::build(App& app) const {
     app.insert_resource(Toast{})
         .add_systems(OnExit{InWorld{}}, reset_catch_card)
         .add_systems(OnEnter{InWorld{}}, spawn_catch_card)
-        .add_systems(Update, chain(take_catch_events, update_catch_card)
+        .add_systems(Update, chain(take_catch_events, update_catch_card, keep_card_clear)
                                  .in_set(PlaySet::Present)
                                  .after(FishingSet::Line));
+}
+
+float card_bottom(float window_height, glm::vec2 band, float height,
+                  std::span<const ui::Rect> boxes) noexcept {
+    float bottom = card_place::bottom_share * window_height;
+    // NOTE: each rise puts the card wholly above the box it met, and the card only rises, so
+    // no box is met twice and the walk ends.
+    bool is_moved = true;
+    while (is_moved) {
+        is_moved = false;
+        for (const ui::Rect& box : boxes) {
+            const float low = window_height - bottom;
+            const float top = low - height;
+            if (box.max.x > band.x && box.min.x < band.y && box.max.y > top && box.min.y < low) {
+                bottom = window_height - box.min.y + card_place::clearance;
+                is_moved = true;
+            }
+        }
+    }
+    return bottom;
 }
 
 std::string weight_text(std::uint32_t grams) {
@@ -108,10 +136,11 @@ void spawn_catch_card(Commands cmds) {
                               animated_from_hidden(Appear::slide(12.0f, 0.18f, 0.25f)));
     ui::Node root_node;
     root_node.position_type = ui::PositionType::Absolute;
-    root_node.bottom = ui::percent(32);
+    root_node.bottom = ui::percent(card_place::bottom_share * 100.0f);
     root_node.width = ui::percent(100);
     root_node.justify_content = ui::JustifyContent::Center;
-    const Entity root = cmds.spawn(root_node, ui::Pickable::ignore()).set_parent(layer).id();
+    const Entity root =
+        cmds.spawn(root_node, ui::Pickable::ignore(), CardRow{}).set_parent(layer).id();
 
     ui::Node panel_node;
     panel_node.padding = ui::UiRect{ui::px(12), ui::px(12), ui::px(8), ui::px(8)};
@@ -121,7 +150,7 @@ void spawn_catch_card(Commands cmds) {
     const Entity panel =
         cmds.spawn(panel_node, ui::BackgroundColor{ui::srgba(0.04f, 0.04f, 0.06f, 0.8f)},
                    ui::BorderColor::all(ui::srgba(0.45f, 0.38f, 0.22f, 1.0f)),
-                   ui::Pickable::ignore())
+                   ui::Pickable::ignore(), CardPanel{})
             .set_parent(root)
             .id();
 
@@ -232,6 +261,43 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
     }
     for (auto visibility : widgets.new_marks) {
         visibility.set_if_neq(transform::Visibility{look.is_new ? Mode::Inherited : Mode::Hidden});
+    }
+}
+
+void keep_card_clear(
+    Query<ui::Node&, With<CardRow>> rows,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<CardPanel>> panels,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCardClear>> frames,
+    OptRes<ui::UiSurface> surface, Local<std::vector<ui::Rect>> boxes) {
+    auto panel = panels.get_single();
+    if (!surface || !panel) {
+        return;
+    }
+    auto& [laid_out, placed] = *panel;
+    const float k = laid_out.inverse_scale_factor;
+    if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f || !(k > 0.0f)) {
+        return;
+    }
+    const ui::Rect card = drawn_box_rect(laid_out, placed);
+    boxes->clear();
+    for (auto [part, part_at] : frames) {
+        if (part.is_visible && part.size.x > 0.0f && part.size.y > 0.0f) {
+            boxes->push_back(drawn_box_rect(part, part_at));
+        }
+    }
+    const float window_height = surface.get().size.y * k;
+    const float bottom =
+        card_bottom(window_height, {card.min.x, card.max.x}, card.size().y, *boxes);
+    // NOTE: where nothing meets it the card keeps its share of the window's height, so it
+    // follows a resize in the layout itself.
+    const bool is_raised = bottom > card_place::bottom_share * window_height + 0.25f;
+    const ui::Val wanted =
+        is_raised ? ui::px(bottom) : ui::percent(card_place::bottom_share * 100.0f);
+    for (auto row : rows) {
+        const ui::Val& now = row.get().bottom;
+        if (now.kind != wanted.kind || std::abs(now.value - wanted.value) > 0.25f) {
+            row->bottom = wanted;
+        }
     }
 }
 

@@ -2,16 +2,21 @@
 // The catch card: when the server ends a bout of the local player's fishing, a small card
 // rises at the lower middle of the screen for four seconds: the fish's icon, its name in its
 // rarity's colour, the rarity, the weight and "Well Fed", and "New!" for a fish the account
-// had never caught; "It got away", or "Too soon!" after a strike during a nibble. The same
-// events keep the account's catches in `Haul` up to date, and a Rare or better catch chimes.
+// had never caught; "It got away", or "Too soon!" after a strike during a nibble. Its bottom
+// edge stands at 32 % of the window's height, or higher where the card would meet a unit
+// frame there (`KeepsCardClear`), just above it. The same events keep the account's catches
+// in `Haul` up to date, and a Rare or better catch chimes.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include <glm/vec2.hpp>
 
 #include "engine/app/app.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -22,8 +27,8 @@
 namespace vornhall::play::fishing::toast {
 
 /// Creates `Toast` with nothing shown (reset on leaving the world), spawns the card's tree on
-/// entering the world and runs `take_catch_events`, then `update_catch_card`, in
-/// `PlaySet::Present` after `FishingSet::Line`.
+/// entering the world and runs `take_catch_events`, then `update_catch_card`, then
+/// `keep_card_clear`, in `PlaySet::Present` after `FishingSet::Line`.
 struct ToastPlugin {
     void build(ecs::App& app) const;
 };
@@ -92,6 +97,29 @@ struct CardDetail {
 struct CardNew {
     bool operator==(const CardNew&) const = default;
 };
+/// Marker of the row the card's panel is centred in, whose bottom edge places the card.
+struct CardRow {
+    bool operator==(const CardRow&) const = default;
+};
+/// Marker of the card's panel.
+struct CardPanel {
+    bool operator==(const CardPanel&) const = default;
+};
+
+namespace card_place {
+/// Where the card's bottom edge stands, as a share of the window's height from its bottom.
+inline constexpr float bottom_share = 0.32f;
+/// The room left between the card and a frame it rises above (logical px): the frame's art
+/// draws its edge out of its box.
+inline constexpr float clearance = 12.0f;
+}  // namespace card_place
+
+/// How far above the window's bottom edge the card's bottom edge stands (logical px): at
+/// `bottom_share` of `window_height`, unless the card, `height` tall across `band` (x min and
+/// max), would meet one of `boxes` there; then just above it (`clearance`), and again above
+/// the next box it would meet there.
+[[nodiscard]] float card_bottom(float window_height, glm::vec2 band, float height,
+                                std::span<const ui::Rect> boxes) noexcept;
 
 // --- Texts ---
 

@@ -302,7 +302,7 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
     }
     EntityCommands root =
         context.at.cmds.spawn(style, FrameRoot{subject}, transform::Visibility{Mode::Hidden},
-                              ui::Interaction::None);
+                              ui::Interaction::None, KeepsCardClear{});
     root.set_parent(context.at.entity);
     if (kind == FrameKind::TargetOfTarget) {
         root.insert(HudMovable{HudPart::TargetOfTarget});

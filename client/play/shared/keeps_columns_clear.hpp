@@ -5,8 +5,9 @@
 // `KeepsChatClear` (the player frame and what hangs under it, the room of the teammate and
 // enemy columns), the connection's status line stands below the panels marked
 // `KeepsStatusClear` (the town's social panel and the lobby's bar) that its place at the top
-// left would cover, and the unit plates stacked on one another go downwards rather than under
-// a box marked `PlateCeiling` (the stands bar).
+// left would cover, the fishing's catch card rises above a box marked `KeepsCardClear` (the
+// unit frames) where it would meet one, and the unit plates stacked on one another go
+// downwards rather than under a box marked `PlateCeiling` (the stands bar).
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -38,6 +39,11 @@ struct KeepsChatClear {
 /// Marker of a panel the connection's status line stands below, where it would cover it.
 struct KeepsStatusClear {
     bool operator==(const KeepsStatusClear&) const = default;
+};
+
+/// Marker of a HUD box the catch card stands clear of.
+struct KeepsCardClear {
+    bool operator==(const KeepsCardClear&) const = default;
 };
 
 /// Marker of a HUD box over the top of the 3D view that the unit plates stay out from under:

@@ -1,10 +1,11 @@
-// The whole headless client laid out at the supported window sizes in the town, in arena
-// matches of every size (a lone enemy casting, a full 3v3 with auras), in a Solo Shuffle's
-// round and between its rounds, from the stands, in a replay and on the scoreboard, with the
-// real interface tree walked for what it draws: no two interface elements may cover each
-// other unless the table of meant overlaps says one sits on the other (a tooltip over
-// anything, a window over the HUD), and no teammate or enemy frame may be drawn shrunk past
-// reading. A failure names both elements and where they meet, or the frame and its size.
+// The whole headless client laid out at the supported window sizes in the town, at its water
+// with a catch's card up, in arena matches of every size (a lone enemy casting, a full 3v3
+// with auras), in a Solo Shuffle's round and between its rounds, from the stands, in a replay
+// and on the scoreboard, with the real interface tree walked for what it draws: no two
+// interface elements may cover each other unless the table of meant overlaps says one sits on
+// the other (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
+// may be drawn shrunk past reading. A failure names both elements and where they meet, or the
+// frame and its size.
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,8 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/tests/scripted_client.hpp"
+#include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/toast.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/lobby/npcs/plates.hpp"
@@ -478,6 +481,28 @@ bool reach_busy_town(online::test::ScriptedClient& c) {
            !c.play_until([] { return false; }, 30);
 }
 
+/// Fishes at the water of the fishing town until the card of a catch is up: the cast, the
+/// hook at the bite and the try to land it.
+bool reach_catch(online::test::ScriptedClient& c) {
+    if (!reach_town(c)) {
+        return false;
+    }
+    const auto line = [&] { return c.world().resource<fishing::MyLine>().out(); };
+    c.tap(input::KeyCode::Space);
+    if (!c.play_until([&] { return line() != nullptr && line()->bite_at.has_value(); })) {
+        return false;
+    }
+    c.tap(input::KeyCode::Space);
+    if (c.play_until([] { return false; }, 20)) {
+        return false;
+    }
+    c.tap(input::KeyCode::Space);
+    // NOTE: the card is looked at once it has slid in.
+    return c.play_until([&] {
+        return c.world().resource<fishing::toast::Toast>().shown.has_value();
+    }) && !c.play_until([] { return false; }, 30);
+}
+
 bool reach_fight(online::test::ScriptedClient& c) {
     // NOTE: the enemy's cast starts 10 ticks after the gates open; two seconds in, it runs.
     return c.enter_match() && !c.play_until([] { return false; }, 120);
@@ -524,6 +549,8 @@ const std::vector<Screen>& screens() {
          reach_busy_town},
         {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
          reach_town},
+        {"fishing catch",
+         [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); }, reach_catch},
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
         {"arena 2v2", [] { return arena_of(2); }, reach_fight},
         {"arena 3v3", [] { return arena_of(3); }, reach_fight},
@@ -606,15 +633,15 @@ TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) 
 
 // NOTE: the pictures are kept in the build folder for a look at the whole screen; they are
 // not compared with references, which the screens' own display tests hold.
-TEST(ScreenOverlap, PicturesOfTheTownAFightTheStandsAndTheEndOfTheMatchAtEverySupportedSize) {
+TEST(ScreenOverlap, PicturesOfTheTownACatchAFightTheStandsAndTheEndOfTheMatchAtEverySupportedSize) {
     VORNHALL_REQUIRE_DISPLAY();
     std::string why;
     std::optional<platform::Window> window =
         vornhall::test::open_hidden_gl_window(&why, "screen pictures");
     ASSERT_TRUE(window.has_value()) << why;
     for (const Screen& screen : screens()) {
-        if (screen.name != "town" && screen.name != "busy town" && screen.name != "arena 3v3" &&
-            screen.name != "stands" && screen.name != "scoreboard") {
+        if (screen.name != "town" && screen.name != "busy town" && screen.name != "fishing catch" &&
+            screen.name != "arena 3v3" && screen.name != "stands" && screen.name != "scoreboard") {
             continue;
         }
         for (const glm::vec2 size : window_sizes) {
