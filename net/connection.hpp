@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,13 @@ inline constexpr std::uint64_t outbound_max_bytes = 8'388'608;
 inline constexpr std::uint64_t inbound_max_messages = 8'192;
 inline constexpr std::uint64_t inbound_max_bytes = 4'194'304;
 }  // namespace limits
+
+/// A game connection on which nothing arrives for this long is lost, over either transport:
+/// QUIC's idle time-out and the WebSocket's idle watch. 15 s.
+inline constexpr std::chrono::seconds connection_idle_timeout{15};
+
+/// The close reason of a connection lost to its idle time-out.
+inline constexpr std::string_view reason_timed_out = "the connection timed out";
 
 /// Messages and bytes on their way in one direction, shared by both halves.
 struct Budget {

@@ -554,7 +554,7 @@ void QuicCore::on_timer() {
     }
     const int rv = ngtcp2_conn_handle_expiry(conn_, now_ns());
     if (rv == NGTCP2_ERR_IDLE_CLOSE) {
-        fail("the connection timed out");
+        fail(std::string(reason_timed_out));
         return;
     }
     if (rv != 0) {

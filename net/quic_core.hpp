@@ -25,6 +25,8 @@
 #include <ngtcp2/ngtcp2_crypto.h>
 #include <sys/socket.h>
 
+#include "net/connection.hpp"
+
 namespace vornhall::net {
 
 /// The application error code of a close with nothing to report (the game's own close, and a
@@ -33,8 +35,9 @@ inline constexpr std::uint64_t no_error_code = 0;
 
 /// Transport settings of a QUIC connection.
 struct QuicSettings {
-    /// Closes a connection on which nothing arrived for this long. Default 15 s.
-    std::chrono::nanoseconds idle_timeout = std::chrono::seconds(15);
+    /// Closes a connection on which nothing arrived for this long. Default
+    /// `connection_idle_timeout` (15 s).
+    std::chrono::nanoseconds idle_timeout = connection_idle_timeout;
     /// Receive window per stream before the layer above takes bytes. Default 1,250,000.
     std::uint64_t stream_window = 1'250'000;
 };

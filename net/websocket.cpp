@@ -52,20 +52,21 @@ struct Socket {
     explicit Socket(NetStream opened) : stream(std::move(opened)), ws(layer_of<Layer>(stream)) {}
     NetStream stream;
     ws::stream<Layer&> ws;
-    /// The reader has ended (the closing watch stops).
+    /// What the reader and the watch share: the messages heard and why the watch cut TCP.
+    websocket_reader::ReadWatch watch;
+    /// The reader has ended (the watch stops).
     bool is_read_done = false;
-    /// The closing watch cut TCP after the closing handshake outlasted its wait.
-    bool was_cut = false;
 };
 
-/// How often the closing watch looks whether the WebSocket has started closing.
-constexpr std::chrono::milliseconds closing_check{100};
+/// How often the watch looks whether the peer was heard and whether the WebSocket has started
+/// closing.
+constexpr std::chrono::milliseconds watch_check{100};
 
 template <class Layer>
 asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
                                      std::shared_ptr<Budget> budget, InboundSender inbound) {
-    std::optional<std::string> reason = co_await websocket_reader::read_game_messages(
-        socket->ws, *budget, inbound, socket->was_cut);
+    std::optional<std::string> reason =
+        co_await websocket_reader::read_game_messages(socket->ws, *budget, inbound, socket->watch);
     if (!reason) {
         co_return;
     }
@@ -73,30 +74,45 @@ asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
     push_closed_report(inbound, std::move(*reason));
 }
 
-/// Bounds every closing handshake, whoever started it: once the WebSocket is no longer open,
-/// TCP is cut after `limit` unless the reader has ended by then.
+/// Ends an open WebSocket on which nothing arrived for `idle_limit`, and bounds every closing
+/// handshake, whoever started it: once the WebSocket is no longer open, TCP is cut after
+/// `close_limit`. Either way the reader then reports why; the watch ends with the reader.
 /// NOTE: Boost 1.74 arms its closing time-out only for a close this side starts; after the
 /// peer's close frame or a protocol error it would wait for the peer's end of TCP for ever.
+/// NOTE: the reader only counts what it reads; the clock is read here, once a check, so a
+/// message costs no timer or clock of its own.
 template <class Layer>
-asio::awaitable<void> watch_closing(std::weak_ptr<Socket<Layer>> weak,
-                                    std::chrono::nanoseconds limit) {
+asio::awaitable<void> watch_connection(std::weak_ptr<Socket<Layer>> weak,
+                                       std::chrono::nanoseconds idle_limit,
+                                       std::chrono::nanoseconds close_limit) {
     asio::steady_timer timer(co_await asio::this_coro::executor);
+    std::uint64_t heard = 0;
+    MonotonicClock::time_point heard_at = MonotonicClock::now();
     std::optional<MonotonicClock::time_point> closing_since;
     for (;;) {
-        timer.expires_after(closing_check);
+        timer.expires_after(watch_check);
         boost::system::error_code ignored;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ignored));
         const std::shared_ptr<Socket<Layer>> socket = weak.lock();
         if (!socket || socket->is_read_done) {
             co_return;
         }
+        const auto now = MonotonicClock::now();
+        websocket_reader::ReadWatch& watch = socket->watch;
         if (socket->ws.is_open()) {
+            if (watch.heard != heard) {
+                heard = watch.heard;
+                heard_at = now;
+            } else if (now - heard_at >= idle_limit) {
+                watch.timed_out = true;
+                socket->stream.socket().close(ignored);
+                co_return;
+            }
             continue;
         }
-        const auto now = MonotonicClock::now();
         closing_since = closing_since.value_or(now);
-        if (now - *closing_since >= limit) {
-            socket->was_cut = true;
+        if (now - *closing_since >= close_limit) {
+            watch.was_cut = true;
             socket->stream.socket().close(ignored);
             co_return;
         }
@@ -198,13 +214,18 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
             fmt::format("the WebSocket upgrade with {} failed: {}", authority, checked.error())));
     }
     // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
-    // cannot keep the writer and the socket forever; no pings are sent of our own.
+    // cannot keep the writer and the socket forever; no pings are sent of our own. Idleness is
+    // the watch's: Beast's own idle timer would be re-armed by every read.
     ws::stream_base::timeout bounds{};
     bounds.handshake_timeout =
         std::chrono::duration_cast<MonotonicClock::duration>(options.close_timeout);
     bounds.idle_timeout = ws::stream_base::none();
     bounds.keep_alive_pings = false;
     socket->ws.set_option(bounds);
+    // NOTE: a ping, pong or close frame of the peer is a sign of life too. The callback lives
+    // in the WebSocket, which lives in the socket it counts in.
+    websocket_reader::ReadWatch& watch = socket->watch;
+    socket->ws.control_callback([&watch](ws::frame_type, beast::string_view) { ++watch.heard; });
     NewConnection made = new_connection();
     InboundSender writer_inbound = made.ends.inbound;
     try {
@@ -213,7 +234,8 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
             read_websocket(socket, made.ends.inbound_budget, std::move(made.ends.inbound)),
             asio::detached);
         asio::co_spawn(executor,
-                       watch_closing(std::weak_ptr<Socket<Layer>>(socket), options.close_timeout),
+                       watch_connection(std::weak_ptr<Socket<Layer>>(socket), options.idle_timeout,
+                                        options.close_timeout),
                        asio::detached);
         asio::co_spawn(executor,
                        write_websocket(socket, std::move(made.ends.outbound_budget),

@@ -25,14 +25,25 @@ inline constexpr const char* reason_peer_closed = "the peer closed the connectio
 inline constexpr const char* reason_malformed = "the peer sent a malformed message";
 inline constexpr const char* reason_over_budget = "the peer sent more than could be read in time";
 
+/// What the reader shares with the caller's watch of the connection (one thread).
+struct ReadWatch {
+    /// Messages read so far, text messages included: a change is a sign of life.
+    std::uint64_t heard = 0;
+    /// The watch cut TCP after the closing handshake outlasted its wait.
+    bool was_cut = false;
+    /// The watch cut TCP after nothing arrived for the idle time-out.
+    bool timed_out = false;
+};
+
 /// Reads messages from the open `ws` into `inbound` until the WebSocket ends, a message is
 /// malformed (not led by a kind byte) or over the inbound budget. The reason the connection
-/// ended, or none when the session side is gone. Text messages are skipped. `was_cut` is read
-/// when the read fails: a closing handshake cut by the caller reads as the peer's close.
+/// ended, or none when the session side is gone. Text messages are skipped. Each message read
+/// counts in `watch.heard`; its flags are read when the read fails: a closing handshake cut by
+/// the caller reads as the peer's close, a connection cut for idleness as timed out.
 template <class NextLayer>
 boost::asio::awaitable<std::optional<std::string>> read_game_messages(
     boost::beast::websocket::stream<NextLayer>& ws, Budget& budget, InboundSender& inbound,
-    const bool& was_cut) {
+    ReadWatch& watch) {
     namespace asio = boost::asio;
     namespace ws_error = boost::beast::websocket;
     boost::beast::flat_buffer buffer;
@@ -46,11 +57,14 @@ boost::asio::awaitable<std::optional<std::string>> read_game_messages(
                                 ec == asio::ssl::error::stream_truncated;
             // NOTE: a message over the read limit could never pass the inbound budget either.
             const bool is_too_big = ec == ws_error::error::message_too_big;
-            // NOTE: a cut closing handshake has no error of its own worth showing.
-            co_return is_end || was_cut ? std::string(reason_peer_closed)
-                   : is_too_big         ? std::string(reason_over_budget)
-                                        : ec.message();
+            // NOTE: a cut closing handshake has no error of its own worth showing, nor has a
+            // connection cut for idleness.
+            co_return watch.timed_out ? std::string(reason_timed_out)
+            : is_end || watch.was_cut ? std::string(reason_peer_closed)
+            : is_too_big              ? std::string(reason_over_budget)
+                                      : ec.message();
         }
+        ++watch.heard;
         if (!ws.got_binary()) {
             buffer.consume(buffer.size());
             continue;

@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server_end.close();
 
     NewConnection made = new_connection();
-    const bool was_cut = false;
+    websocket_reader::ReadWatch watch;
     std::optional<std::string> reason;
     bool is_done = false;
     asio::co_spawn(context,
                    websocket_reader::read_game_messages(client, *made.ends.inbound_budget,
-                                                        made.ends.inbound, was_cut),
+                                                        made.ends.inbound, watch),
                    [&](std::exception_ptr failure, std::optional<std::string> ended) {
                        if (failure) {
                            std::abort();

@@ -1,5 +1,6 @@
 #include "net/websocket.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +251,80 @@ TEST(WebSocket, UpgradeThatNeverCompletesTimesOut) {
                           silent.port()));
 }
 
+TEST(WebSocket, APeerThatFallsSilentForTheIdleTimeOutIsLost) {
+    // NOTE: a stopped server keeps TCP open and sends nothing; whatever it sent before, the
+    // connection ends once nothing has arrived for the idle time-out, and no sooner.
+    constexpr std::chrono::milliseconds idle{400};
+    constexpr std::chrono::milliseconds pace{100};
+    struct Case {
+        std::string name;
+        /// Game messages, then pings, one each `pace`, before the peer falls silent.
+        int messages = 0;
+        int pings = 0;
+    };
+    const std::vector<Case> cases = {
+        {"silent from the upgrade", 0, 0},
+        {"silent after messages for longer than the time-out", 10, 0},
+        {"silent after pings of its own for longer than the time-out", 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WsServer server([&c](ServerSocket& ws) -> boost::asio::awaitable<void> {
+            for (int i = 0; i < c.messages; ++i) {
+                co_await testing::send_binary(ws, testing::frame_of(1, "pong"));
+                co_await sleep_for(ws, pace);
+            }
+            for (int i = 0; i < c.pings; ++i) {
+                boost::system::error_code ec;
+                co_await ws.async_ping({},
+                                       boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+                co_await sleep_for(ws, pace);
+            }
+            co_await sleep_for(ws, std::chrono::seconds(30));
+        });
+        NetRuntime runtime("ws-test");
+        WebSocketOptions options;
+        options.idle_timeout = idle;
+        const auto started = std::chrono::steady_clock::now();
+        std::expected<Connection, NetError> connection =
+            connect_websocket_on(runtime, server.url(), options);
+        ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+        EXPECT_EQ(wait_closed(*connection), "the connection timed out");
+        const auto lively = pace * std::max(c.messages + c.pings - 1, 0);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, lively + idle);
+        int delivered = 0;
+        while (pop_due_messages(*connection)) {
+            ++delivered;
+        }
+        EXPECT_EQ(delivered, c.messages);
+        const std::optional<NetError> late = send_message(*connection, false, bytes_of("late"));
+        ASSERT_TRUE(late.has_value());
+        EXPECT_EQ(describe_net_error(*late), "the connection is closed: the connection timed out");
+    }
+}
+
+TEST(WebSocket, AnsweredMessagesKeepAQuietConnectionOpen) {
+    // The session's pings and the server's answers: nothing else arrives, yet the connection
+    // stays open for many idle time-outs, and ends one time-out after the answers stop.
+    WsServer server(testing::echo_script);
+    NetRuntime runtime("ws-test");
+    WebSocketOptions options;
+    options.idle_timeout = std::chrono::milliseconds(300);
+    std::expected<Connection, NetError> connection =
+        connect_websocket_on(runtime, server.url(), options);
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    for (int i = 0; i < 15; ++i) {
+        ASSERT_FALSE(send_message(*connection, true, bytes_of("ping")).has_value());
+        std::optional<ReceivedMessage> answer = wait_message(*connection);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->bytes, bytes_of("ping"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    pump_arrivals(*connection);
+    EXPECT_FALSE(close_reason(*connection).has_value());
+    EXPECT_EQ(wait_closed(*connection), "the connection timed out");
+}
+
 TEST(WebSocket, RefusedUpgradeAndBadAddresses) {
     testing::ScriptedServer refusing([](testing::PeerConnection& peer) {
         (void)peer.read_request_head();
@@ -436,6 +511,29 @@ TEST(WebSocket, SecureWebSocketCarriesMessages) {
     const std::string head = request.get_future().get();
     EXPECT_TRUE(head.starts_with("GET /secure/ws HTTP/1.1\r\n")) << head;
     EXPECT_EQ(head.find("User-Agent"), std::string::npos);
+}
+
+TEST(WebSocket, ASecureWebSocketThatFallsSilentIsLost) {
+    (void)testing::test_ca();
+    SSL_CTX* tls = testing::server_tls("IP:127.0.0.1");
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> held(tls, SSL_CTX_free);
+    testing::ScriptedServer server(
+        [](testing::PeerConnection& peer) {
+            const std::string head = peer.read_request_head();
+            (void)peer.write(
+                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+                accept_key(head) + "\r\n\r\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        },
+        tls);
+    NetRuntime runtime("ws-test");
+    WebSocketOptions options;
+    options.idle_timeout = std::chrono::milliseconds(300);
+    std::expected<Connection, NetError> connection =
+        connect_websocket_on(runtime, server.url("wss") + "/ws", options);
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+    EXPECT_EQ(wait_closed(*connection), "the connection timed out");
 }
 
 TEST(WebSocket, ADamagedRecordFromTheServerIsALostConnection) {

@@ -1,6 +1,7 @@
 // The connection life cycle end to end: the headless app with the net plugin connects over
 // WebSocket to a loopback game server, is welcomed, receives a scripted event, and tries to
-// reconnect after the server is killed until it gives up at the deadline.
+// reconnect after the server is killed until it gives up at the deadline; a server that falls
+// silent is lost at the idle time-out and reconnected.
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "engine/app/testing.hpp"
 
 #include "client/online/tests/net_fixture.hpp"
+#include "net/connect.hpp"
 #include "net/tests/ws_peer.hpp"
 
 namespace vornhall::online {
@@ -67,6 +70,73 @@ boost::asio::awaitable<void> game_script(std::shared_ptr<ServerLog> log,
         }
         buffer.consume(buffer.size());
     }
+}
+
+/// Reads the Hello and welcomes the client; then, on the first connection only, falls silent
+/// as a stopped server does (TCP stays open, nothing is read or sent); later connections are
+/// served as `game_script` serves them.
+boost::asio::awaitable<void> falls_silent_once_script(std::shared_ptr<std::atomic<int>> count,
+                                                      std::shared_ptr<ServerLog> log,
+                                                      net::testing::ServerSocket& ws) {
+    if (count->fetch_add(1) > 0) {
+        co_await game_script(std::move(log), ws);
+        co_return;
+    }
+    boost::beast::flat_buffer buffer;
+    boost::system::error_code ec;
+    co_await ws.async_read(buffer, boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+    if (ec) {
+        co_return;
+    }
+    std::vector<std::uint8_t> welcome = reliable_frame(test::welcome());
+    co_await net::testing::send_binary(ws, std::move(welcome));
+    boost::asio::steady_timer silence(ws.get_executor(), 30s);
+    co_await silence.async_wait(boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+}
+
+TEST(NetLoopback, AServerThatFallsSilentIsLostAtTheIdleTimeOutAndReconnected) {
+    // Over WebSocket as over WebTransport: a connection that brings nothing for the idle
+    // time-out is lost ("the connection timed out"), and the client reconnects.
+    auto connections = std::make_shared<std::atomic<int>>(0);
+    auto server_log = std::make_shared<ServerLog>();
+    net::testing::WsServer server([connections, server_log](net::testing::ServerSocket& ws) {
+        return falls_silent_once_script(connections, server_log, ws);
+    });
+    server.set_discovery(200, R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
+
+    base::LaunchOptions options = test::NetApp::default_options();
+    options.server = server.http_url();
+    test::NetApp app(test::test_account(options.server), options, false);
+    app.net().clocks.monotonic = [] { return net::Clock::now(); };
+    // NOTE: the idle time-out is shortened so the silence outlasts it within the test.
+    constexpr std::chrono::milliseconds idle{500};
+    app.net().connector = [idle](std::string address, net::TransportChoice choice) {
+        net::ConnectOptions connect;
+        connect.websocket.idle_timeout = idle;
+        return net::connect_to_server(std::move(address), choice, std::move(connect));
+    };
+    ecs::LogCapture log;
+
+    app.go(AppState::Lobby);
+    ASSERT_TRUE(app.frame_until([&] { return app.net().session && app.net().session->welcome; }));
+    const auto welcomed = std::chrono::steady_clock::now();
+    app.go(AppState::Town);
+    EXPECT_EQ(app.net().status, ConnectionStatus{status::Connected{net::TransportKind::WebSocket}});
+
+    ASSERT_TRUE(app.frame_until(
+        [&] { return std::holds_alternative<status::Reconnecting>(app.net().status); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - welcomed, idle);
+    EXPECT_EQ(log.count("disconnected: the connection timed out"), 1);
+    EXPECT_EQ(log.count("disconnected: "), 1);
+    EXPECT_EQ(app.state(), AppState::Town);
+
+    // The server answers the next connection: the client is welcomed back.
+    ASSERT_TRUE(app.frame_until([&] {
+        return std::holds_alternative<status::Connected>(app.net().status) &&
+               log.count("reconnected") == 1;
+    }));
+    EXPECT_EQ(connections->load(), 2);
+    EXPECT_EQ(log.count("disconnected: "), 1);
 }
 
 TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
