@@ -34,6 +34,16 @@ protocol::Identity hello_identity(const Identity& identity) {
     return protocol::IdentityName{identity.text};
 }
 
+std::optional<std::string_view> lost_connection_text(const ConnectionStatus& status) {
+    if (std::holds_alternative<status::Reconnecting>(status)) {
+        return reconnecting_text;
+    }
+    if (const auto* failed = std::get_if<status::Failed>(&status)) {
+        return failed->text;
+    }
+    return std::nullopt;
+}
+
 NetState& NetState::operator=(NetState&& other) noexcept {
     if (this != &other) {
         drop_session(*this);

@@ -93,6 +93,13 @@ using ConnectionStatus = std::variant<status::Connecting, status::Connected, sta
 inline constexpr std::string_view no_runtime_text =
     "The game couldn't start its networking. Start the game again.";
 
+/// What the player is told while a lost connection is being restored.
+inline constexpr std::string_view reconnecting_text = "Lost the connection. Reconnecting\u2026";
+
+/// The player's line for a lost connection: `reconnecting_text` while it is being restored,
+/// the failure's text once it failed; none while connecting, connected, idle or replaying.
+[[nodiscard]] std::optional<std::string_view> lost_connection_text(const ConnectionStatus& status);
+
 // --- Services ---
 
 /// What a connect task delivers: a live connection with its transport, or why not.

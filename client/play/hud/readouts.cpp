@@ -55,7 +55,7 @@ std::string status_text(const online::ConnectionStatus& status,
         return "Connecting\u2026";
     }
     if (std::holds_alternative<Reconnecting>(status)) {
-        return "Lost the connection. Reconnecting\u2026";
+        return std::string(online::reconnecting_text);
     }
     if (const auto* failed = std::get_if<Failed>(&status)) {
         return failed->text;

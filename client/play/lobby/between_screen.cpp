@@ -1,5 +1,6 @@
 #include "client/play/lobby/between_screen.hpp"
 
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -51,11 +52,8 @@ std::string describe_between_line(const online::NetState& net, const NotLetIn& n
                                   const Joining& joining, const InLine& in_line,
                                   const base::LaunchOptions* options, bool is_signed_in,
                                   net::Clock::time_point now) {
-    if (std::holds_alternative<online::status::Reconnecting>(net.status)) {
-        return "Lost the connection. Reconnecting\u2026";
-    }
-    if (const auto* failed = std::get_if<online::status::Failed>(&net.status)) {
-        return failed->text;
+    if (const std::optional<std::string_view> lost = online::lost_connection_text(net.status)) {
+        return std::string(*lost);
     }
     if (std::holds_alternative<online::status::Idle>(net.status)) {
         return "Not connected";

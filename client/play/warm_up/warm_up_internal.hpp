@@ -32,6 +32,7 @@
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/toolkit/window.hpp"
 #include "client/wc3/format/assets_plugin.hpp"
 #include "client/wc3/format/manifest.hpp"
 #include "client/wc3/format/model.hpp"
@@ -139,6 +140,22 @@ void raise_curtain(ecs::Res<ecs::RealTime> time, ecs::Res<ecs::State<AppState>> 
 void show_curtain_zizor(ecs::OptRes<ecs::State<AppState>> state, ecs::Res<MatchMap> map,
                         ecs::Res<Content> content,
                         ecs::Query<ui::Text&, ecs::With<CurtainZizor>> names);
+/// Keeps the status line: the lost connection's text while the connection is lost (as the
+/// town and the between screen say it), else the world's entry.
+void show_curtain_line(ecs::Res<online::NetState> net, ecs::OptRes<ecs::State<AppState>> state,
+                       ecs::Query<ui::Text&, ecs::With<CurtainLine>> lines);
+/// Makes the town's curtain `Dismissable` while the connection is lost, so that Escape leaves
+/// it for the lobby (`leave_lost_curtain`), and takes that back once the connection is back.
+void offer_curtain_leave(
+    ecs::Res<online::NetState> net, ecs::OptRes<ecs::State<AppState>> state,
+    ecs::Query<ecs::Entity, ecs::Has<Dismissable>, ecs::With<Curtain>> curtains,
+    ecs::Commands cmds);
+/// Leaves a dismissed town curtain over a lost connection for the lobby, where the between
+/// screen goes on showing the loss and a reconnect enters the town again (observer on the
+/// curtain's root).
+void leave_lost_curtain(ecs::Trigger<Dismiss> dismiss, ecs::Res<online::NetState> net,
+                        ecs::Res<ecs::State<AppState>> state,
+                        ecs::ResMut<ecs::NextState<AppState>> next);
 
 /// What the team rows are drawn with: icons, their sources, the manifest and the class colours.
 struct CurtainArt : ecs::ParamGroup {

@@ -42,9 +42,9 @@ void WarmUpPlugin::build(App& app) const {
         .add_systems(PostUpdate,
                      system(copy_effect_layers).after(render::RenderSystems::PropagateLayers))
         .add_systems(OnEnter{InWorld{}}, raise_curtain)
-        .add_systems(Update, chain(show_curtain_zizor, fill_curtain_teams, lift_when_ready,
-                                   turn_curtain_tips, fill_curtain_bar, lift_curtain,
-                                   rest_world_behind_curtain)
+        .add_systems(Update, chain(show_curtain_zizor, show_curtain_line, offer_curtain_leave,
+                                   fill_curtain_teams, lift_when_ready, turn_curtain_tips,
+                                   fill_curtain_bar, lift_curtain, rest_world_behind_curtain)
                                  .run_if(state_exists<InWorld>()))
         .add_systems(Update, mark_loading_fade);
 }

@@ -1,5 +1,6 @@
-// The curtain's tree: raised on entering the world, the arena's name, the warm-up bar, and
-// the lift's end.
+// The curtain's tree: raised on entering the world, the arena's name, the status line (the
+// lost connection's, and leaving the town's curtain over it), the warm-up bar, and the lift's
+// end.
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,10 @@ namespace {
                       ui::TextColor{color}, interface_shadow(), ui::Pickable::ignore()};
 }
 
+/// The status line of a curtain raised over `state`.
+[[nodiscard]] std::string_view entry_status(AppState state) {
+    return state == AppState::Town ? town_status : arena_status;
+}
 
 template <class Tuple, class... Cs>
 Entity spawn_text_child(Commands& cmds, Entity parent, Tuple text, Cs&&... more) {
@@ -61,7 +66,7 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
     const std::size_t tip = turn.get().next % tip_count;
     turn->next = (tip + 1) % tip_count;
     const float now = static_cast<float>(time->elapsed_secs());
-    const std::string_view status = state->get() == AppState::Town ? town_status : arena_status;
+    const std::string_view status = entry_status(state->get());
 
     ui::Node root_node;
     root_node.position_type = ui::PositionType::Absolute;
@@ -81,6 +86,7 @@ void raise_curtain(Res<RealTime> time, Res<State<AppState>> state, ResMut<TipTur
                    transform::Visibility{transform::Visibility::Mode::Inherited}, appear,
                    ui::Pickable::ignore())
             .id();
+    cmds.entity(root).observe(leave_lost_curtain);
 
     const Entity upper = detail::spawn_curtain_child(cmds, root, screen_half_node(true));
     (void)spawn_text_child(cmds, upper, curtain_text("", 22.0f, curtain_look::gold),
@@ -144,6 +150,45 @@ void show_curtain_zizor(OptRes<State<AppState>> state, Res<MatchMap> map, Res<Co
             text->value = std::string(name);
         }
     }
+}
+
+void show_curtain_line(Res<online::NetState> net, OptRes<State<AppState>> state,
+                       Query<ui::Text&, With<CurtainLine>> lines) {
+    if (!state) {
+        return;
+    }
+    const std::optional<std::string_view> lost = online::lost_connection_text(net->status);
+    const std::string_view line = lost ? *lost : entry_status(state->get());
+    for (Mut<ui::Text> text : lines) {
+        if (text.get().value != line) {
+            text->value = std::string(line);
+        }
+    }
+}
+
+void offer_curtain_leave(Res<online::NetState> net, OptRes<State<AppState>> state,
+                         Query<Entity, Has<Dismissable>, With<Curtain>> curtains, Commands cmds) {
+    // NOTE: only the town's: leaving a match's curtain would leave the match.
+    const bool is_leavable = state && state->get() == AppState::Town &&
+                             online::lost_connection_text(net->status).has_value();
+    for (auto [entity, is_dismissable] : curtains) {
+        if (is_dismissable == is_leavable) {
+            continue;
+        }
+        if (is_leavable) {
+            cmds.entity(entity).insert(Dismissable{});
+        } else {
+            cmds.entity(entity).remove<Dismissable>();
+        }
+    }
+}
+
+void leave_lost_curtain(Trigger<Dismiss>, Res<online::NetState> net, Res<State<AppState>> state,
+                        ResMut<NextState<AppState>> next) {
+    if (state->get() != AppState::Town || !online::lost_connection_text(net->status)) {
+        return;
+    }
+    next->set(AppState::Lobby);
 }
 
 void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up,

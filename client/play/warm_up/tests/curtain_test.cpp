@@ -14,6 +14,7 @@
 
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/warm_up/tests/curtain_fixture.hpp"
+#include "client/toolkit/window.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {
@@ -302,6 +303,61 @@ TEST(Curtain, ASteadyCurtainWritesNoTextDisplayWidthOrFraction) {
                                         "PreloadSounds", "CurtainTeams"}) {
         EXPECT_FALSE(writes.by_type.contains(type)) << type << " in " << writes.describe();
     }
+}
+
+TEST(Curtain, ALostConnectionShowsOnTheLineAndLeavesOnlyTheTownsCurtainForTheLobby) {
+    const std::string failed = "Lost the connection to the server.";
+    struct Case {
+        std::string name;
+        AppState state;
+        online::ConnectionStatus status;
+        std::string line;
+        bool is_leavable;
+    };
+    const std::vector<Case> cases = {
+        {"town, connected", AppState::Town, online::status::Connected{}, std::string(town_status),
+         false},
+        {"town, reconnecting", AppState::Town, online::status::Reconnecting{},
+         std::string(online::reconnecting_text), true},
+        {"town, failed", AppState::Town, online::status::Failed{failed}, failed, true},
+        {"match, connected", AppState::Match, online::status::Connected{},
+         std::string(arena_status), false},
+        {"match, reconnecting", AppState::Match, online::status::Reconnecting{},
+         std::string(online::reconnecting_text), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurtainApp app;
+        app.res<online::NetState>().status = online::status::Connected{};
+        app.go(c.state);
+        app.res<online::NetState>().status = c.status;
+        app.frame();
+        const std::optional<Entity> root = app.curtain();
+        ASSERT_TRUE(root.has_value()) << "the loss does not lift the curtain";
+        EXPECT_EQ(app.text_of<CurtainLine>(), c.line);
+        EXPECT_EQ(app.world().get<Dismissable>(*root) != nullptr, c.is_leavable);
+        app.world().trigger_target(Dismiss{}, *root);
+        EXPECT_EQ(app.res<NextState<AppState>>().pending(),
+                  c.is_leavable ? std::optional(AppState::Lobby) : std::nullopt);
+    }
+}
+
+TEST(Curtain, ARestoredConnectionGivesTheLineBackAndTheCurtainStays) {
+    CurtainApp app;
+    app.res<online::NetState>().status = online::status::Connected{};
+    app.go(AppState::Town);
+    const std::optional<Entity> root = app.curtain();
+    ASSERT_TRUE(root.has_value());
+    app.res<online::NetState>().status = online::status::Reconnecting{};
+    app.run_for(2.0);
+    EXPECT_EQ(app.text_of<CurtainLine>(), online::reconnecting_text);
+    app.res<online::NetState>().status = online::status::Connected{};
+    app.frame();
+    EXPECT_EQ(app.curtain(), root);
+    EXPECT_EQ(app.text_of<CurtainLine>(), town_status);
+    EXPECT_EQ(app.world().get<Dismissable>(*root), nullptr);
+    app.world().trigger_target(Dismiss{}, *root);
+    EXPECT_FALSE(app.res<NextState<AppState>>().pending().has_value());
 }
 
 }  // namespace curtain_test

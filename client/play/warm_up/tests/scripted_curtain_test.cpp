@@ -2,20 +2,32 @@
 // it with "Preparing the arena…" and fills its team row with both sides of the 2v2 once the
 // roster comes; it lifts with the ready line 1.5 s after the teams appeared, once the units'
 // models and the scenery's camera blockers are done, and the sound's fade and preloading
-// follow it.
+// follow it. A connection lost while the town is being entered shows on the curtain; Escape
+// leaves that curtain for the between screen, and a reconnect goes on entering the town.
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
+#include "engine/input/input_plugin.hpp"
 
 #include "client/online/tests/scripted_client.hpp"
+#include "client/play/lobby/between_screen.hpp"
 #include "client/play/scenery/piece_context.hpp"
 #include "client/play/warm_up/curtain/curtain.hpp"
 #include "client/play/warm_up/warm_up.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/wc3/model/records.hpp"
 #include "client/wc3/model/spawn.hpp"
 #include "client/wc3/sound/sound.hpp"
+#include "net/connection.hpp"
+#include "tests/scripted_server/scenarios.hpp"
 
 namespace vornhall::play::warm_up {
 namespace {
@@ -95,6 +107,97 @@ TEST(ScriptedCurtain, ShowsBothTeamsAndLiftsWithTheReadyLine) {
         [&] { return find_named(world, "curtain") == Entity::null(); },
         60))
         << "the faded curtain goes";
+}
+
+/// The town's client: the whole client against the scripted town, with the input plugin.
+std::unique_ptr<online::test::ScriptedClient> town_client() {
+    std::expected<std::shared_ptr<const scripted::Scenario>, scripted::ScriptError> town =
+        scripted::town_scenario(scripted::builtin_pack()).build();
+    EXPECT_TRUE(town.has_value());
+    return std::make_unique<online::test::ScriptedClient>(
+        town ? *town : nullptr, [](App& made) { made.add_plugins(input::InputPlugin{}); });
+}
+
+/// The curtain's status line, or "<none>".
+std::string curtain_line(World& world) {
+    for (auto [marker, text] : world.query<const CurtainLine&, const ui::Text&>()) {
+        return text.value;
+    }
+    return "<none>";
+}
+
+/// The curtain still up, if any.
+std::optional<Entity> raised_curtain(World& world) {
+    for (auto [entity, marker] : world.query<Entity, const Curtain&>()) {
+        return entity;
+    }
+    return std::nullopt;
+}
+
+/// Enters the town from the lobby and loses the connection under the curtain: the server ends
+/// it as an idle time-out does, and the line says so.
+void lose_connection_entering_the_town(online::test::ScriptedClient& c) {
+    c.app.go(AppState::Lobby);
+    ASSERT_TRUE(c.app.settle());
+    ASSERT_TRUE(c.play_until([&] { return c.app.state() == AppState::Town; }));
+    ASSERT_TRUE(raised_curtain(c.world()).has_value());
+    EXPECT_EQ(curtain_line(c.world()), town_status);
+    c.server.newest()->drop(std::string(net::reason_timed_out));
+    ASSERT_TRUE(
+        c.play_until([&] { return curtain_line(c.world()) == online::reconnecting_text; }, 10));
+    EXPECT_TRUE(std::holds_alternative<online::status::Reconnecting>(c.app.net().status));
+    EXPECT_EQ(c.app.state(), AppState::Town);
+    EXPECT_TRUE(raised_curtain(c.world()).has_value());
+}
+
+TEST(ScriptedCurtain, AConnectionLostEnteringTheTownShowsOnTheCurtainAndTheReconnectGoesOn) {
+    LogCapture logs;
+    std::unique_ptr<online::test::ScriptedClient> c = town_client();
+    lose_connection_entering_the_town(*c);
+    World& world = c->world();
+    EXPECT_EQ(logs.count("disconnected: the connection timed out"), 1);
+
+    // The server takes the player back: the curtain says the town is being entered again and
+    // lifts once the town is ready.
+    ASSERT_TRUE(c->play_until([&] { return curtain_line(world) == town_status; }, 300));
+    EXPECT_EQ(logs.count("reconnected"), 1);
+    EXPECT_EQ(c->app.state(), AppState::Town);
+    // NOTE: the headless client has no scenery and no stage to warm up; a blocker and the
+    // finished warm-up stand in.
+    world.spawn(scenery::BlocksCamera{});
+    world.resource<WarmUp>().warmed = true;
+    ASSERT_TRUE(c->play_until(
+        [&] {
+            give_up_models(world);
+            return !raised_curtain(world).has_value();
+        },
+        600));
+    EXPECT_EQ(logs.count("the match is ready to show after"), 1) << logs.text();
+    EXPECT_EQ(c->app.state(), AppState::Town);
+}
+
+TEST(ScriptedCurtain, EscapeLeavesTheTownsCurtainOverALostConnectionForTheLobby) {
+    std::unique_ptr<online::test::ScriptedClient> c = town_client();
+    lose_connection_entering_the_town(*c);
+    World& world = c->world();
+
+    // Escape leaves the curtain for the between screen, which goes on saying so; the game
+    // menu does not open behind the curtain.
+    c->tap(input::KeyCode::Escape);
+    ASSERT_TRUE(c->play_until([&] { return c->app.state() == AppState::Lobby; }, 2));
+    EXPECT_FALSE(world.resource<toolkit::menu::MenuState>().open);
+    const auto between_line = [&] {
+        for (auto [marker, text] : world.query<const BetweenLine&, const ui::Text&>()) {
+            return text.value;
+        }
+        return std::string("<none>");
+    };
+    ASSERT_TRUE(c->play_until([&] { return between_line() == online::reconnecting_text; }, 2));
+
+    // The reconnect that succeeds enters the town again, under a new curtain.
+    ASSERT_TRUE(c->play_until([&] { return c->app.state() == AppState::Town; }, 600));
+    EXPECT_TRUE(std::holds_alternative<online::status::Connected>(c->app.net().status));
+    EXPECT_EQ(curtain_line(world), town_status);
 }
 
 }  // namespace scripted_curtain_test
