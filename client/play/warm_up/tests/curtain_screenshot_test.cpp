@@ -2,7 +2,9 @@
 // arena's name in gold over the two teams (the own side on the left, each hero with a portrait,
 // a name in its class colour and a spec line), "vs" between them, the status line at the
 // middle of the screen and a tip near the bottom. Compared with the reference curtain.png and
-// kept as "curtain_screen.png" in the working folder for a look.
+// kept as "curtain_screen.png" in the working folder for a look. The town's curtain over a
+// lost connection, with the warm-up bar at 40 % under the loss's line, is compared with
+// curtain_lost.png and kept as "curtain_lost_screen.png".
 
 #include <expected>
 #include <string>
@@ -77,6 +79,36 @@ TEST(CurtainScreenshot, ArenaTeamsStatusAndTipMatchTheReference) {
     ASSERT_TRUE(render::write_png("curtain_screen.png", *actual).has_value());
     EXPECT_TRUE(vornhall::test::matches_reference(
         *actual, "client/play/warm_up/tests/data/curtain.png", 8));
+}
+
+TEST(CurtainScreenshot, TheTownsCurtainOverALostConnectionSaysSoAboveItsBar) {
+    VORNHALL_REQUIRE_DISPLAY();
+    std::expected<vornhall::test::TestScreen, std::string> screen =
+        vornhall::test::open_test_screen("curtain test");
+    ASSERT_TRUE(screen.has_value()) << screen.error();
+
+    CurtainApp c([&](App& made) {
+        made.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+        add_interface_decoration(made);
+        made.world().insert_resource(ui::UiSurface{glm::vec2(screen_size), 1.0f});
+    });
+    c.res<online::NetState>().status = online::status::Connected{};
+    c.res<TipTurn>().next = 3;
+    c.go(AppState::Town);
+    for (const bool shown : {true, true, false, false, false}) {
+        c.world().spawn(Piece{shown});
+    }
+    c.res<online::NetState>().status = online::status::Reconnecting{};
+    c.run_for(0.5, 1.0 / 60.0);
+    ASSERT_TRUE(c.curtain().has_value());
+    ASSERT_EQ(c.text_of<CurtainLine>(), online::reconnecting_text);
+
+    render::RenderWorld& pixels = c.res<render::RenderWorld>();
+    std::expected<render::Image, std::string> actual = screen->draw(pixels, screen_size);
+    ASSERT_TRUE(actual.has_value()) << actual.error();
+    ASSERT_TRUE(render::write_png("curtain_lost_screen.png", *actual).has_value());
+    EXPECT_TRUE(vornhall::test::matches_reference(
+        *actual, "client/play/warm_up/tests/data/curtain_lost.png", 8));
 }
 
 }  // namespace curtain_screenshot_test
