@@ -17,6 +17,9 @@ namespace {
 /// The walker's share of its current step: its unspent step time over one step, plus 1.
 float walker_share(const LocalWalker& walker) noexcept;
 std::optional<sim::Vec2> walker_point(const Spectating& spectating);
+/// A unit where the scene draws it: the own unit as predicted, any other at the render tick.
+std::optional<session::UnitSample> drawn_unit_state(const session::GameSession& session,
+                                                    std::uint16_t unit, net::Clock::time_point now);
 bool steps_behind(const content::Pack& pack, content::SpellId spell);
 
 }  // namespace
@@ -102,7 +105,7 @@ std::optional<Followed> follow_subject(Orbit& orbit, const Directed& directed,
     std::optional<Subject> subject;
     glm::vec3 point{0.0f};
     if (directed.follow) {
-        if (auto unit = session::interpolated_unit_state(session, *directed.follow, now)) {
+        if (auto unit = drawn_unit_state(session, *directed.follow, now)) {
             subject = Subject{SubjectKind::Unit, *directed.follow};
             point = glm::vec3(unit->x, unit->y, unit->height);
         }
@@ -175,7 +178,7 @@ std::optional<Followed> follow_subject(Orbit& orbit, const Directed& directed,
 std::optional<sim::Vec2> subject_facing(const session::GameSession& session, bool follow,
                                         std::uint16_t unit, net::Clock::time_point now) {
     if (follow) {
-        const auto sample = session::interpolated_unit_state(session, unit, now);
+        const auto sample = drawn_unit_state(session, unit, now);
         if (!sample) {
             return std::nullopt;
         }
@@ -215,6 +218,22 @@ std::optional<sim::Vec2> walker_point(const Spectating& spectating) {
     const LocalWalker& walker = *spectating.walker;
     const float x = walker_share(walker);
     return walker.position * x + walker.previous * (1.0f - x);
+}
+
+std::optional<session::UnitSample> drawn_unit_state(const session::GameSession& session,
+                                                    std::uint16_t unit,
+                                                    net::Clock::time_point now) {
+    // NOTE: a replay's follow camera may name the recorded player's own hero, which the scene
+    // draws where the replayed inputs predict it, ahead of its snapshots; at the render tick
+    // the camera would look at a point the walking hero passed the interpolation delay and
+    // the prediction's lead ago.
+    if (const auto local = session::local_unit_state(session, now);
+        local && local->second == unit) {
+        const session::DisplayState& shown = local->first;
+        return session::UnitSample{shown.position.x, shown.position.y, shown.height, shown.facing.x,
+                                   shown.facing.y};
+    }
+    return session::interpolated_unit_state(session, unit, now);
 }
 
 bool steps_behind(const content::Pack& pack, content::SpellId spell) {

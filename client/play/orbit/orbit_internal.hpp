@@ -128,8 +128,9 @@ struct Followed {
                                                      const session::GameSession& session,
                                                      net::Clock::time_point now, float dt);
 
-/// With `follow`, the unit's facing at the render tick; without, the local unit's shown
-/// facing. None when unknown or of squared length at most 1e-4.
+/// With `follow`, the unit's facing where the scene draws it (the own unit as predicted, any
+/// other at the render tick); without, the local unit's shown facing. None when unknown or of
+/// squared length at most 1e-4.
 [[nodiscard]] std::optional<sim::Vec2> subject_facing(const session::GameSession& session,
                                                       bool follow, std::uint16_t unit,
                                                       net::Clock::time_point now);

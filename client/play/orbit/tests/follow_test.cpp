@@ -9,6 +9,7 @@
 #include "client/play/orbit/tests/camera_fixture.hpp"
 #include "client/tests/support/tick_events.hpp"
 #include "content/pack/pack.hpp"
+#include "session/snapshots.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -145,6 +146,26 @@ TEST_F(FollowTest, ADirectedUnitIsFollowed) {
     EXPECT_EQ(c.orbit().subject, (Subject{SubjectKind::Unit, 3}));
     c.run_for(0.5f);
     EXPECT_NEAR(focus().y, 20.0f, 1e-3f);
+}
+
+// A replay's follow camera on the recorded player's own hero: the scene draws that hero where
+// the replayed inputs predict it, ahead of its snapshots, and the camera looks there too.
+TEST_F(FollowTest, TheOwnHeroFollowedByItsIdIsFollowedWhereItIsDrawn) {
+    c.orbit().yaw = 0.0f;
+    c.predict(1, {1.2f, 0.0f}, {0.0f, 1.0f});
+    c.res<Directed>() = Directed{std::nullopt, std::nullopt, 1, true};
+    c.run_for(0.5f);
+    const auto drawn = session::local_unit_state(c.session(), c.now);
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(drawn->second, 1);
+    EXPECT_EQ(c.orbit().subject, (Subject{SubjectKind::Unit, 1}));
+    EXPECT_NEAR(focus().x, drawn->first.position.x, 1e-4f) << "not the snapshots' 0";
+    EXPECT_NEAR(focus().y, drawn->first.position.y, 1e-4f);
+    EXPECT_GT(*c.orbit().yaw, 0.5f) << "swinging behind the drawn hero's north facing";
+
+    c.res<Directed>().follow = 3;
+    c.run_for(0.5f);
+    EXPECT_NEAR(focus().y, 20.0f, 1e-3f) << "any other unit at the render tick";
 }
 
 TEST(StandsFollow, TheWalkerIsLiftedOnlyWithoutAWatchedUnit) {
