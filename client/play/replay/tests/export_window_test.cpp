@@ -153,6 +153,26 @@ TEST(ExportWindow, SaveShowsTheProgressPanelInTheNextFrame) {
     }
 }
 
+TEST(ExportWindow, TheBarsClipMarksAreTheSpanTheVideoIsSavedFrom) {
+    ExportApp app(95.0);
+    app.ui.watching().playback.time = 44.0;
+    app.ui.click_button("Clip Start");
+    app.ui.watching().playback.time = 80.0;
+    app.ui.click_button("Clip End");
+    open_window(app);
+    expect_looks(app, {"The clip"}, selected);
+    click(app, "Save");
+    const Exporting* exporting = app.exporting();
+    ASSERT_NE(exporting, nullptr);
+    EXPECT_EQ(exporting->total, 36u * 60u);
+    EXPECT_EQ(app.ui.watching().jump_to, std::optional<double>(44.0));
+    bool is_named_from_the_start = false;
+    for (const ui::Text& text : app.world().query<const ui::Text&>()) {
+        is_named_from_the_start = is_named_from_the_start || text.value.ends_with(" at 0m44s.mp4");
+    }
+    EXPECT_TRUE(is_named_from_the_start) << "the progress panel's file name";
+}
+
 TEST(ExportWindow, FitsOnScreenBelowTheBarFromTheDefaultWindowDown) {
     // NOTE: the client opens at 1280 × 720; the smaller sizes are windows a player shrank.
     // Below about 420 px of height the bar and the window's rows at their own heights need
