@@ -79,16 +79,6 @@ std::string transport_name(const testing::TestParamInfo<Transport>& info) {
 /// The text of a file, or "" when it can't be read.
 std::string text_of(const std::filesystem::path& path) { return test::read_file(path); }
 
-/// How often a text occurs in another.
-int occurrences(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + part.size())) {
-        ++n;
-    }
-    return n;
-}
-
 /// One journey: the private X server, the journey server, the program and what they leave.
 class Journey : public testing::TestWithParam<Transport> {
 protected:

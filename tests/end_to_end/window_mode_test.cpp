@@ -40,16 +40,6 @@ constexpr std::string_view game_title = "Vornhall";
 constexpr std::string_view refused_line =
     "couldn't change the window mode: the window system kept the window at 1280x720";
 
-/// How often `part` occurs in `text`.
-int times_in(std::string_view text, std::string_view part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + part.size())) {
-        ++n;
-    }
-    return n;
-}
-
 class WindowModes : public testing::Test {
 protected:
     void SetUp() override {
@@ -115,7 +105,7 @@ protected:
     /// Waits up to `limit` for the log to hold `line` `count` times.
     bool log_holds(std::string_view line, int count, std::chrono::seconds limit) {
         for (const auto until = ModeClock::now() + limit; ModeClock::now() < until;) {
-            if (times_in(log(), line) >= count) {
+            if (occurrences(log(), line) >= count) {
                 return true;
             }
             std::this_thread::sleep_for(100ms);

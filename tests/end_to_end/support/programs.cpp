@@ -46,4 +46,13 @@ Launch game_launch(std::string_view server, std::vector<std::string> args, std::
     };
 }
 
+int occurrences(std::string_view text, std::string_view part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
 }  // namespace vornhall::end_to_end

@@ -29,4 +29,7 @@ namespace vornhall::end_to_end {
                                  std::string_view display, const std::filesystem::path& home,
                                  const std::filesystem::path& output);
 
+/// How often `part` occurs in `text`, as a line in a program's log.
+[[nodiscard]] int occurrences(std::string_view text, std::string_view part);
+
 }  // namespace vornhall::end_to_end
