@@ -1,7 +1,8 @@
 #pragma once
 // The player's keyboard and mouse become requests for the match or the town: the cast
 // attempts of the action keys and of clicks on the action bar, and the texts of refused
-// actions. Its resources start empty and are emptied whenever the 3D world is left.
+// actions. Its resources start empty and are emptied whenever the 3D world is left; the
+// refused actions' texts also when a replay jumps.
 
 #include <cstdint>
 #include <optional>
@@ -16,11 +17,16 @@
 
 namespace vornhall::play {
 
+struct CastFeedback;
+namespace replay {
+struct Jumped;
+}
+
 /// Adds `CastFeedback`, `TabRound`, `AutoWalk`, `Aiming` and `ActionBarLink` (whose target
 /// rule the action bar fills in); the input chain (`InputSystems`) in
-/// `PlaySet::Input`, run only while no `replay::Exporting` exists; and `show_server_refusals`
-/// in `PlaySet::Present`. Needs the play plugin's resources, the settings and the network
-/// module.
+/// `PlaySet::Input`, run only while no `replay::Exporting` exists; and
+/// `forget_cast_feedback_at_jump` then `show_server_refusals` in `PlaySet::Present`. Needs the play
+/// plugin's resources, the settings and the network module.
 struct InputPlugin {
     void build(ecs::App& app) const;
 };
@@ -51,6 +57,10 @@ struct AutoWalk {
 
 /// Puts `TabRound` back to its default (runs when the world is left).
 void reset_tab_round(ecs::ResMut<TabRound> round);
+
+/// Puts `CastFeedback` back to its default when a replay jumped (`replay::Jumped`).
+void forget_cast_feedback_at_jump(ecs::MessageReader<replay::Jumped> jumps,
+                                  ecs::ResMut<CastFeedback> feedback);
 
 /// Puts `AutoWalk` back to its default (runs when the world is left).
 void reset_auto_walk(ecs::ResMut<AutoWalk> walk);

@@ -15,13 +15,14 @@
 #include "client/base/states.hpp"
 #include "client/online/net_plugin.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/shared/bar_state.hpp"
-#include "client/play/shared/cast_feedback.hpp"
 #include "client/play/input/input_plugin.hpp"
-#include "client/play/shared/input_links.hpp"
 #include "client/play/input/tests/support/match_fixture.hpp"
 #include "client/play/menu/menu.hpp"
 #include "client/play/replay/export.hpp"
+#include "client/play/replay/replay.hpp"
+#include "client/play/shared/bar_state.hpp"
+#include "client/play/shared/cast_feedback.hpp"
+#include "client/play/shared/input_links.hpp"
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/settings/settings.hpp"
@@ -415,6 +416,17 @@ TEST(InputPlugin, ReenteringTheWorldStartsClean) {
     app.go(AppState::Town);
     EXPECT_EQ(app.feedback(), CastFeedback{});
     EXPECT_FALSE(app.get<AutoWalk>().walking);
+}
+
+TEST(InputPlugin, AReplayJumpForgetsTheRefusalsAndTheCastOfTheMomentItLeft) {
+    KeysApp app;
+    app.feedback().push("Already casting", app.m.now + std::chrono::seconds(60));
+    app.feedback().casting = CastFeedback::Casting{app.m.now, app.spells[1], 2.0};
+    app.app().update();
+    EXPECT_NE(app.feedback(), CastFeedback{}) << "kept while the replay plays on";
+    app.world().write_message(replay::Jumped{});
+    app.app().update();
+    EXPECT_EQ(app.feedback(), CastFeedback{});
 }
 
 TEST(PressActionKeys, AQuietFrameWritesNothing) {
