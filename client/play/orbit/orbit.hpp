@@ -35,9 +35,9 @@ struct Spectating;
 /// Adds `Orbit` and `Directed` (unless they exist), their reset and the cursor's release on
 /// leaving `InWorld`; in `PlaySet::Input` the chain `face_after_step_behind` then
 /// `steer_orbit` (in `OrbitSteered`, before the input chain); in `PlaySet::Present` after the
-/// scene has placed its units the chain `mark_camera_blockers` then `place_camera` (in
-/// `CameraPlaced`). Needs the play plugin's resources, the settings, the network module and
-/// `Spectating`.
+/// scene has placed its units `settle_after_jump` and the chain `mark_camera_blockers` then
+/// `place_camera` (in `CameraPlaced`). Needs the play plugin's resources, the settings, the network
+/// module and `Spectating`.
 struct OrbitPlugin {
     void build(ecs::App& app) const;
 };

@@ -15,6 +15,7 @@
 
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "sim/geometry.hpp"
 
@@ -105,6 +106,28 @@ TEST_F(PlacementTest, AWallBehindPullsTheCameraInAtOnce) {
     // Looking east along the heading, at the look-at point above the hero.
     const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+}
+
+TEST_F(PlacementTest, AfterAReplaysJumpTheCameraStandsWhereTheNewMomentPutsItAtOnce) {
+    c.session().shapes = wall_west();
+    c.orbit().pitch = 0.0f;
+    c.go(AppState::Match);
+    ASSERT_NEAR(c.orbit().reach, 2.4f, 0.01f);
+    // The moment jumped to has the wall far off: without the jump the distance drifts out.
+    c.session().shapes = wall_west(false, 30.0f);
+    c.frame();
+    const float drifted = c.orbit().reach;
+    EXPECT_LT(drifted, 5.0f);
+    c.world().write_message(replay::Jumped{});
+    c.frame();
+    EXPECT_NEAR(c.orbit().reach, 10.0f, 1e-4f);
+    EXPECT_NEAR(eye().x, -10.0f, 0.01f);
+
+    // Jumped back before the wall, it pulls the camera in at once, as ever.
+    c.session().shapes = wall_west();
+    c.world().write_message(replay::Jumped{});
+    c.frame();
+    EXPECT_NEAR(c.orbit().reach, 2.4f, 0.01f);
 }
 
 TEST_F(PlacementTest, PulledInByAWallTheCameraRisesOverTheHeroRatherThanIntoIt) {
