@@ -117,7 +117,7 @@ WorldScript town_of(const Journey& journey, const Player& player) {
         .play_as(own_unit)
         .walk(bo, {sim::Vec2{-8.0f, 10.0f}, sim::Vec2{0.0f, 14.0f}, sim::Vec2{8.0f, 10.0f},
                    sim::Vec2{0.0f, 6.0f}, sim::Vec2{-8.0f, 10.0f}})
-        .walk(cleric, {sim::Vec2{2.0f, 19.0f}})
+        .walk(cleric, {angler_seat})
         .stand(dee, sim::Vec2{-3.0f, 4.0f});
     WorldScript world = world_of(b).value_or(WorldScript{});
     fill_pools(*journey.pack, world);
@@ -394,7 +394,8 @@ void run_town(ScriptRun& run, Player& player) {
     namespace fishing = protocol::fishing;
     switch (since % fishing_every) {
         case 30:
-            run.send(protocol::FishingEvent{cleric, fishing::Landed{240, 2300}});
+            run.send(protocol::FishingEvent{
+                cleric, fishing::Landed{angler_landing.first, angler_landing.second}});
             break;
         case 45:
             run.send(protocol::FishingEvent{cleric, fishing::Nibble{}});

@@ -1,8 +1,8 @@
 // Serves one stock scenario of the scripted game server on 127.0.0.1 until interrupted, so a
 // client can be pointed at it by hand.
 //
-//   scripted_server [--scenario journey|arena|town|fishing|matchmaking|watching] [--port N]
-//                   [--assets DIR] [--websocket-only]
+//   scripted_server [--scenario journey|arena|town|fishing|matchmaking|watching|watching-3v3]
+//                   [--port N] [--assets DIR] [--websocket-only]
 //
 // Without --assets it serves the development pack beside the built client, when written.
 
@@ -29,8 +29,9 @@ void stop(int) { is_stopping = true; }
 int usage(const char* why) {
     std::fprintf(
         stderr,
-        "%s\nusage: scripted_server [--scenario journey|arena|town|fishing|matchmaking|watching] "
-        "[--port N] [--assets DIR] [--websocket-only]\n",
+        "%s\nusage: scripted_server [--scenario "
+        "journey|arena|town|fishing|matchmaking|watching|watching-3v3] [--port N] [--assets DIR] "
+        "[--websocket-only]\n",
         why);
     return 2;
 }

@@ -92,26 +92,13 @@ void add_arena_fight(ScenarioBuilder& b, std::uint64_t g, const ArenaOptions& op
     b.end_match(g + 190, winner, arena_fight_ticks - 190);
 }
 
-/// Where the town's angler (hero 3, Cleric) fishes: the place he stands at and where his
-/// bobber lands (centimetres of the map's plane), and whether he walks there from his spawn
-/// point or stands there from the entry.
-struct TownAngler {
-    sim::Vec2 seat;
-    std::pair<std::int16_t, std::int16_t> landing;
-    bool walks = true;
-};
-
-/// The town's angler walks to the water's south shore, where a player would fish.
-constexpr TownAngler town_angler{{2.0f, 19.0f}, {240, 2300}, true};
-
-/// In the fishing town the angler stands 2.4 m to the right of `fishing_spot` (as the player
-/// faces the water) and casts ahead of himself, so that neither his figure nor his plate
-/// stands in the player's, nor before the player's line.
-constexpr TownAngler fishing_angler{{4.8f, 18.4f}, {390, 2200}, false};
+/// How the town's angler (hero 3, Cleric) comes to `angler_seat`: he walks there from his
+/// spawn point, or stands there from the entry.
+enum class AnglerComes : std::uint8_t { Walking, Standing };
 
 /// The town's people: the player (hero 1), Bo (2) walking about, and Cleric (3) fishing once
-/// where `angler` says.
-void add_town(ScenarioBuilder& b, const TownAngler& angler) {
+/// from `angler_seat`.
+void add_town(ScenarioBuilder& b, AnglerComes angler) {
     b.town()
         .hero({1, 0, "hunter", "beast_mastery", "Ana", false})
         .hero({2, 0, "mage", "frost", "Bo", false})
@@ -119,14 +106,14 @@ void add_town(ScenarioBuilder& b, const TownAngler& angler) {
         .play_as(1)
         .walk(2, {sim::Vec2{-8.0f, 10.0f}, sim::Vec2{0.0f, 14.0f}, sim::Vec2{8.0f, 10.0f}})
         .jump(20, 2);
-    if (angler.walks) {
-        b.walk(3, {angler.seat});
+    if (angler == AnglerComes::Walking) {
+        b.walk(3, {angler_seat});
     } else {
-        b.stand(3, angler.seat);
+        b.stand(3, angler_seat);
     }
     using protocol::FishingEvent;
     namespace fishing = protocol::fishing;
-    b.send(30, FishingEvent{3, fishing::Landed{angler.landing.first, angler.landing.second}})
+    b.send(30, FishingEvent{3, fishing::Landed{angler_landing.first, angler_landing.second}})
         .send(35, FishingEvent{3, fishing::Nibble{}})
         .send(40, FishingEvent{3, fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 1}}})
         .send(100, FishingEvent{3, fishing::Caught{"barrens_carp", 1850}})
@@ -168,14 +155,14 @@ ScenarioBuilder arena_scenario(std::shared_ptr<const content::Pack> pack,
 
 ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack) {
     ScenarioBuilder b(std::move(pack), "town");
-    add_town(b, town_angler);
+    add_town(b, AnglerComes::Walking);
     return b;
 }
 
 ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                  FishingOptions options) {
     ScenarioBuilder b(std::move(pack), "town");
-    add_town(b, fishing_angler);
+    add_town(b, AnglerComes::Standing);
     b.stand(1, fishing_spot);
     b.reply(fishing_kind,
             [options = std::move(options)](ScriptRun& run, const protocol::ClientMessage& message) {
@@ -299,10 +286,15 @@ ScenarioBuilder matchmaking_scenario(std::shared_ptr<const content::Pack> pack,
     return b;
 }
 
-ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack) {
+ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack,
+                                  const WatchingOptions& watched) {
     ScenarioBuilder b(std::move(pack), "watching");
     const ArenaOptions options;
     add_arena_match(b, options);
+    if (watched.is_three_a_side) {
+        b.hero({9, 0, "warlock", "affliction", "Vex", true})
+            .hero({10, 1, "warrior", "arms", "Pim", true});
+    }
     b.watch_as(1, sim::Vec2{0.0f, 28.0f})
         .onlooker(1, "Ana", sim::Vec2{0.0f, 28.0f})
         .onlooker(2, "Dee", sim::Vec2{-3.0f, 28.0f}, {sim::Vec2{-6.0f, 27.0f}})
@@ -332,6 +324,8 @@ std::optional<std::shared_ptr<const Scenario>> stock_scenario(
             matchmaking_scenario(std::move(pack), MatchmakingOptions{.challenge_at = 60}));
     } else if (name == "watching") {
         builder.emplace(watching_scenario(std::move(pack)));
+    } else if (name == "watching-3v3") {
+        builder.emplace(watching_scenario(std::move(pack), WatchingOptions{true}));
     } else if (name == "journey") {
         builder.emplace(journey_scenario(std::move(pack)));
     } else {

@@ -66,7 +66,8 @@ struct ArenaOptions {
 [[nodiscard]] ScenarioBuilder arena_scenario(std::shared_ptr<const content::Pack> pack,
                                              const ArenaOptions& options = {});
 
-/// The town: the player (hero 1) among two other players (2, 3) who walk and fish.
+/// The town: the player (hero 1) among two other players (2, 3) who walk and fish, the
+/// angler (3) at `angler_seat`.
 [[nodiscard]] ScenarioBuilder town_scenario(std::shared_ptr<const content::Pack> pack);
 
 /// How the fishing town answers the player's fishing requests. A cast is answered with the
@@ -99,11 +100,19 @@ struct FishingOptions {
 void answer_fishing(ScriptRun& run, const protocol::ClientMessage& message,
                     const FishingOptions& options);
 
-/// Where the fishing town's player stands: 1.4 m from the water's edge.
+/// Where the fishing town's player stands: 1.4 m from the water's edge, facing its middle,
+/// where a player who walks up to the water fishes.
 inline constexpr sim::Vec2 fishing_spot{2.41f, 18.9f};
 
+/// Where the town's other angler (Cleric) fishes in every world that has him: 2.4 m to the
+/// right of `fishing_spot` (as the player faces the water), casting ahead of himself, so that
+/// neither his figure nor his plate stands in the player's, nor before the player's line.
+inline constexpr sim::Vec2 angler_seat{4.8f, 18.4f};
+/// Where the other angler's bobber lands (centimetres of the map's plane).
+inline constexpr std::pair<std::int16_t, std::int16_t> angler_landing{390, 2200};
+
 /// The town with the player (hero 1) standing at `fishing_spot`, fishing as `options` say;
-/// the other angler (hero 3) fishes from a place of his own 2.4 m to the player's right.
+/// the other angler (hero 3) stands at `angler_seat` from the entry.
 [[nodiscard]] ScenarioBuilder fishing_scenario(std::shared_ptr<const content::Pack> pack,
                                                FishingOptions options = {});
 
@@ -126,8 +135,16 @@ struct MatchmakingOptions {
 [[nodiscard]] ScenarioBuilder matchmaking_scenario(std::shared_ptr<const content::Pack> pack,
                                                    MatchmakingOptions options = {});
 
+/// The watched match's size.
+struct WatchingOptions {
+    /// Adds a third hero a side, a warlock (9) to the hunter's side and a warrior (10) to the
+    /// other, for a 3v3 (else the stock arena's 2v2).
+    bool is_three_a_side = false;
+};
+
 /// The arena match watched from the stands (crowd member 1) beside two spectators.
-[[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack);
+[[nodiscard]] ScenarioBuilder watching_scenario(std::shared_ptr<const content::Pack> pack,
+                                                const WatchingOptions& options = {});
 
 /// The stock scenario of a name ("arena", "town", "fishing", "matchmaking", "watching",
 /// "journey" of `journey.hpp`), built; none for another name.

@@ -1,7 +1,8 @@
 // The journey driven run by run: the town and the queue, a match fought to its end by the
 // player's own casts, the final score and the way back to the town; the server's checks of a
-// cast; declining and missing a found match; the party, the duels and the spectate list; a
-// Solo Shuffle's rounds; and a reconnect that takes up the same world.
+// cast; declining and missing a found match; the party, the duels and the spectate list; the
+// town's other angler, apart from the player's place at the water in every world that has him;
+// a Solo Shuffle's rounds; and a reconnect that takes up the same world.
 
 #include "tests/scripted_server/journey.hpp"
 
@@ -18,6 +19,8 @@
 
 #include "content/pack/lookups.hpp"
 #include "content/ticks.hpp"
+#include "content/zizor/geometry.hpp"
+#include "content/zizor/shape.hpp"
 #include "protocol/server_messages.hpp"
 #include "protocol/texts.hpp"
 #include "session/session.hpp"
@@ -700,6 +703,48 @@ TEST(Journey, ThePlayersFishingInTheTownIsAnsweredOutOnTheWater) {
     c.request(client::Fishing{fishing::Cast{0}});
     c.tick(300);
     EXPECT_EQ(mine().size(), before);
+}
+
+TEST(Journey, TheTownsOtherAnglerFishesApartFromWhereThePlayerWould) {
+    struct World {
+        std::string_view name;
+        std::shared_ptr<const Scenario> scenario;
+    };
+    // NOTE: Cleric is unit 3 in every world that has him.
+    constexpr std::uint16_t angler = 3;
+    const std::vector<World> worlds = {
+        {"journey", built(journey_scenario(builtin_pack(), quick()))},
+        {"town", built(town_scenario(builtin_pack()))},
+        {"fishing", built(fishing_scenario(builtin_pack()))},
+    };
+    for (const World& world : worlds) {
+        SCOPED_TRACE(world.name);
+        Connection c(world.scenario, "Ana");
+        ASSERT_NE(c.run.roster(angler), nullptr);
+        ASSERT_EQ(c.run.roster(angler)->name, "Cleric");
+        const content::ZizorGeometry& town = builtin_pack()->maps[c.entry().map.value];
+        ASSERT_FALSE(town.fishing.empty());
+        // NOTE: the angler walks from his spawn point in the journey and the town; ten
+        // seconds bring him to his place.
+        c.tick(300);
+        const sim::Vec3 at = *c.run.position_of(angler);
+        // Where a player who walks up to the water fishes, and the angler's figure and plate
+        // beside it: two bodies and a hand apart.
+        EXPECT_GE(std::hypot(at.x - fishing_spot.x, at.y - fishing_spot.y), 2.0f)
+            << "the angler stands at " << at.x << ", " << at.y;
+        EXPECT_TRUE(content::fishing_water_at(town, content::Vec2{at.x, at.y}).has_value())
+            << "the angler stands out of the water's reach";
+        const std::vector<protocol::FishingEvent> fishing = c.all<protocol::FishingEvent>();
+        const auto landed = std::ranges::find_if(fishing, [&](const protocol::FishingEvent& e) {
+            return e.unit == angler && std::holds_alternative<protocol::fishing::Landed>(e.step);
+        });
+        ASSERT_NE(landed, fishing.end()) << "the angler never cast";
+        const auto& bobber = std::get<protocol::fishing::Landed>(landed->step);
+        EXPECT_LT(content::shape_distance(town.fishing[0],
+                                          content::Vec2{bobber.x / 100.0f, bobber.y / 100.0f}),
+                  0.0f)
+            << "his bobber lands off the water";
+    }
 }
 
 TEST(Journey, TheSpectateListOffersALiveMatchWatchedFromTheStands) {

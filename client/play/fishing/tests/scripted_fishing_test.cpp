@@ -139,8 +139,8 @@ TEST(ScriptedTown, AnotherAnglersLineAndCatchAreSeenButNotHeard) {
     const Bobber* bobber = c.world().get<Bobber>(line.bobber);
     ASSERT_NE(bobber, nullptr);
     EXPECT_FALSE(bobber->mine);
-    EXPECT_FLOAT_EQ(bobber->target.x, 2.4f);
-    EXPECT_FLOAT_EQ(bobber->target.z, -23.0f);
+    EXPECT_FLOAT_EQ(bobber->target.x, scripted::angler_landing.first / 100.0f);
+    EXPECT_FLOAT_EQ(bobber->target.z, -scripted::angler_landing.second / 100.0f);
     // It catches a Barrens Carp, which leaps into its hands.
     const auto leaping = [&] {
         for (const ecs::Name& name : c.world().query<const ecs::Name&, ecs::With<Leap>>()) {
