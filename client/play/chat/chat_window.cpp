@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -66,8 +67,6 @@ void spawn_label(Commands& cmds, Entity parent, std::string text, float size);
 std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
                                      const LastWhisper& last_whisper);
 std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound);
-/// Where a laid-out node is drawn, in logical px (`k`: logical px per physical px).
-ui::Rect drawn_rect(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float k);
 
 }  // namespace
 
@@ -268,11 +267,12 @@ void keep_chat_below(
     Query<ui::Node&, const ui::ComputedNode&, With<ChatLines>> lines,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsChatClear>> above) {
     for (auto [box, box_at] : boxes) {
-        if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+        const std::optional<ui::Rect> shown = shown_box_rect(box, box_at);
+        if (!shown) {
             continue;
         }
         const float k = box.inverse_scale_factor;
-        const ui::Rect chat = drawn_rect(box, box_at, k);
+        const ui::Rect chat = *shown;
         // NOTE: the lines area keeps its full height only where nothing stands over the
         // chat's band of the screen: under the player frame and what hangs under it (on a
         // window of 1280 x 720 in a match) it is shortened, down to three lines, so that the
@@ -283,14 +283,11 @@ void keep_chat_below(
             const float full_top = chat.min.y - (chat_lines::full_height - laid_out.size.y * k);
             float shortened = 0.0f;
             for (auto [part, part_at] : above) {
-                if (!part.is_visible || part.size.x <= 0.0f || part.size.y <= 0.0f) {
+                const std::optional<ui::Rect> over = shown_box_rect(part, part_at);
+                if (!over || over->max.x <= chat.min.x || over->min.x >= chat.max.x) {
                     continue;
                 }
-                const ui::Rect over = drawn_rect(part, part_at, k);
-                if (over.max.x <= chat.min.x || over.min.x >= chat.max.x) {
-                    continue;
-                }
-                shortened = std::max(shortened, over.max.y + chat_lines::clearance - full_top);
+                shortened = std::max(shortened, over->max.y + chat_lines::clearance - full_top);
             }
             const float height = std::clamp(chat_lines::full_height - shortened,
                                             chat_lines::least_height, chat_lines::full_height);
@@ -312,11 +309,11 @@ void keep_chat_off_bars(
         return;
     }
     auto [box, box_at] = *single;
-    if (!box.is_visible || box.size.x <= 0.0f || box.size.y <= 0.0f) {
+    const std::optional<ui::Rect> shown = shown_box_rect(box, box_at);
+    if (!shown) {
         return;
     }
-    const float k = box.inverse_scale_factor;
-    const ui::Rect chat = drawn_rect(box, box_at, k);
+    const ui::Rect chat = *shown;
     // NOTE: the lines and the input row keep the box's full width only where no bar stands
     // beside them: before the action bar (on a window of 1280 x 720) they end where the bar
     // begins, so that the lines and their field do not run under the bar. The tabs above keep
@@ -324,15 +321,12 @@ void keep_chat_off_bars(
     float width = chat.max.x - chat.min.x;
     bool is_narrowed = false;
     for (auto [bar, bar_at] : bars) {
-        if (!bar.is_visible || bar.size.x <= 0.0f || bar.size.y <= 0.0f) {
+        const std::optional<ui::Rect> beside = shown_box_rect(bar, bar_at);
+        if (!beside || beside->max.y <= chat.min.y || beside->min.y >= chat.max.y ||
+            beside->min.x <= chat.min.x || beside->min.x >= chat.max.x) {
             continue;
         }
-        const ui::Rect beside = drawn_rect(bar, bar_at, k);
-        if (beside.max.y <= chat.min.y || beside.min.y >= chat.max.y ||
-            beside.min.x <= chat.min.x || beside.min.x >= chat.max.x) {
-            continue;
-        }
-        width = std::min(width, beside.min.x - chat_lines::clearance - chat.min.x);
+        width = std::min(width, beside->min.x - chat_lines::clearance - chat.min.x);
         is_narrowed = true;
     }
     const ui::Val wanted =
@@ -405,13 +399,6 @@ std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t boun
         moved = offset < down ? 0 : offset - down;
     }
     return std::min(moved, bound);
-}
-
-ui::Rect drawn_rect(const ui::ComputedNode& node, const ui::UiGlobalTransform& at, float k) {
-    const glm::vec2 half = node.size * 0.5f;
-    const glm::vec2 a = at.apply(-half) * k;
-    const glm::vec2 b = at.apply(half) * k;
-    return ui::Rect{glm::min(a, b), glm::max(a, b)};
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -281,8 +282,8 @@ void keep_card_clear(
     const ui::Rect card = drawn_box_rect(laid_out, placed);
     boxes->clear();
     for (auto [part, part_at] : frames) {
-        if (part.is_visible && part.size.x > 0.0f && part.size.y > 0.0f) {
-            boxes->push_back(drawn_box_rect(part, part_at));
+        if (const std::optional<ui::Rect> drawn = shown_box_rect(part, part_at)) {
+            boxes->push_back(*drawn);
         }
     }
     const float window_height = surface.get().size.y * k;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/app/app.hpp"
 #include "engine/app/time.hpp"
@@ -130,7 +131,8 @@ void update_status_texts(
 void keep_status_clear(
     ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<StatusText>> statuses,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsStatusClear>>
-        panels);
+        panels,
+    ecs::Local<std::vector<ui::Rect>> boxes);
 
 /// Hides each `HideWhenEmpty` panel while none of its direct children shows a text.
 void hide_empty_panels(

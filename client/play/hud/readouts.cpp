@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -160,35 +162,20 @@ void update_status_texts(
 
 void keep_status_clear(
     Query<ui::Node&, const ui::ComputedNode&, With<StatusText>> statuses,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsStatusClear>> panels) {
-    for (auto [node, laid_out] : statuses) {
-        const float k = laid_out.inverse_scale_factor;
-        const glm::vec2 size = laid_out.size * k;
-        // NOTE: the line is looked at from its own place down, not from where it was moved
-        // to, so that a moved line stays moved; each panel it would cover puts it below that
-        // panel, and a panel it then meets lower down puts it lower still.
-        float top = status_place::top;
-        for (std::size_t pass = 0; pass < panels.count(); ++pass) {
-            const float before = top;
-            for (auto [panel, placed] : panels) {
-                if (!panel.is_visible || panel.size.x <= 0.0f || panel.size.y <= 0.0f) {
-                    continue;
-                }
-                const glm::vec2 half = panel.size * 0.5f;
-                const glm::vec2 a = placed.apply(-half) * k;
-                const glm::vec2 b = placed.apply(half) * k;
-                const glm::vec2 lo = glm::min(a, b);
-                const glm::vec2 hi = glm::max(a, b);
-                if (hi.y <= top || lo.y >= top + size.y || hi.x <= status_place::left ||
-                    lo.x >= status_place::left + size.x) {
-                    continue;
-                }
-                top = hi.y + status_place::below;
-            }
-            if (top == before) {
-                break;
-            }
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsStatusClear>> panels,
+    Local<std::vector<ui::Rect>> boxes) {
+    boxes->clear();
+    for (auto [panel, placed] : panels) {
+        if (const std::optional<ui::Rect> drawn = shown_box_rect(panel, placed)) {
+            boxes->push_back(*drawn);
         }
+    }
+    for (auto [node, laid_out] : statuses) {
+        // NOTE: the line is looked at from its own place down, not from where it was moved
+        // to, so that a moved line stays moved.
+        const float top = top_clear_below({status_place::left, status_place::top},
+                                          laid_out.size * laid_out.inverse_scale_factor, *boxes,
+                                          status_place::below);
         const ui::Val& now = node.get().top;
         if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
             node->top = ui::px(top);

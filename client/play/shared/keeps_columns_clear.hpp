@@ -5,9 +5,14 @@
 // `KeepsChatClear` (the player frame and what hangs under it, the room of the teammate and
 // enemy columns), the connection's status line stands below the panels marked
 // `KeepsStatusClear` (the town's social panel and the lobby's bar) that its place at the top
-// left would cover, the fishing's catch card rises above a box marked `KeepsCardClear` (the
-// unit frames) where it would meet one, and the unit plates stacked on one another go
-// downwards rather than under a box marked `PlateCeiling` (the stands bar).
+// left would cover, the stands' watcher count likewise stands below a box marked
+// `KeepsCountClear` (the match corner with its readouts), the fishing's catch card rises above
+// a box marked `KeepsCardClear` (the unit frames) where it would meet one, and the unit plates
+// stacked on one another go downwards rather than under a box marked `PlateCeiling` (the
+// stands bar).
+
+#include <optional>
+#include <span>
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -26,6 +31,22 @@ namespace vornhall::play {
     return ui::Rect{glm::min(a, b), glm::max(a, b)};
 }
 
+/// Where a laid-out box is drawn (`drawn_box_rect`) while it shows with a size; none while it
+/// is hidden or empty, when the parts that give way to it pass it by.
+[[nodiscard]] inline std::optional<ui::Rect> shown_box_rect(
+    const ui::ComputedNode& node, const ui::UiGlobalTransform& at) noexcept {
+    if (!node.is_visible || node.size.x <= 0.0f || node.size.y <= 0.0f) {
+        return std::nullopt;
+    }
+    return drawn_box_rect(node, at);
+}
+
+/// The top at which a box of `size` whose own place has its top left at `place` (logical px)
+/// covers none of `boxes`: each box it would meet puts it `gap` below that box's bottom, and a
+/// box it then meets lower down puts it lower still. `place`'s top where it meets none.
+[[nodiscard]] float top_clear_below(glm::vec2 place, glm::vec2 size,
+                                    std::span<const ui::Rect> boxes, float gap) noexcept;
+
 /// Marker of a HUD box the frame columns keep clear of.
 struct KeepsColumnsClear {
     bool operator==(const KeepsColumnsClear&) const = default;
@@ -39,6 +60,11 @@ struct KeepsChatClear {
 /// Marker of a panel the connection's status line stands below, where it would cover it.
 struct KeepsStatusClear {
     bool operator==(const KeepsStatusClear&) const = default;
+};
+
+/// Marker of a HUD box the stands' watcher count stands below, where it would cover it.
+struct KeepsCountClear {
+    bool operator==(const KeepsCountClear&) const = default;
 };
 
 /// Marker of a HUD box the catch card stands clear of.
