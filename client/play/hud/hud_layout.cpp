@@ -11,6 +11,7 @@
 #include "client/play/castbar/cast_bar.hpp"
 #include "client/play/hud/hud.hpp"
 #include "client/play/hud/hud_internal.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/hud_placement.hpp"
@@ -57,7 +58,8 @@ void build_hud_tree(Commands& cmds, bool in_match) {
     corner_node.top = ui::px(14);
     corner_node.row_gap = ui::px(6);
     const Entity corner = spawn_part(cmds, layer, corner_node);
-    cmds.entity(corner).insert(MatchCorner{});
+    // NOTE: the stands' watcher count hangs under the corner, whatever it holds.
+    cmds.entity(corner).insert(MatchCorner{}, KeepsCountClear{});
     spawn_round_panel(cmds, corner);
     spawn_readouts(cmds, in_match ? corner : layer, in_match);
 

@@ -79,7 +79,7 @@ void CrowdPlugin::build(App& app) const {
         .configure_sets(Update,
                         sets(CrowdSet{}).in_set(PlaySet::Present).run_if(in_state(AppState::Match)))
         .add_systems(Update, chain(sync_crowd, move_crowd, animate_crowd, write_crowd_names,
-                                   place_crowd_names, count_watchers)
+                                   place_crowd_names, count_watchers, keep_count_clear)
                                  .in_set(CrowdSet{}));
 }
 
@@ -124,9 +124,13 @@ void clear_crowd(ResMut<CrowdEntities> crowd) {
     }
 }
 
-/// The watcher count's distance from the top: below the match's clock box (14 px from the top,
-/// its round line over the latency readout) with a gap of 8 px.
-constexpr float watch_panel_top = 104.0f;
+namespace watch_panel {
+/// The watcher count's place: its distance from the top and from the right edge.
+constexpr float top = 14.0f;
+constexpr float right = 52.0f;
+/// The room it leaves under a box it stands below.
+constexpr float below = 8.0f;
+}  // namespace watch_panel
 
 void spawn_watch_panel(Commands cmds) {
     // NOTE: a root node takes the whole surface, so the labels and the panel hang in layers
@@ -138,10 +142,10 @@ void spawn_watch_panel(Commands cmds) {
                              .id();
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
-    // NOTE: the match's clock box holds the top-right corner from 14 px down; the count hangs
-    // under it, at its right edge, so neither covers the other whatever the clock says.
-    node.top = ui::px(watch_panel_top);
-    node.right = ui::px(52);
+    // NOTE: the match's corner holds the top-right corner from 14 px down; `keep_count_clear`
+    // hangs the count under it, so neither covers the other whatever the corner shows.
+    node.top = ui::px(watch_panel::top);
+    node.right = ui::px(watch_panel::right);
     node.padding = ui::UiRect{ui::px(10), ui::px(10), ui::px(3), ui::px(3)};
     const Entity panel =
         cmds.spawn(node, Backdrop{22.0f}, Visibility{Visibility::Mode::Hidden}, WatchCount{},
@@ -454,6 +458,33 @@ void count_watchers(NonSend<online::NetState> net,
             if (auto text = texts.get(child); text && (*text).get().value != line) {
                 (*text)->value = line;
             }
+        }
+    }
+}
+
+void keep_count_clear(
+    Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&, With<WatchCount>>
+        panels,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCountClear>> corners,
+    Local<std::vector<ui::Rect>> boxes) {
+    boxes->clear();
+    for (auto [corner, placed] : corners) {
+        if (const std::optional<ui::Rect> drawn = shown_box_rect(corner, placed)) {
+            boxes->push_back(*drawn);
+        }
+    }
+    for (auto [node, laid_out, placed] : panels) {
+        if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
+            continue;
+        }
+        // NOTE: looked at from its own place down, as it is drawn across, so that a count
+        // moved below the corner stays there while the corner is as tall.
+        const ui::Rect drawn = drawn_box_rect(laid_out, placed);
+        const float top = top_clear_below({drawn.min.x, watch_panel::top}, drawn.size(), *boxes,
+                                          watch_panel::below);
+        const ui::Val& now = node.get().top;
+        if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
+            node->top = ui::px(top);
         }
     }
 }

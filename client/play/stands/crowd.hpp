@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -27,6 +28,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/shared/crowd_entities.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/wc3/model/records.hpp"
 
 namespace vornhall::content::visuals {
@@ -50,7 +52,8 @@ struct WorldCamera;
 
 /// Adds `CrowdEntities`, the watcher panel on entering a match, `clear_crowd` on leaving it
 /// and, in `PlaySet::Present` while in a match, `sync_crowd`, `move_crowd`, `animate_crowd`,
-/// `write_crowd_names`, `place_crowd_names` and `count_watchers` chained in `CrowdSet`. Needs
+/// `write_crowd_names`, `place_crowd_names`, `count_watchers` and `keep_count_clear` chained
+/// in `CrowdSet`. Needs
 /// the network module, the content and the frame clocks.
 struct CrowdPlugin {
     void build(ecs::App& app) const;
@@ -233,5 +236,16 @@ void count_watchers(ecs::NonSend<online::NetState> net,
                                ecs::Without<CrowdBody>, ecs::Without<CrowdName>>
                         panels,
                     ecs::Query<ui::Text&, ecs::Without<CrowdName>> texts);
+
+/// Keeps the watcher panel at its place, 14 px from the top, or below the shown boxes marked
+/// `KeepsCountClear` (the match corner, with the frame rate and latency readouts when they
+/// show) that it would cover there.
+void keep_count_clear(
+    ecs::Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+               ecs::With<WatchCount>>
+        panels,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsCountClear>>
+        corners,
+    ecs::Local<std::vector<ui::Rect>> boxes);
 
 }  // namespace vornhall::play
