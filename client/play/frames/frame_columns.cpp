@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/common.hpp>
 #include <glm/vector_relational.hpp>
@@ -15,6 +16,21 @@ namespace {
 /// Whether two lengths differ by more than a quarter of a logical pixel (smaller changes are
 /// left alone, so a column does not move back and forth by rounding).
 bool differs(float a, float b) { return std::abs(a - b) > 0.25f; }
+
+/// Where across the window a column is drawn at its laid-out width, the HUD layout editor's
+/// offset included and its shrink left out (logical px: left and right edge).
+glm::vec2 column_across(const ui::ComputedNode& laid_out, const ui::UiGlobalTransform& placed) {
+    const float k = laid_out.inverse_scale_factor;
+    const float middle_x = placed.translation.x * k;
+    const float half_width = laid_out.size.x * k * 0.5f;
+    return glm::vec2(middle_x - half_width, middle_x + half_width);
+}
+
+/// The top of a column's space (logical px): in the stands, where the teammates' column shows
+/// a whole side as the enemies' does, the enemies' top for both.
+float top_of(const FrameColumn& space, const OptRes<Stands>& stands) {
+    return stands && stands.get().watching ? space.stands_top : space.top;
+}
 
 void set_px(ui::Val& length, float pixels, bool& changed) {
     if (length.kind != ui::ValKind::Px || differs(length.value, pixels)) {
@@ -62,7 +78,7 @@ void place_player_frame(Query<ui::Node&, const ui::ComputedNode&, With<PlayerFra
 void claim_column_rooms(
     Query<const FrameColumn&> spaces,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, Without<ColumnRoom>> columns,
-    Query<ui::Node&, With<ColumnRoom>> rooms) {
+    Query<ui::Node&, With<ColumnRoom>> rooms, OptRes<Stands> stands) {
     for (const FrameColumn& space : spaces) {
         auto room = rooms.get(space.room);
         auto found = columns.get(space.column);
@@ -70,16 +86,15 @@ void claim_column_rooms(
             continue;
         }
         auto& [laid_out, placed] = *found;
-        const float k = laid_out.inverse_scale_factor;
         ui::Rect wanted{glm::vec2(0.0f), glm::vec2(0.0f)};
         if (laid_out.size.x > 0.0f && laid_out.size.y > 0.0f) {
-            // NOTE: across where the column is drawn (the layout editor's offset included), down
-            // from its top by its height unshrunk, so the room does not follow a shrink.
-            const float middle_x = placed.translation.x * k;
-            const float half_width = laid_out.size.x * k * 0.5f;
-            wanted = ui::Rect{{middle_x - half_width, space.top},
-                              {middle_x + half_width,
-                               space.top + laid_out.size.y * k + frame_columns::clearance}};
+            // NOTE: across where the column is drawn, down from its top by its height
+            // unshrunk, so the room does not follow a shrink.
+            const glm::vec2 across = column_across(laid_out, placed);
+            const float top = top_of(space, stands);
+            wanted = ui::Rect{{across.x, top},
+                              {across.y, top + laid_out.size.y * laid_out.inverse_scale_factor +
+                                             frame_columns::clearance}};
         }
         bool changed = false;
         ui::Node node = room->get();
@@ -111,7 +126,7 @@ void fit_frame_columns(
     Query<const FrameColumn&, ui::Node&> spaces,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>> parts,
-    OptRes<ui::UiSurface> surface) {
+    OptRes<ui::UiSurface> surface, OptRes<Stands> stands) {
     if (!surface) {
         return;
     }
@@ -125,30 +140,26 @@ void fit_frame_columns(
         if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
             continue;
         }
-        // NOTE: the column's band is taken where it is drawn, the HUD layout editor's offset
-        // included, at its laid-out width and the utility cells' reach on its inner side.
-        const float middle_x = placed.translation.x * k;
-        const float half_width = laid_out.size.x * k * 0.5f;
-        const float band_min =
-            middle_x - half_width - (space.is_left ? 0.0f : frame_columns::utility_reach);
-        const float band_max =
-            middle_x + half_width + (space.is_left ? frame_columns::utility_reach : 0.0f);
+        // NOTE: the column's band is taken where it is drawn at its laid-out width, and the
+        // utility cells' reach on its inner side.
+        const glm::vec2 across = column_across(laid_out, placed);
+        const float half_width = (across.y - across.x) * 0.5f;
+        const float band_min = across.x - (space.is_left ? 0.0f : frame_columns::utility_reach);
+        const float band_max = across.y + (space.is_left ? frame_columns::utility_reach : 0.0f);
         const float height = laid_out.size.y * k;
+        const float top = top_of(space, stands);
         const float window_bottom = surface.get().size.y * k;
         float below = window_bottom;
         for (auto [part, part_placed] : parts) {
-            if (!part.is_visible || part.size.x <= 0.0f || part.size.y <= 0.0f) {
+            const std::optional<ui::Rect> drawn = shown_box_rect(part, part_placed);
+            if (!drawn || drawn->max.x <= band_min || drawn->min.x >= band_max) {
                 continue;
             }
-            const ui::Rect drawn = drawn_box_rect(part, part_placed);
-            if (drawn.max.x <= band_min || drawn.min.x >= band_max) {
-                continue;
-            }
-            if (drawn.min.y >= space.top) {
-                below = std::min(below, drawn.min.y - frame_columns::clearance);
+            if (drawn->min.y >= top) {
+                below = std::min(below, drawn->min.y - frame_columns::clearance);
             }
         }
-        const ColumnFit fit = fit_column(space.top, below, height);
+        const ColumnFit fit = fit_column(top, below, height);
         // NOTE: a shrunk column is scaled about its middle; its outer edge is moved out by
         // what that takes off, so it still hangs at its distance from the window's edge.
         const float edge = space.edge - half_width * (1.0f - fit.scale);

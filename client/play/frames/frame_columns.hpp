@@ -1,8 +1,10 @@
 #pragma once
 // The teammate and enemy columns: a frame without a unit is taken out of its column, so a
 // column is centred on the frames it shows, and each column's space runs from its own top
-// (230 px for the teammates, 160 px for the enemies) down to the first part of the HUD in
-// its band of the screen (`KeepsColumnsClear`: the chat, the bottom bars, the micro menu).
+// (230 px for the teammates, 160 px for the enemies; in the stands, where the teammates'
+// column shows a whole side as the enemies' does, 160 px for both) down to the first part of
+// the HUD in its band of the screen (`KeepsColumnsClear`: the chat, the bottom bars, the micro
+// menu).
 // A column taller than that space shrinks to fit it. Each column also claims the room it
 // takes at full size (`KeepsChatClear`), so the chat's lines give way to it as they do to the
 // player frame (in the stands, where no player frame shortens them). On a narrow window the
@@ -16,6 +18,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
+#include "client/play/shared/stands_watching.hpp"
 
 namespace vornhall::play {
 
@@ -23,6 +26,9 @@ namespace vornhall::play {
 /// when there is room (logical px), the side it hangs from and the movable column inside.
 struct FrameColumn {
     float top = 0.0f;
+    /// The top of its space while the player watches from the stands (logical px): the
+    /// enemies' column's, for both.
+    float stands_top = 0.0f;
     /// True for a column that hangs from the window's left edge, false for the right edge.
     bool is_left = true;
     /// Its distance from that edge (logical px).
@@ -91,7 +97,7 @@ void claim_column_rooms(
     ecs::Query<const FrameColumn&> spaces,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::Without<ColumnRoom>>
         columns,
-    ecs::Query<ui::Node&, ecs::With<ColumnRoom>> rooms);
+    ecs::Query<ui::Node&, ecs::With<ColumnRoom>> rooms, ecs::OptRes<Stands> stands);
 
 /// Ends each column's space above the first part of the HUD below its top in its band, and
 /// shrinks the column when the space is too short.
@@ -100,6 +106,6 @@ void fit_frame_columns(
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsColumnsClear>>
         parts,
-    ecs::OptRes<ui::UiSurface> surface);
+    ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<Stands> stands);
 
 }  // namespace vornhall::play

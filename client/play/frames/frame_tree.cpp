@@ -270,8 +270,9 @@ Entity spawn_container(Commands& cmds, Entity layer, int group) {
             .set_parent(layer)
             .id();
     const bool is_left = group == 3;
-    cmds.entity(container).insert(FrameColumn{
-        place.top.value, is_left, (is_left ? place.left : place.right).value, column, room});
+    cmds.entity(container).insert(FrameColumn{place.top.value, container_place(4).top.value,
+                                              is_left, (is_left ? place.left : place.right).value,
+                                              column, room});
     return column;
 }
 

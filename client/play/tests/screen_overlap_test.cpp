@@ -1,7 +1,8 @@
 // The whole headless client laid out at the supported window sizes in the town, at its water
 // with a catch's card up, in arena matches of every size (a lone enemy casting, a full 3v3
-// with auras), in a Solo Shuffle's round and between its rounds, from the stands, in a replay
-// and on the scoreboard, with the real interface tree walked for what it draws: no two
+// with auras), in a Solo Shuffle's round and between its rounds, from the stands (a 2v2, as a
+// Solo Shuffle's round is, and a 3v3, the frame rate readout on), in a replay and on the
+// scoreboard, with the real interface tree walked for what it draws: no two
 // interface elements may cover each other unless the table of meant overlaps says one sits on
 // the other (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
 // may be drawn shrunk past reading. A failure names both elements and where they meet, or the
@@ -43,6 +44,8 @@
 #include "client/play/replay/replay.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
 #include "client/play/shared/chat_messages.hpp"
+#include "client/play/shared/clock.hpp"
+#include "client/play/shared/gates_clock.hpp"
 #include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
@@ -508,6 +511,27 @@ bool reach_fight(online::test::ScriptedClient& c) {
     return c.enter_match() && !c.play_until([] { return false; }, 120);
 }
 
+/// The fight watched from the stands, the frame rate readout on above the latency readout.
+bool reach_stands(online::test::ScriptedClient& c) {
+    if (!c.enter_match()) {
+        return false;
+    }
+    c.world().resource<Settings>().interface.show_fps = true;
+    return !c.play_until([] { return false; }, 120);
+}
+
+/// The same as the gates' big countdown shows its 2 in the middle of the stands' view.
+bool reach_stands_countdown(online::test::ScriptedClient& c) {
+    if (!reach_stands(c)) {
+        return false;
+    }
+    const auto left = [&] {
+        const online::NetState& net = c.world().resource<online::NetState>();
+        return net.session ? gates_seconds_left(*net.session, clock_now(net)) : std::nullopt;
+    };
+    return c.play_until([&] { return left() && *left() < 1.9; }, 60 * 20);
+}
+
 bool reach_score(online::test::ScriptedClient& c) {
     return c.enter_match() &&
            c.play_until(
@@ -567,7 +591,19 @@ const std::vector<Screen>& screens() {
                     !c.play_until([] { return false; }, 60);
          }},
         {"stands", [] { return built(scripted::watching_scenario(scripted::builtin_pack())); },
-         reach_fight},
+         reach_stands},
+        {"stands 3v3",
+         [] {
+             return built(scripted::watching_scenario(scripted::builtin_pack(),
+                                                      scripted::WatchingOptions{true}));
+         },
+         reach_stands},
+        {"stands countdown",
+         [] {
+             return built(scripted::watching_scenario(scripted::builtin_pack(),
+                                                      scripted::WatchingOptions{true}));
+         },
+         reach_stands_countdown},
         {"replay", recorded_arena, reach_replay},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
     };
@@ -641,7 +677,8 @@ TEST(ScreenOverlap, PicturesOfTheTownACatchAFightTheStandsAndTheEndOfTheMatchAtE
     ASSERT_TRUE(window.has_value()) << why;
     for (const Screen& screen : screens()) {
         if (screen.name != "town" && screen.name != "busy town" && screen.name != "fishing catch" &&
-            screen.name != "arena 3v3" && screen.name != "stands" && screen.name != "scoreboard") {
+            screen.name != "arena 3v3" && !screen.name.starts_with("stands") &&
+            screen.name != "scoreboard") {
             continue;
         }
         for (const glm::vec2 size : window_sizes) {

@@ -16,6 +16,7 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/frames/frames_plugin.hpp"
 #include "client/play/frames/tests/frames_fixture.hpp"
+#include "client/play/shared/stands_watching.hpp"
 #include "client/toolkit/hud_placement.hpp"
 
 namespace vornhall::play {
@@ -387,6 +388,39 @@ TEST_F(FrameTree, AColumnShrunkShortOfRoomStillClaimsItsRoomAtFullSize) {
     }
     EXPECT_LT(frames.rect(party_room).max.x, 640.0f);
     EXPECT_GT(frames.rect(arena_room).min.x, 640.0f);
+}
+
+TEST_F(FrameTree, InTheStandsTheTeammatesColumnStartsWhereTheEnemiesDoes) {
+    frames.go(AppState::Lobby);
+    frames.go(AppState::Town);
+    World& world = frames.world();
+    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    const auto space_of = [&](FrameKind kind) {
+        const Entity column = frames.parent_of(frames.root_of({kind, 0}));
+        return frames.parent_of(column);
+    };
+    const auto top_of = [&](FrameKind kind) {
+        const ui::Val top = world.get<ui::Node>(space_of(kind))->top;
+        EXPECT_EQ(top.kind, ui::ValKind::Px);
+        return top.value;
+    };
+    const auto room_top = [&](FrameKind kind) {
+        return frames.rect(world.get<FrameColumn>(space_of(kind))->room).min.y;
+    };
+    // A player's teammates stand below the enemies; from the stands both sides are whole
+    // teams, and the teammates' column starts at the enemies' top, its room with it.
+    for (const bool watching : {false, true, false}) {
+        SCOPED_TRACE(watching ? "in the stands" : "playing");
+        world.insert_resource(Stands{watching});
+        for (int i = 0; i < 3; ++i) {
+            frames.lay_out();
+        }
+        const float party = watching ? 160.0f : 230.0f;
+        EXPECT_FLOAT_EQ(top_of(FrameKind::Party), party);
+        EXPECT_FLOAT_EQ(room_top(FrameKind::Party), party);
+        EXPECT_FLOAT_EQ(top_of(FrameKind::Zizor), 160.0f);
+        EXPECT_FLOAT_EQ(room_top(FrameKind::Zizor), 160.0f);
+    }
 }
 
 TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
