@@ -280,12 +280,7 @@ void keep_card_clear(
         return;
     }
     const ui::Rect card = drawn_box_rect(laid_out, placed);
-    boxes->clear();
-    for (auto [part, part_at] : frames) {
-        if (const std::optional<ui::Rect> drawn = shown_box_rect(part, part_at)) {
-            boxes->push_back(*drawn);
-        }
-    }
+    collect_shown_boxes(frames, *boxes);
     const float window_height = surface.get().size.y * k;
     const float bottom =
         card_bottom(window_height, {card.min.x, card.max.x}, card.size().y, *boxes);

@@ -164,12 +164,7 @@ void keep_status_clear(
     Query<ui::Node&, const ui::ComputedNode&, With<StatusText>> statuses,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsStatusClear>> panels,
     Local<std::vector<ui::Rect>> boxes) {
-    boxes->clear();
-    for (auto [panel, placed] : panels) {
-        if (const std::optional<ui::Rect> drawn = shown_box_rect(panel, placed)) {
-            boxes->push_back(*drawn);
-        }
-    }
+    collect_shown_boxes(panels, *boxes);
     for (auto [node, laid_out] : statuses) {
         // NOTE: the line is looked at from its own place down, not from where it was moved
         // to, so that a moved line stays moved.

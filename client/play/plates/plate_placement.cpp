@@ -99,12 +99,7 @@ void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
     std::vector<StackedPlate>& stacked = *stacking.plates;
     std::vector<ui::Rect>& above = *stacking.above;
     stacked.clear();
-    above.clear();
-    for (auto [node, placed] : stacking.ceilings) {
-        if (node.is_visible && node.size.x > 0.0f && node.size.y > 0.0f) {
-            above.push_back(drawn_box_rect(node, placed));
-        }
-    }
+    collect_shown_boxes(stacking.ceilings, above);
     for (auto [entity, plate, computed, visibility, depth, moved] : plates) {
         const std::uint16_t unit = plate.unit;
         const bool is_target = target->unit && *target->unit == unit;

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -39,6 +40,18 @@ namespace vornhall::play {
         return std::nullopt;
     }
     return drawn_box_rect(node, at);
+}
+
+/// Puts where each shown box of `boxes` (laid-out nodes with their transforms, as a query
+/// yields them) is drawn into `drawn`, in place of what it held.
+template <typename Boxes>
+void collect_shown_boxes(Boxes&& boxes, std::vector<ui::Rect>& drawn) {
+    drawn.clear();
+    for (auto [node, at] : boxes) {
+        if (const std::optional<ui::Rect> shown = shown_box_rect(node, at)) {
+            drawn.push_back(*shown);
+        }
+    }
 }
 
 /// The top at which a box of `size` whose own place has its top left at `place` (logical px)

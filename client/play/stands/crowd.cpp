@@ -467,12 +467,7 @@ void keep_count_clear(
         panels,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCountClear>> corners,
     Local<std::vector<ui::Rect>> boxes) {
-    boxes->clear();
-    for (auto [corner, placed] : corners) {
-        if (const std::optional<ui::Rect> drawn = shown_box_rect(corner, placed)) {
-            boxes->push_back(*drawn);
-        }
-    }
+    collect_shown_boxes(corners, *boxes);
     for (auto [node, laid_out, placed] : panels) {
         if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
             continue;
