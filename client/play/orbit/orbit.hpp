@@ -35,9 +35,9 @@ struct Spectating;
 /// Adds `Orbit` and `Directed` (unless they exist), their reset and the cursor's release on
 /// leaving `InWorld`; in `PlaySet::Input` the chain `face_after_step_behind` then
 /// `steer_orbit` (in `OrbitSteered`, before the input chain); in `PlaySet::Present` after the
-/// scene has placed its units `settle_after_jump` and the chain `mark_camera_blockers` then
-/// `place_camera` (in `CameraPlaced`). Needs the play plugin's resources, the settings, the network
-/// module and `Spectating`.
+/// scene has placed its units the chain `mark_camera_blockers` then `place_camera` (in
+/// `CameraPlaced`). Needs the play plugin's resources, the settings, the network module and
+/// `Spectating`.
 struct OrbitPlugin {
     void build(ecs::App& app) const;
 };
@@ -158,6 +158,11 @@ struct Orbit {
     [[nodiscard]] bool right_dragged() const noexcept { return right_drag && *right_drag >= 4.0f; }
     bool operator==(const Orbit&) const = default;
 };
+
+/// Lets the next placement stand the camera at once where its subject's surroundings put it,
+/// for a jump in time (a replay's): the distance back to the zoom for that frame's walls and
+/// blockers to pull in, and no hold and no glide left from before.
+void settle_orbit(Orbit& orbit) noexcept;
 
 // --- What other features ask ---
 

@@ -30,10 +30,6 @@
 #include "client/wc3/sound/sound.hpp"
 #include "session/session.hpp"
 
-namespace vornhall::play::replay {
-struct Jumped;
-}
-
 namespace vornhall::play::orbit {
 
 // --- Input phase ---
@@ -95,11 +91,6 @@ struct CameraWorld : ecs::ParamGroup {
     render::RayCastTargets<Blocker> blockers;
     ecs::OptRes<platform::PrimaryWindow> window;
 };
-
-/// After a replay's jump, lets the camera stand at once where the new moment puts it: the
-/// distance back to the zoom for this frame's walls and blockers to pull in, no hold and no
-/// glide left from the moment it left.
-void settle_after_jump(ecs::MessageReader<replay::Jumped> jumps, ecs::ResMut<Orbit> orbit);
 
 /// Places every world camera behind its subject, out of walls and blockers, with the fly-over
 /// and the field of view (in `CameraPlaced`).

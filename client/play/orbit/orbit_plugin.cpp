@@ -1,7 +1,6 @@
 #include "client/base/play_set.hpp"
 #include "client/base/states.hpp"
 #include "client/play/orbit/orbit_internal.hpp"
-#include "client/play/replay/replay.hpp"
 #include "client/play/scene/scene.hpp"
 #include "client/play/shared/input_systems.hpp"
 
@@ -29,31 +28,20 @@ void OrbitPlugin::build(ecs::App& app) const {
                                  .in_set(PlaySet::Present)
                                  .after(SceneSet::Place)
                                  .before(CameraPlaced{}))
-        .add_message<replay::Jumped>()
-        .add_systems(
-            Update,
-            system(orbit::settle_after_jump).in_set(PlaySet::Present).before(CameraPlaced{}))
         .add_systems(Update, system(orbit::place_camera).in_set(CameraPlaced{}));
     app.add_systems(OnExit{InWorld{}}, orbit::release_cursor);
+}
+
+void settle_orbit(Orbit& orbit) noexcept {
+    orbit.reach = orbit.distance;
+    orbit.block_hold = 0.0f;
+    orbit.settle_hold = 0.0f;
+    orbit.blend = Blend::None;
 }
 
 namespace orbit {
 
 void reset_orbit(ecs::Commands cmds) { cmds.insert_resource(Orbit{}); }
-
-void settle_after_jump(ecs::MessageReader<replay::Jumped> jumps, ecs::ResMut<Orbit> orbit) {
-    if (jumps.read().empty()) {
-        return;
-    }
-    // NOTE: kept, the distance a wall at the moment left pulled in would drift out at rate 6,
-    // and a video saved from a clip after a pause there opened zoomed in on its hero.
-    Orbit o = orbit.get();
-    o.reach = o.distance;
-    o.block_hold = 0.0f;
-    o.settle_hold = 0.0f;
-    o.blend = Blend::None;
-    orbit.set_if_neq(std::move(o));
-}
 
 }  // namespace orbit
 

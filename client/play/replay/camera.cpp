@@ -208,11 +208,28 @@ void direct_replay_camera(Res<Watching> watching, OptRes<SavingVideo> saving, Re
     shots.directed.set_if_neq(wanted);
 }
 
+void settle_camera_after_jump(MessageReader<Jumped> jumps, ResMut<Orbit> orbit) {
+    if (jumps.read().empty()) {
+        return;
+    }
+    // NOTE: kept, the distance a wall at the moment left pulled in would drift out at rate 6,
+    // and a video saved from a clip after a pause there opened zoomed in on its hero.
+    Orbit settled = orbit.get();
+    settle_orbit(settled);
+    orbit.set_if_neq(std::move(settled));
+}
+
 void CameraPlugin::build(App& app) const {
     app.init_resource<FreeCamera>()
         .init_resource<FreeTrack>()
         .init_resource<Directed>()
+        .init_resource<Orbit>()
+        .add_message<Jumped>()
         .add_systems(Update, system(reset_free_camera).run_if(resource_added<Watching>()))
+        .add_systems(Update, system(settle_camera_after_jump)
+                                 .after(PlaySet::Session)
+                                 .before(CameraPlaced{})
+                                 .run_if(resource_exists<Watching>()))
         .add_systems(Update, system(direct_replay_camera)
                                  .after(PlaySet::Session)
                                  .before(CameraPlaced{})

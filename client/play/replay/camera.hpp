@@ -20,9 +20,9 @@
 
 namespace vornhall::play::replay {
 
-/// Adds `FreeCamera`, `FreeTrack`, `reset_free_camera` (once at the start of every replay)
-/// and `direct_replay_camera` (after `PlaySet::Session`, before `CameraPlaced`, while a replay
-/// is watched).
+/// Adds `FreeCamera`, `FreeTrack`, `reset_free_camera` (once at the start of every replay),
+/// and `settle_camera_after_jump` and `direct_replay_camera` (after `PlaySet::Session`, before
+/// `CameraPlaced`, while a replay is watched).
 struct CameraPlugin {
     void build(ecs::App& app) const;
 };

@@ -10,6 +10,7 @@
 
 #include "client/play/replay/camera.hpp"
 #include "client/play/replay/export_choice.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/settings/settings.hpp"
@@ -63,6 +64,10 @@ struct ReplayCameras : ecs::ParamGroup {
     ecs::ResMut<FreeTrack> track;
     ecs::ResMut<Directed> directed;
 };
+
+/// After a jump of the replay, lets the orbit camera stand at once where the new moment puts
+/// it (`settle_orbit`).
+void settle_camera_after_jump(ecs::MessageReader<Jumped> jumps, ecs::ResMut<Orbit> orbit);
 
 /// Tells the orbit camera where to look for the replay's camera choice.
 void direct_replay_camera(ecs::Res<Watching> watching, ecs::OptRes<SavingVideo> saving,

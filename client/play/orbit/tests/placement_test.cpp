@@ -15,7 +15,6 @@
 
 #include "client/play/orbit/camera_math.hpp"
 #include "client/play/orbit/tests/camera_fixture.hpp"
-#include "client/play/replay/replay.hpp"
 #include "client/wc3/sound/sound.hpp"
 #include "sim/geometry.hpp"
 
@@ -108,24 +107,23 @@ TEST_F(PlacementTest, AWallBehindPullsTheCameraInAtOnce) {
     EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
 }
 
-TEST_F(PlacementTest, AfterAReplaysJumpTheCameraStandsWhereTheNewMomentPutsItAtOnce) {
+TEST_F(PlacementTest, SettledForAJumpInTimeTheCameraStandsWhereTheNewMomentPutsItAtOnce) {
     c.session().shapes = wall_west();
     c.orbit().pitch = 0.0f;
     c.go(AppState::Match);
     ASSERT_NEAR(c.orbit().reach, 2.4f, 0.01f);
-    // The moment jumped to has the wall far off: without the jump the distance drifts out.
+    // The moment jumped to has the wall far off: unsettled, the distance drifts out.
     c.session().shapes = wall_west(false, 30.0f);
     c.frame();
-    const float drifted = c.orbit().reach;
-    EXPECT_LT(drifted, 5.0f);
-    c.world().write_message(replay::Jumped{});
+    EXPECT_LT(c.orbit().reach, 5.0f);
+    settle_orbit(c.orbit());
     c.frame();
     EXPECT_NEAR(c.orbit().reach, 10.0f, 1e-4f);
     EXPECT_NEAR(eye().x, -10.0f, 0.01f);
 
     // Jumped back before the wall, it pulls the camera in at once, as ever.
     c.session().shapes = wall_west();
-    c.world().write_message(replay::Jumped{});
+    settle_orbit(c.orbit());
     c.frame();
     EXPECT_NEAR(c.orbit().reach, 2.4f, 0.01f);
 }

@@ -160,6 +160,22 @@ TEST_F(ReplayCamera, AsPlayedFollowsTheTrackAndFollowingCirclesTheHero) {
     EXPECT_EQ(directed(), (Directed{std::nullopt, std::nullopt, 7, true}));
 }
 
+TEST_F(ReplayCamera, AJumpSettlesTheOrbitCameraAndPlayingOnLeavesItBe) {
+    Orbit pulled;
+    pulled.distance = 10.0f;
+    pulled.reach = 2.4f;
+    pulled.block_hold = 0.2f;
+    ui.world().insert_resource(pulled);
+    ui.step();
+    EXPECT_EQ(ui.world().resource<Orbit>(), pulled) << "no jump";
+    ui.world().write_message(Jumped{});
+    ui.step();
+    Orbit settled = pulled;
+    settle_orbit(settled);
+    EXPECT_EQ(ui.world().resource<Orbit>(), settled);
+    EXPECT_EQ(settled.reach, 10.0f);
+}
+
 TEST_F(ReplayCamera, FreeFlightStartsFromTheWorldCameraAndFollowsTheBindings) {
     ui.watching().camera = CameraChoice{CameraMode::Free, 0};
     ui.step(0ms);
