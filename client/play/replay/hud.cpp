@@ -104,8 +104,25 @@ void hide_hud_for_replay(
     }
 }
 
+void snap_bars_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars) {
+    if (jumps.read().empty()) {
+        return;
+    }
+    // NOTE: a bar eases by the game's clock, which stands still while the replay is paused:
+    // jumped to while paused, the unit frames kept the bars of the moment left beside the
+    // texts of the new one ("100%" over an empty bar) until the replay played on.
+    for (auto bar : bars) {
+        if (!bar.get().snap) {
+            bar->snap = true;
+        }
+    }
+}
+
 void HudPlugin::build(App& app) const {
-    app.add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present));
+    app.add_message<Jumped>()
+        .add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present))
+        .add_systems(Update,
+                     system(snap_bars_at_jump).in_set(PlaySet::Present).before(BarEasing{}));
 }
 
 }  // namespace vornhall::play::replay

@@ -21,7 +21,8 @@
 
 namespace vornhall::play::replay {
 
-/// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state.
+/// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state, and
+/// `snap_bars_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`).
 struct HudPlugin {
     void build(ecs::App& app) const;
 };
@@ -54,5 +55,9 @@ void hide_hud_for_replay(
     TreeQuery tree,
     ecs::Query<ecs::Entity, ecs::With<ui::ComputedNode>, ecs::Without<ecs::Parent>> roots,
     ecs::Commands cmds);
+
+/// After a jump of the replay, lets every smoothed bar (`Smooth`) stand at once at its value
+/// of the new moment.
+void snap_bars_at_jump(ecs::MessageReader<Jumped> jumps, ecs::Query<Smooth&> bars);
 
 }  // namespace vornhall::play::replay

@@ -194,6 +194,24 @@ TEST_F(HudTree, AVisibilitySetMeanwhileIsTheOneRestored) {
     EXPECT_EQ(mode("player frame"), Mode::Visible);
 }
 
+TEST(ReplayBars, AJumpWhilePausedPutsEveryBarAtItsNewValueAtOnce) {
+    ReplayUiApp ui;
+    ui::Node fill;
+    fill.width = ui::percent(90.0f);
+    Smooth eased;
+    eased.target = eased.current = eased.written = 90.0f;
+    const ecs::Entity bar = ui.world().spawn(fill, eased);
+    ui.step(std::chrono::nanoseconds(0));
+    // The new moment's value, in a paused frame: the game's clock stands still.
+    ui.world().get_mut<ui::Node>(bar)->width = ui::percent(0.0f);
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_EQ(ui.world().get<Smooth>(bar)->current, 90.0f) << "easing by a still clock";
+    ui.world().write_message(Jumped{});
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_EQ(ui.world().get<Smooth>(bar)->current, 0.0f);
+    EXPECT_EQ(ui.world().get<ui::Node>(bar)->width, ui::percent(0.0f));
+}
+
 TEST(HudLive, ALiveMatchHidesNothing) {
     ReplayUiApp ui(60.0, false);
     const ecs::Entity chat = ui.world().spawn(ui::Node{}, transform::Visibility{},
