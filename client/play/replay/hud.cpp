@@ -104,7 +104,7 @@ void hide_hud_for_replay(
     }
 }
 
-void snap_bars_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars) {
+void settle_hud_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars, Query<CastState&> casts) {
     if (jumps.read().empty()) {
         return;
     }
@@ -116,13 +116,18 @@ void snap_bars_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars) {
             bar->snap = true;
         }
     }
+    // NOTE: a cast of the moment left that the new moment lacks would end there, shown as
+    // stopped and fading by that same still clock.
+    for (auto cast : casts) {
+        cast.set_if_neq(CastState{});
+    }
 }
 
 void HudPlugin::build(App& app) const {
     app.add_message<Jumped>()
         .add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present))
         .add_systems(Update,
-                     system(snap_bars_at_jump).in_set(PlaySet::Present).before(BarEasing{}));
+                     system(settle_hud_at_jump).in_set(PlaySet::Present).before(BarEasing{}));
 }
 
 }  // namespace vornhall::play::replay

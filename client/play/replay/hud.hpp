@@ -12,6 +12,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/castbar/cast_bar.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared/prelude.hpp"
@@ -22,7 +23,7 @@
 namespace vornhall::play::replay {
 
 /// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state, and
-/// `snap_bars_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`).
+/// `settle_hud_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`).
 struct HudPlugin {
     void build(ecs::App& app) const;
 };
@@ -57,7 +58,9 @@ void hide_hud_for_replay(
     ecs::Commands cmds);
 
 /// After a jump of the replay, lets every smoothed bar (`Smooth`) stand at once at its value
-/// of the new moment.
-void snap_bars_at_jump(ecs::MessageReader<Jumped> jumps, ecs::Query<Smooth&> bars);
+/// of the new moment and every cast bar start over from it, with no cast of the moment left
+/// shown as ended.
+void settle_hud_at_jump(ecs::MessageReader<Jumped> jumps, ecs::Query<Smooth&> bars,
+                        ecs::Query<CastState&> casts);
 
 }  // namespace vornhall::play::replay

@@ -212,6 +212,20 @@ TEST(ReplayBars, AJumpWhilePausedPutsEveryBarAtItsNewValueAtOnce) {
     EXPECT_EQ(ui.world().get<ui::Node>(bar)->width, ui::percent(0.0f));
 }
 
+TEST(ReplayBars, AJumpLeavesNoCastOfTheMomentLeftShownOrEnding) {
+    ReplayUiApp ui;
+    CastState later;
+    later.current = Casting{};
+    later.current->spell = 3;
+    later.current->fill = 0.3f;
+    const ecs::Entity casting = ui.world().spawn(later);
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_EQ(*ui.world().get<CastState>(casting), later);
+    ui.world().write_message(Jumped{});
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_EQ(*ui.world().get<CastState>(casting), CastState{});
+}
+
 TEST(HudLive, ALiveMatchHidesNothing) {
     ReplayUiApp ui(60.0, false);
     const ecs::Entity chat = ui.world().spawn(ui::Node{}, transform::Visibility{},
