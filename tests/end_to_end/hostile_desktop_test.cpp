@@ -64,15 +64,11 @@ protected:
     void SetUp() override {
         home_ = dir_.path() / "home";
         std::filesystem::create_directories(home_ / ".config" / "vornhall");
-        auto server = start_journey_server(dir_ / "server.log");
-        ASSERT_TRUE(server) << server.error();
-        server_.emplace(std::move(*server));
-        auto desk = XDesk::start(1280, 720, dir_ / "xvfb.log");
-        ASSERT_TRUE(desk) << desk.error();
-        desk_ = std::move(*desk);
-        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
-        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
-        server_address_ = *address;
+        auto started = start_journey_desk(dir_.path(), 1280, 720);
+        ASSERT_TRUE(started) << started.error();
+        server_.emplace(std::move(started->server));
+        desk_ = std::move(started->desk);
+        server_address_ = std::move(started->address);
     }
 
     /// The bus the program is given, set up for the case; none for no bus at all.

@@ -83,24 +83,14 @@ std::string text_of(const std::filesystem::path& path) { return test::read_file(
 class Journey : public testing::TestWithParam<Transport> {
 protected:
     void SetUp() override {
-        screens_ = std::filesystem::current_path() / "journey_screens" / transport_name_of();
-        std::filesystem::remove_all(screens_);
-        std::filesystem::create_directories(screens_);
-        home_ = dir_.path() / "home";
-        std::filesystem::create_directories(home_);
-
-        // NOTE: the journey server starts up while the X server does.
-        auto server = start_journey_server(dir_ / "server.log");
-        ASSERT_TRUE(server) << server.error();
-        server_.emplace(std::move(*server));
-
-        auto desk = XDesk::start(window_width, window_height, dir_ / "xvfb.log");
-        ASSERT_TRUE(desk) << desk.error();
-        desk_ = std::move(*desk);
-
-        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
-        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
-        server_address_ = *address;
+        screens_ =
+            fresh_folder(std::filesystem::current_path() / "journey_screens" / transport_name_of());
+        home_ = fresh_folder(dir_.path() / "home");
+        auto started = start_journey_desk(dir_.path(), window_width, window_height);
+        ASSERT_TRUE(started) << started.error();
+        server_.emplace(std::move(started->server));
+        desk_ = std::move(started->desk);
+        server_address_ = std::move(started->address);
         note("set_up");
     }
 

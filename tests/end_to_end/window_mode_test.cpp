@@ -43,21 +43,14 @@ constexpr std::string_view refused_line =
 class WindowModes : public testing::Test {
 protected:
     void SetUp() override {
-        screens_ = std::filesystem::current_path() / "window_mode_screens";
-        std::filesystem::remove_all(screens_);
-        std::filesystem::create_directories(screens_);
-        home_ = dir_.path() / "home";
-        std::filesystem::create_directories(home_);
-        auto server = start_journey_server(dir_ / "server.log");
-        ASSERT_TRUE(server) << server.error();
-        server_.emplace(std::move(*server));
-        auto desk = XDesk::start(screen_width, screen_height, dir_ / "xvfb.log");
-        ASSERT_TRUE(desk) << desk.error();
-        desk_ = std::move(*desk);
-        std::expected<std::string, std::string> address = journey_address(dir_ / "server.log", 20s);
-        ASSERT_TRUE(address) << "the server named no address:\n" << address.error();
+        screens_ = fresh_folder(std::filesystem::current_path() / "window_mode_screens");
+        home_ = fresh_folder(dir_.path() / "home");
+        auto started = start_journey_desk(dir_.path(), screen_width, screen_height);
+        ASSERT_TRUE(started) << started.error();
+        server_.emplace(std::move(started->server));
+        desk_ = std::move(started->desk);
         auto client = ChildProcess::start(game_launch(
-            *address, {"--transport", "ws"}, desk_->display(), home_, dir_ / "client.out"));
+            started->address, {"--transport", "ws"}, desk_->display(), home_, dir_ / "client.out"));
         ASSERT_TRUE(client) << client.error();
         client_.emplace(std::move(*client));
     }

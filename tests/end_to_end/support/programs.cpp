@@ -46,6 +46,31 @@ Launch game_launch(std::string_view server, std::vector<std::string> args, std::
     };
 }
 
+std::expected<JourneyDesk, std::string> start_journey_desk(const std::filesystem::path& dir,
+                                                           int width, int height) {
+    std::expected<ChildProcess, std::string> server = start_journey_server(dir / "server.log");
+    if (!server) {
+        return std::unexpected(server.error());
+    }
+    std::expected<std::unique_ptr<XDesk>, std::string> desk =
+        XDesk::start(width, height, dir / "xvfb.log");
+    if (!desk) {
+        return std::unexpected(desk.error());
+    }
+    std::expected<std::string, std::string> address =
+        journey_address(dir / "server.log", std::chrono::seconds(20));
+    if (!address) {
+        return std::unexpected("the server named no address:\n" + address.error());
+    }
+    return JourneyDesk{std::move(*server), std::move(*desk), std::move(*address)};
+}
+
+std::filesystem::path fresh_folder(const std::filesystem::path& path) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
 int occurrences(std::string_view text, std::string_view part) {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string_view::npos;
