@@ -31,6 +31,20 @@ void EffectsPlugin::build(App& app) const {
 
 void reset_effects(ResMut<Effects> effects) { *effects = Effects{}; }
 
+void end_event_effects(Effects& effects, Commands& cmds) {
+    for (const auto& [caster, casting] : effects.casting) {
+        for (const Entity effect : casting) {
+            cmds.entity(effect).insert(EndEffect{});
+        }
+    }
+    for (const auto& [projectile, missile] : effects.missiles) {
+        cmds.entity(missile).insert(EndEffect{});
+    }
+    effects.casting.clear();
+    effects.missiles.clear();
+    effects.pending_impacts.clear();
+}
+
 // --- Shared helpers ---
 
 const session::GameSession* session_of(const online::NetState& net) noexcept {

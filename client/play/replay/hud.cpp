@@ -123,11 +123,24 @@ void settle_hud_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars, Query<
     }
 }
 
+void end_effects_at_jump(MessageReader<Jumped> jumps, OptResMut<fx::Effects> effects,
+                         Commands cmds) {
+    if (jumps.read().empty() || !effects) {
+        return;
+    }
+    // NOTE: the hero's casting glow of a cast in progress at the moment left stood at his feet
+    // for the rest of the replay, as its cast's end was never told.
+    fx::end_event_effects(*effects, cmds);
+}
+
 void HudPlugin::build(App& app) const {
     app.add_message<Jumped>()
         .add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present))
         .add_systems(Update,
-                     system(settle_hud_at_jump).in_set(PlaySet::Present).before(BarEasing{}));
+                     system(settle_hud_at_jump).in_set(PlaySet::Present).before(BarEasing{}))
+        .add_systems(
+            Update,
+            system(end_effects_at_jump).in_set(PlaySet::Present).before(fx::EffectsSet::Events));
 }
 
 }  // namespace vornhall::play::replay

@@ -13,6 +13,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/play/castbar/cast_bar.hpp"
+#include "client/play/effects/effects.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
 #include "client/play/shared/prelude.hpp"
@@ -23,7 +24,8 @@
 namespace vornhall::play::replay {
 
 /// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state, and
-/// `settle_hud_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`).
+/// `settle_hud_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`), and
+/// `end_effects_at_jump` before the effects read the frame's events.
 struct HudPlugin {
     void build(ecs::App& app) const;
 };
@@ -62,5 +64,10 @@ void hide_hud_for_replay(
 /// shown as ended.
 void settle_hud_at_jump(ecs::MessageReader<Jumped> jumps, ecs::Query<Smooth&> bars,
                         ecs::Query<CastState&> casts);
+
+/// After a jump of the replay, ends the casting effects and missiles of the moment left
+/// (`fx::end_event_effects`): the events that would end them lie in the stretch jumped over.
+void end_effects_at_jump(ecs::MessageReader<Jumped> jumps, ecs::OptResMut<fx::Effects> effects,
+                         ecs::Commands cmds);
 
 }  // namespace vornhall::play::replay

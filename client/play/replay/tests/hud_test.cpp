@@ -226,6 +226,27 @@ TEST(ReplayBars, AJumpLeavesNoCastOfTheMomentLeftShownOrEnding) {
     EXPECT_EQ(*ui.world().get<CastState>(casting), CastState{});
 }
 
+TEST(ReplayEffects, AJumpEndsTheCastingGlowsAndMissilesOfTheMomentLeft) {
+    ReplayUiApp ui;
+    const ecs::Entity glow = ui.world().spawn(ui::Node{});
+    const ecs::Entity missile = ui.world().spawn(ui::Node{});
+    fx::Effects effects;
+    effects.casting[1] = {glow};
+    effects.missiles[7] = missile;
+    effects.pending_impacts[8] = fx::PendingImpact{};
+    ui.world().insert_resource(effects);
+    ui.step();
+    EXPECT_EQ(ui.world().resource<fx::Effects>().casting.size(), 1u) << "kept while playing on";
+    ui.world().write_message(Jumped{});
+    ui.step();
+    const fx::Effects& after = ui.world().resource<fx::Effects>();
+    EXPECT_TRUE(after.casting.empty());
+    EXPECT_TRUE(after.missiles.empty());
+    EXPECT_TRUE(after.pending_impacts.empty());
+    EXPECT_TRUE(ui.world().has<fx::EndEffect>(glow));
+    EXPECT_TRUE(ui.world().has<fx::EndEffect>(missile));
+}
+
 TEST(HudLive, ALiveMatchHidesNothing) {
     ReplayUiApp ui(60.0, false);
     const ecs::Entity chat = ui.world().spawn(ui::Node{}, transform::Visibility{},
