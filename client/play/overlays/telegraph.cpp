@@ -39,7 +39,9 @@ void TelegraphPlugin::build(App& app) const {
     app.init_resource<Telegraphs>()
         .add_systems(Startup, make_telegraph_art)
         .add_systems(OnExit{InWorld{}}, clear_telegraphs)
-        .add_systems(Update, chain(telegraph_casts, animate_telegraphs).in_set(PlaySet::Present));
+        .add_message<replay::Jumped>()
+        .add_systems(Update, chain(cancel_telegraphs_at_jump, telegraph_casts, animate_telegraphs)
+                                 .in_set(PlaySet::Present));
 }
 
 std::vector<std::uint8_t> telegraph_ring_alpha() {
@@ -125,6 +127,22 @@ void make_telegraph_art(OptResMut<render::RenderWorld> stores, Commands cmds) {
         stores ? &stores.bypass_change_detection() : nullptr,
         overlay::alpha_image(ring_side, ring_side, telegraph_ring_alpha()));
     cmds.insert_resource(TelegraphArt{.mesh = art.mesh, .texture = art.texture});
+}
+
+void cancel_telegraphs_at_jump(MessageReader<replay::Jumped> jumps, ResMut<Telegraphs> telegraphs,
+                               Commands cmds) {
+    if (jumps.read().empty() || telegraphs->by_unit.empty()) {
+        return;
+    }
+    // NOTE: a jump back from a moment of a cast under way left its ring at the caster's feet
+    // until the caster's next cast.
+    std::vector<std::uint16_t> casters;
+    for (const auto& [unit, ring] : telegraphs->by_unit) {
+        casters.push_back(unit);
+    }
+    for (const std::uint16_t unit : casters) {
+        end_unit(*telegraphs, cmds, unit, TelegraphPhase::Cancelled);
+    }
 }
 
 void telegraph_casts(MessageReader<online::ServerEvent> events, Res<Content> content,

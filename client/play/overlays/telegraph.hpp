@@ -23,13 +23,14 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/online/net_plugin.hpp"
+#include "client/play/replay/replay.hpp"
 #include "client/play/shared/shared.hpp"
 
 namespace vornhall::play::telegraph {
 
 /// Adds `Telegraphs`, `make_telegraph_art` at start-up, `clear_telegraphs` on leaving
-/// `InWorld`, and `telegraph_casts` then `animate_telegraphs` (chained) in
-/// `PlaySet::Present`.
+/// `InWorld`, and `cancel_telegraphs_at_jump`, `telegraph_casts` then `animate_telegraphs`
+/// (chained) in `PlaySet::Present`.
 struct TelegraphPlugin {
     void build(ecs::App& app) const;
 };
@@ -105,6 +106,11 @@ std::optional<ecs::Entity> spawn_telegraph(TelegraphMaking& making, ecs::Command
 
 /// Adds the ring texture and the square and inserts `TelegraphArt`.
 void make_telegraph_art(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
+
+/// At a replay's jump, cancels every telegraph of a cast under way: the events that would end
+/// them lie in the stretch jumped over.
+void cancel_telegraphs_at_jump(ecs::MessageReader<replay::Jumped> jumps,
+                               ecs::ResMut<Telegraphs> telegraphs, ecs::Commands cmds);
 
 /// Each frame while `TelegraphArt` exists: starts, completes and cancels telegraphs from the
 /// unread tick events.

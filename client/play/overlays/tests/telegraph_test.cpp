@@ -175,6 +175,20 @@ TEST_F(Telegraphs, StopsInterruptionsAndDeathsCancelAndOthersChangeNothing) {
     EXPECT_TRUE(casting().empty());
 }
 
+TEST_F(Telegraphs, AReplaysJumpCancelsTheRingsOfCastsUnderWay) {
+    cast(fireball);
+    const ecs::Entity ring = casting().at(caster);
+    w.frame();
+    EXPECT_EQ(telegraph(ring).phase, TelegraphPhase::Casting);
+    w.app.world().write_message(replay::Jumped{});
+    w.frame();
+    EXPECT_EQ(telegraph(ring).phase, TelegraphPhase::Cancelled);
+    EXPECT_TRUE(casting().empty());
+    w.step_seconds(0.2);
+    w.frame();
+    EXPECT_FALSE(w.alive(ring));
+}
+
 TEST_F(Telegraphs, ALongFrameEndsFlashesAndFadesWithoutALastUpdate) {
     cast(fireball);
     w.send({event::Interrupted{caster, fireball, {}},
