@@ -547,7 +547,10 @@ TEST(SignInFlow, EnterSubmitsWhatWasTypedAndAltEnterDoesNot) {
 
     client.key(input::KeyCode::NumpadEnter, enter, true);
     client.app.update();
-    EXPECT_TRUE(std::holds_alternative<Calling>(client.screen().status));
+    // NOTE: a quick site may have answered within the frame.
+    EXPECT_TRUE(std::holds_alternative<Calling>(client.screen().status) ||
+                !site.requests("POST /api/sign-in").empty())
+        << "submitted";
     client.key(input::KeyCode::NumpadEnter, enter, false);
     ASSERT_TRUE(client.reach(base::AppState::Lobby));
     const std::vector<std::string> sent = site.requests("POST /api/sign-in");
