@@ -97,22 +97,10 @@ void ToastPlugin::build(App& app) const {
 
 float card_bottom(float window_height, glm::vec2 band, float height,
                   std::span<const ui::Rect> boxes) noexcept {
-    float bottom = card_place::bottom_share * window_height;
-    // NOTE: each rise puts the card wholly above the box it met, and the card only rises, so
-    // no box is met twice and the walk ends.
-    bool is_moved = true;
-    while (is_moved) {
-        is_moved = false;
-        for (const ui::Rect& box : boxes) {
-            const float low = window_height - bottom;
-            const float top = low - height;
-            if (box.max.x > band.x && box.min.x < band.y && box.max.y > top && box.min.y < low) {
-                bottom = window_height - box.min.y + card_place::clearance;
-                is_moved = true;
-            }
-        }
-    }
-    return bottom;
+    const float low = window_height - card_place::bottom_share * window_height;
+    ui::Rect card{{band.x, low - height}, {band.y, low}};
+    slide_clear(card, boxes, true, card_place::clearance);
+    return window_height - card.max.y;
 }
 
 std::string weight_text(std::uint32_t grams) {

@@ -29,8 +29,9 @@ constexpr glm::vec2 off_screen{-1000.0f, -1000.0f};
 bool is_out_of_view(const FrameView& view, std::uint16_t unit);
 /// Whether `a` is stacked before `b`: the higher depth index, then the lower entity.
 bool goes_before(const StackedPlate& a, const StackedPlate& b) noexcept;
-/// Whether two boxes overlap (touching edges do not).
-bool boxes_meet(const ui::Rect& a, const ui::Rect& b) noexcept;
+/// Moves `box` up (`is_up`) or down until it meets none of `placed`, each time to stand
+/// `plate_stacking::gap` clear of the box it met; how far it went.
+float rise_clear(ui::Rect& box, std::span<const StackedPlate> placed, bool is_up) noexcept;
 /// Where a plate standing on `anchor` is drawn (logical px): its laid-out box scaled by
 /// `scale` about its middle, and under it a cast bar `cast_height` tall (0: none shows).
 ui::Rect drawn_box(glm::vec2 anchor, const ui::ComputedNode& computed, float scale,
@@ -39,9 +40,6 @@ ui::Rect drawn_box(glm::vec2 anchor, const ui::ComputedNode& computed, float sca
 /// it shows none.
 float cast_bar_height(const Query<const PlateCastFill&, const ui::ComputedNode&>& casts,
                       std::uint16_t unit);
-/// Moves `box` up (`is_up`) or down until it meets none of `placed`, each time to stand
-/// `plate_stacking::gap` clear of the box it met; how far it went.
-float rise_clear(ui::Rect& box, std::span<const StackedPlate> placed, bool is_up) noexcept;
 /// Whether `box` reaches above the screen's top edge or into one of `ceilings`.
 bool is_under_ceiling(const ui::Rect& box, std::span<const ui::Rect> ceilings) noexcept;
 
@@ -170,10 +168,6 @@ bool goes_before(const StackedPlate& a, const StackedPlate& b) noexcept {
     return a.depth != b.depth ? a.depth > b.depth : a.plate < b.plate;
 }
 
-bool boxes_meet(const ui::Rect& a, const ui::Rect& b) noexcept {
-    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
-}
-
 ui::Rect drawn_box(glm::vec2 anchor, const ui::ComputedNode& computed, float scale,
                    float cast_height) noexcept {
     const glm::vec2 size = computed.size * computed.inverse_scale_factor;
@@ -195,31 +189,14 @@ float cast_bar_height(const Query<const PlateCastFill&, const ui::ComputedNode&>
 }
 
 float rise_clear(ui::Rect& box, std::span<const StackedPlate> placed, bool is_up) noexcept {
-    // NOTE: each step puts the box wholly past the one it met, and the box only goes one way,
-    // so no box is met twice and the walk ends.
-    float went = 0.0f;
-    bool is_moved = true;
-    while (is_moved) {
-        is_moved = false;
-        for (const StackedPlate& other : placed) {
-            if (!boxes_meet(box, other.box)) {
-                continue;
-            }
-            const float step = is_up ? box.max.y - (other.box.min.y - plate_stacking::gap)
-                                     : other.box.max.y + plate_stacking::gap - box.min.y;
-            const float shift = is_up ? -step : step;
-            box.min.y += shift;
-            box.max.y += shift;
-            went += step;
-            is_moved = true;
-        }
-    }
-    return went;
+    return slide_clear(
+        box, placed, [](const StackedPlate& other) { return other.box; }, is_up,
+        plate_stacking::gap);
 }
 
 bool is_under_ceiling(const ui::Rect& box, std::span<const ui::Rect> ceilings) noexcept {
     return box.min.y < 0.0f || std::ranges::any_of(ceilings, [&](const ui::Rect& ceiling) {
-               return boxes_meet(box, ceiling);
+               return !box.intersect(ceiling).is_empty();
            });
 }
 

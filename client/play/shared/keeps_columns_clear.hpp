@@ -54,11 +54,51 @@ void collect_shown_boxes(Boxes&& boxes, std::vector<ui::Rect>& drawn) {
     }
 }
 
+/// Slides `box` up (`is_up`, towards smaller y) or down until it meets none of `boxes`
+/// (touching edges do not meet): each box it meets puts it `gap` past that box, and a box it
+/// then meets further on puts it further still. `box_of` gives an element's box. How far it
+/// went.
+template <typename Boxes, typename BoxOf>
+float slide_clear(ui::Rect& box, const Boxes& boxes, BoxOf box_of, bool is_up, float gap) noexcept {
+    // NOTE: each step puts the box wholly past the one it met, and the box only goes one way,
+    // so no box is met twice and the walk ends.
+    float went = 0.0f;
+    bool is_moved = true;
+    while (is_moved) {
+        is_moved = false;
+        for (const auto& element : boxes) {
+            const ui::Rect other = box_of(element);
+            if (box.intersect(other).is_empty()) {
+                continue;
+            }
+            const float step =
+                is_up ? box.max.y - (other.min.y - gap) : other.max.y + gap - box.min.y;
+            const float shift = is_up ? -step : step;
+            box.min.y += shift;
+            box.max.y += shift;
+            went += step;
+            is_moved = true;
+        }
+    }
+    return went;
+}
+
+/// `slide_clear` among plain boxes.
+inline float slide_clear(ui::Rect& box, std::span<const ui::Rect> boxes, bool is_up,
+                         float gap) noexcept {
+    return slide_clear(
+        box, boxes, [](const ui::Rect& other) { return other; }, is_up, gap);
+}
+
 /// The top at which a box of `size` whose own place has its top left at `place` (logical px)
 /// covers none of `boxes`: each box it would meet puts it `gap` below that box's bottom, and a
 /// box it then meets lower down puts it lower still. `place`'s top where it meets none.
-[[nodiscard]] float top_clear_below(glm::vec2 place, glm::vec2 size,
-                                    std::span<const ui::Rect> boxes, float gap) noexcept;
+[[nodiscard]] inline float top_clear_below(glm::vec2 place, glm::vec2 size,
+                                           std::span<const ui::Rect> boxes, float gap) noexcept {
+    ui::Rect box{place, place + size};
+    slide_clear(box, boxes, false, gap);
+    return box.min.y;
+}
 
 /// Marker of a HUD box the frame columns keep clear of.
 struct KeepsColumnsClear {
