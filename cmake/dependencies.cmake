@@ -16,7 +16,10 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(glm REQUIRED)
 
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# NOTE: not FREETYPE: find_package(X11) finds Freetype too, whose FREETYPE_INCLUDE_DIRS would
+# shadow pkg-config's cached one at every configure but the first, and change the include order
+# of every build command with it.
+pkg_check_modules(FREETYPE2 REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

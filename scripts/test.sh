@@ -18,6 +18,10 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # .clang-format says (a checkout of main itself has none to check).
 ./scripts/check-format.py
 
+# Configuring a build folder again changes none of its build commands, so that run.sh after
+# test.sh (or the other way round) compiles nothing.
+./scripts/check-configure.sh
+
 jobs=$(nproc)
 
 # Builds a preset and fails when the compiler or the linker printed a warning: the code builds
