@@ -21,10 +21,12 @@ void attach_scrollbars(
     Commands cmds);
 void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&> areas,
                     Res<Time> time);
+void spawn_thumb(Commands& cmds, Entity area);
+void spawn_fade(Commands& cmds, Entity area);
 void place_scrollbars(
-    Query<Entity, const ui::ScrollPosition&, const ui::ComputedNode&> areas, Hierarchy tree,
-    Query<ui::Node&, transform::Visibility&, With<Thumb>> thumbs,
-    Query<ui::Node&, transform::Visibility&, With<Fade>, Without<Thumb>> fades);
+    Query<Entity, const ui::ScrollPosition&, const ui::ComputedNode&, With<Easing>> areas,
+    Hierarchy tree, Query<ui::Node&, transform::Visibility&, With<Thumb>> thumbs,
+    Query<ui::Node&, transform::Visibility&, With<Fade>, Without<Thumb>> fades, Commands cmds);
 
 /// The view's height, the content's height and the largest offset, in logical pixels.
 struct ScrollExtent {
@@ -75,33 +77,35 @@ void attach_scrollbars(
             cmds.entity(area).insert(ui::ScrollPosition{});
         }
         cmds.entity(area).insert(Easing{});
-
-        ui::Node thumb;
-        thumb.position_type = ui::PositionType::Absolute;
-        thumb.right = ui::px(1);
-        thumb.width = ui::px(3);
-        cmds.spawn(Thumb{}, thumb, ui::BorderRadius::all(ui::px(1.5f)),
-                   ui::BackgroundColor{scrollbar_style::thumb_color}, ui::ZIndex{10},
-                   transform::Visibility{transform::Visibility::Mode::Hidden},
-                   ui::Pickable::ignore())
-            .set_parent(area);
-
-        ui::Node fade;
-        fade.position_type = ui::PositionType::Absolute;
-        fade.left = ui::px(0);
-        fade.right = ui::px(0);
-        fade.height = ui::px(scrollbar_style::fade_height);
-        ui::Gradient shade;
-        shade.angle = std::numbers::pi_v<float>;
-        ui::Color clear = scrollbar_style::fade_color;
-        clear.a = 0.0f;
-        shade.stops = {ui::ColorStop{clear, std::nullopt, 0.5f},
-                       ui::ColorStop{scrollbar_style::fade_color, std::nullopt, 0.5f}};
-        cmds.spawn(Fade{}, fade, ui::BackgroundGradient{{shade}}, ui::ZIndex{9},
-                   transform::Visibility{transform::Visibility::Mode::Hidden},
-                   ui::Pickable::ignore())
-            .set_parent(area);
     }
+}
+
+void spawn_thumb(Commands& cmds, Entity area) {
+    ui::Node thumb;
+    thumb.position_type = ui::PositionType::Absolute;
+    thumb.right = ui::px(1);
+    thumb.width = ui::px(3);
+    cmds.spawn(Thumb{}, thumb, ui::BorderRadius::all(ui::px(1.5f)),
+               ui::BackgroundColor{scrollbar_style::thumb_color}, ui::ZIndex{10},
+               transform::Visibility{transform::Visibility::Mode::Hidden}, ui::Pickable::ignore())
+        .set_parent(area);
+}
+
+void spawn_fade(Commands& cmds, Entity area) {
+    ui::Node fade;
+    fade.position_type = ui::PositionType::Absolute;
+    fade.left = ui::px(0);
+    fade.right = ui::px(0);
+    fade.height = ui::px(scrollbar_style::fade_height);
+    ui::Gradient shade;
+    shade.angle = std::numbers::pi_v<float>;
+    ui::Color clear = scrollbar_style::fade_color;
+    clear.a = 0.0f;
+    shade.stops = {ui::ColorStop{clear, std::nullopt, 0.5f},
+                   ui::ColorStop{scrollbar_style::fade_color, std::nullopt, 0.5f}};
+    cmds.spawn(Fade{}, fade, ui::BackgroundGradient{{shade}}, ui::ZIndex{9},
+               transform::Visibility{transform::Visibility::Mode::Hidden}, ui::Pickable::ignore())
+        .set_parent(area);
 }
 
 void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&> areas,
@@ -131,15 +135,18 @@ void ease_scrolling(Query<ui::ScrollPosition&, Easing&, const ui::ComputedNode&>
 }
 
 void place_scrollbars(
-    Query<Entity, const ui::ScrollPosition&, const ui::ComputedNode&> areas, Hierarchy tree,
-    Query<ui::Node&, transform::Visibility&, With<Thumb>> thumbs,
-    Query<ui::Node&, transform::Visibility&, With<Fade>, Without<Thumb>> fades) {
+    Query<Entity, const ui::ScrollPosition&, const ui::ComputedNode&, With<Easing>> areas,
+    Hierarchy tree, Query<ui::Node&, transform::Visibility&, With<Thumb>> thumbs,
+    Query<ui::Node&, transform::Visibility&, With<Fade>, Without<Thumb>> fades, Commands cmds) {
     for (auto [area, position, node] : areas) {
         const ScrollExtent extent = extent_of(node);
         const ScrollbarPlacement placement =
             place_scrollbar(extent.visible, extent.content, position.offset.y);
+        bool has_thumb = false;
+        bool has_fade = false;
         for (Entity child : tree.children(area)) {
             if (auto thumb = thumbs.get(child)) {
+                has_thumb = true;
                 auto [style, visibility] = *thumb;
                 show(visibility, placement.shows_thumb);
                 if (placement.shows_thumb &&
@@ -149,12 +156,21 @@ void place_scrollbars(
                     style->height = ui::px(placement.thumb_length);
                 }
             } else if (auto fade = fades.get(child)) {
+                has_fade = true;
                 auto [style, visibility] = *fade;
                 show(visibility, placement.shows_fade);
                 if (placement.shows_fade && style.get().top != ui::px(placement.fade_top)) {
                     style->top = ui::px(placement.fade_top);
                 }
             }
+        }
+        // NOTE: a screen that rebuilds its list by despawning the area's children takes the
+        // indicators with them: they come back, hidden, and are placed from the next frame.
+        if (!has_thumb) {
+            spawn_thumb(cmds, area);
+        }
+        if (!has_fade) {
+            spawn_fade(cmds, area);
         }
     }
 }

@@ -3,7 +3,8 @@
 // `ui::OverflowAxis::Scroll`, which then gets one) glides to the offset the
 // wheel asks for instead of jumping, shows a thin gold thumb on its right edge and a dark
 // fade along its bottom edge while more content follows. Both indicators hide when there is
-// nothing to scroll. A screen only spawns its scroll area; the rest is done here. Only the
+// nothing to scroll. A screen only spawns its scroll area; the rest is done here, and a screen
+// that rebuilds its list by despawning the area's children gets the indicators back. Only the
 // vertical offset is handled.
 
 #include "engine/app/app.hpp"

@@ -201,6 +201,30 @@ TEST_F(ScrollAreas, AListOnePixelTooLongShowsNoIndicators) {
     EXPECT_FALSE(shown(child_with<Fade>(list)));
 }
 
+TEST_F(ScrollAreas, AListRebuiltWithItsAreasChildrenKeepsOneThumbAndFade) {
+    Entity list = spawn_list(400);
+    const auto count = [&]<class Marker>() {
+        int found = 0;
+        for (auto [e, parent] : world().query<Entity, const Parent&, With<Marker>>()) {
+            found += parent.entity == list ? 1 : 0;
+        }
+        return found;
+    };
+    // A screen's rebuild despawns every child of the list, the indicators among them.
+    for (int rebuild = 0; rebuild < 2; ++rebuild) {
+        world().despawn_descendants(list);
+        ui::Node rows;
+        rows.height = ui::px(400);
+        rows.flex_shrink = 0.0f;
+        EXPECT_TRUE(world().set_parent(world().spawn(rows), list));
+        frames(3);
+        ASSERT_EQ(count.operator()<Thumb>(), 1) << "rebuild " << rebuild;
+        ASSERT_EQ(count.operator()<Fade>(), 1) << "rebuild " << rebuild;
+        EXPECT_TRUE(shown(child_with<Thumb>(list)));
+        EXPECT_TRUE(shown(child_with<Fade>(list)));
+    }
+}
+
 TEST_F(ScrollAreas, AJumpGlidesSixteenFramesAndSnapsOnTheSeventeenth) {
     Entity list = spawn_list(1000);
     world().get_mut<ui::ScrollPosition>(list)->offset.y = 120.0f;

@@ -14,6 +14,7 @@
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/social/tests/social_client.hpp"
 #include "client/settings/settings.hpp"
+#include "client/toolkit/scrollbar.hpp"
 #include "client/toolkit/window.hpp"
 
 namespace vornhall::play {
@@ -75,10 +76,14 @@ protected:
         s.world().resource<Settings>().interface.social_closed = false;
         s.step(2);
     }
-    /// The friend rows' lines in order (name, status and any button label).
+    /// The friend rows' lines in order (name, status and any button label); the list's
+    /// scroll indicators are no rows.
     std::vector<Lines> friend_rows() {
         std::vector<Lines> rows;
         for (const ecs::Entity row : s.world().children_of(s.first<FriendsList>())) {
+            if (s.world().has<toolkit::Thumb>(row) || s.world().has<toolkit::Fade>(row)) {
+                continue;
+            }
             rows.push_back(s.lines_under(row));
         }
         return rows;
