@@ -26,15 +26,37 @@ App::App() {
 
 App::~App() = default;
 
-void App::register_plugin(TypeId type, std::string_view name) {
+std::size_t App::register_plugin(TypeId type, std::string_view name) {
     if (finished_) {
         detail::fatal(
             fmt::format("the plugin {} was added after the application was finished", name));
     }
-    if (std::find(plugins_.begin(), plugins_.end(), type) != plugins_.end()) {
+    if (std::any_of(plugins_.begin(), plugins_.end(),
+                    [type](const AddedPlugin& added) { return added.type == type; })) {
         detail::fatal(fmt::format("the plugin {} was added twice", name));
     }
-    plugins_.push_back(type);
+    std::optional<std::size_t> added_by;
+    if (!building_.empty()) {
+        added_by = building_.back();
+    }
+    plugins_.push_back({type, name, added_by});
+    return plugins_.size() - 1;
+}
+
+std::vector<std::string_view> App::plugins_added_by(TypeId type) const {
+    std::vector<std::string_view> names;
+    auto parent = std::find_if(plugins_.begin(), plugins_.end(),
+                               [type](const AddedPlugin& added) { return added.type == type; });
+    if (parent == plugins_.end()) {
+        return names;
+    }
+    const auto place = static_cast<std::size_t>(parent - plugins_.begin());
+    for (const AddedPlugin& added : plugins_) {
+        if (added.added_by == place) {
+            names.push_back(added.name);
+        }
+    }
+    return names;
 }
 
 Schedule& App::schedule_by_label(const Label& label) {

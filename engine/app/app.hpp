@@ -156,7 +156,15 @@ public:
     }
     template <class P>
     [[nodiscard]] bool is_plugin_added() const {
-        return std::find(plugins_.begin(), plugins_.end(), type_id<P>()) != plugins_.end();
+        return std::any_of(plugins_.begin(), plugins_.end(),
+                           [](const AddedPlugin& added) { return added.type == type_id<P>(); });
+    }
+    /// The names of the plugins that `P`'s build added itself, in the order it added them
+    /// (the members of a group it added count as its own; what those plugins add in turn
+    /// does not). Empty when `P` was not added.
+    template <class P>
+    [[nodiscard]] std::vector<std::string_view> plugins_added_by() const {
+        return plugins_added_by(type_id<P>());
     }
 
     // --- Resources and messages ---
@@ -270,7 +278,9 @@ public:
 private:
     template <class P>
     void add_plugin_or_group(P&& plugin);
-    void register_plugin(TypeId type, std::string_view name);
+    /// Records the plugin and returns its place in `plugins_`.
+    std::size_t register_plugin(TypeId type, std::string_view name);
+    [[nodiscard]] std::vector<std::string_view> plugins_added_by(TypeId type) const;
     void run_state_transitions();
     template <class C>
     static SetConfigs into_set_configs(C&& configs) {
@@ -287,7 +297,16 @@ private:
     std::vector<Schedule*> startup_;
     std::vector<Schedule*> main_;
     Schedule* state_transition_ = nullptr;
-    std::vector<TypeId> plugins_;
+    /// One added plugin and the plugin whose build added it.
+    struct AddedPlugin {
+        TypeId type;
+        std::string_view name;
+        std::optional<std::size_t> added_by;
+    };
+    /// Every plugin added, in order.
+    std::vector<AddedPlugin> plugins_;
+    /// The places in `plugins_` of the plugins whose builds are running, innermost last.
+    std::vector<std::size_t> building_;
     std::vector<std::function<void(App&)>> finishers_;
     std::vector<std::unique_ptr<detail::StateDriver>> states_;
     std::function<int(App&)> runner_;
@@ -312,8 +331,9 @@ void App::add_plugin_or_group(P&& plugin) {
         plugin.build().add_to(*this);
     } else {
         static_assert(Plugin<T>, "a plugin needs `void build(App&) const`");
-        register_plugin(type_id<T>(), short_type_name<T>());
+        building_.push_back(register_plugin(type_id<T>(), short_type_name<T>()));
         plugin.build(*this);
+        building_.pop_back();
         if constexpr (requires(const T& p, App& a) { p.finish(a); }) {
             finishers_.push_back([copy = T(plugin)](App& app) { copy.finish(app); });
         }

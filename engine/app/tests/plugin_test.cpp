@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,27 @@ TEST(Plugins, GroupMembersCanBeReplacedOrLeftOut) {
     app.update();
     EXPECT_EQ(app.world().resource<BuildLog>().lines,
               (std::vector<std::string>{"window Vornhall", "assets", "assets finished"}));
+}
+
+/// A plugin that adds a group and a plugin of its own, one of which adds another.
+struct ShellPlugin {
+    void build(App& app) const {
+        app.add_plugins(DefaultPlugins{}.build().disable<LogPlugin>(), InnerPlugin{});
+    }
+    struct InnerPlugin {
+        void build(App& app) const { app.add_plugins(LogPlugin{}); }
+    };
+};
+
+TEST(Plugins, EachPluginKnowsWhatItsOwnBuildAdded) {
+    App app;
+    app.add_plugins(MinimalPlugins{}, ShellPlugin{});
+    EXPECT_EQ(app.plugins_added_by<ShellPlugin>(),
+              (std::vector<std::string_view>{"WindowPlugin", "AssetPlugin", "InnerPlugin"}));
+    EXPECT_EQ(app.plugins_added_by<ShellPlugin::InnerPlugin>(),
+              (std::vector<std::string_view>{"LogPlugin"}));
+    EXPECT_TRUE(app.plugins_added_by<LogPlugin>().empty());
+    EXPECT_TRUE(app.plugins_added_by<BuildLog>().empty());
 }
 
 TEST(Plugins, AddingAfterFinishIsFatal) {
