@@ -143,18 +143,15 @@ void PlayPlugin::build(ecs::App& app) const {
     app.init_resource<Target>()
         .add_systems(OnExit{InWorld{}}, clear_target)
         .init_resource<Focus>()
-        .add_systems(OnExit{InWorld{}}, clear_focus)
+        .add_systems(OnExit{InWorld{}}, clear_focus);
+    add_interface_decoration(app);
+    // NOTE: in every state, the sign-in screen included.
+    app.add_systems(Update, install_interface_font)
         .init_resource<UnitEntities>()
         .add_systems(OnExit{InWorld{}}, clear_unit_entities)
         .init_resource<MatchMap>()
         .add_systems(OnExit{InWorld{}}, clear_match_map)
-        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session))
-        .add_observer(scope_sound_to_state)
-        .add_observer(scope_to_state<wc3::OneShot>)
-        .add_observer(scope_to_state<wc3::Decal>)
-        .add_systems(OnExit{InWorld{}}, fade_world_backdrop)
-        // NOTE: in every state, the sign-in screen included.
-        .add_systems(Update, install_interface_font);
+        .add_systems(Update, system(take_match_map).in_set(PlaySet::Session));
 
     // NOTE: the Lobby test comes first; in the lobby it decides alone.
     app.configure_sets(Update, chain_sets(PlaySet::Input, PlaySet::Session, PlaySet::Present))
@@ -164,60 +161,40 @@ void PlayPlugin::build(ecs::App& app) const {
             sets(PlaySet::Session).run_if(in_state(AppState::Lobby) || state_exists<InWorld>()))
         .configure_sets(Update, sets(PlaySet::Present).run_if(state_exists<InWorld>()));
 
-    add_interface_decoration(app);
-    // NOTE: the settings come first so that Alt+Enter is seen before a window's Enter
-    // handling consumes the press.
-    app.add_plugins(KitPlugin{}, SettingsPlugin{}, online::NetPlugin{}, ButtonPlugin{},
-                    SkinPlugin{}, WindowPlugin{}, TooltipPlugin{}, TipSourcesPlugin{},
-                    ScrollbarPlugin{}, LayoutPlugin{}, sign_in::SignInPlugin{});
-    app.add_plugins(InputPlugin{});
-    app.add_plugins(ScenePlugin{});
-    // NOTE: the scenery's parse orders itself between the Session and Present phases; the
-    // floors order themselves after it.
-    app.add_plugins(scenery::SceneryPlugin{});
-    // NOTE: after the settings plugin, which inserts the `Settings` the lobby's sync works on.
-    app.add_plugins(LobbyPlugin{});
-    // NOTE: after the content is in place, which the sounds are checked against; the button
-    // clicks and every sound of the content read the record it inserts.
-    app.add_plugins(SoundPlugin{}, PropSoundsPlugin{}, InterfaceSoundsPlugin{});
-    // NOTE: the session's tooltip part goes into the slots the tip sources made.
-    app.add_plugins(SessionTipsPlugin{});
-    app.add_plugins(ChatPlugin{}, chat_menu::ChatMenuPlugin{}, ModerationPlugin{});
-    app.add_plugins(replay::ReplayPlugin{});
-    app.add_plugins(FloorsPlugin{});
-    app.add_plugins(AppearPlugin{}, ToastPlugin{}, AttentionPlugin{});
-    app.add_plugins(FramesPlugin{}, CastBarPlugin{});
-    // NOTE: after the input, whose ground aim moves the aiming circle this one spawns.
-    app.add_plugins(ground::GroundPlugin{});
-    app.add_plugins(InspectPlugin{});
-    // NOTE: the stands walk after the ghost walk, which the input plugin adds.
-    app.add_plugins(StandsPlugin{}, CrowdPlugin{});
-    app.add_plugins(PlatesPlugin{}, OffscreenPlugin{});
-    app.add_plugins(scoreboard::ScoreboardPlugin{});
-    app.add_plugins(ControlPlugin{});
-    app.add_plugins(OrbitPlugin{}, DeathPlugin{}, GhostPlugin{}, StealthPlugin{}, FeedbackPlugin{});
-    app.add_plugins(GradePlugin{}, DomePlugin{}, RecapPlugin{});
-    app.add_plugins(occlusion::OcclusionPlugin{});
-    app.add_plugins(BonesPlugin{}, OutlinePlugin{}, PosturePlugin{}, SpiritPlugin{}, EmotePlugin{},
-                    OwnPetsPlugin{}, FlinchPlugin{}, bite::BitePlugin{});
-    app.add_plugins(fx::EffectsPlugin{}, SpellLightPlugin{}, WeaponTrailsPlugin{});
-    app.add_plugins(beam::BeamPlugin{}, nova::NovaPlugin{}, cone::ConePlugin{},
-                    telegraph::TelegraphPlugin{}, trails::TrailsPlugin{});
-    app.add_plugins(rain::RainPlugin{});
-    app.add_plugins(HoverPlugin{});
-    // NOTE: the ready check's notice column is the match's banner column for the callouts.
-    app.add_plugins(ReadyPlugin{}, CalloutsPlugin{});
-    app.add_plugins(warm_up::WarmUpPlugin{});
-    app.add_plugins(hud::HudPlugin{}, combat_text::CombatTextPlugin{}, meter::MeterPlugin{});
-    app.add_plugins(HotbarPlugin{});
-    // NOTE: after the action bar, whose place it shares, so its layer is drawn over it.
-    app.add_plugins(WatchedBarPlugin{});
-    app.add_plugins(fishing::FishingPlugin{});
-    // NOTE: after the settings plugin, whose `Settings` the menu's key tips start from, and
-    // the tip sources, into whose slots they go.
-    app.add_plugins(menu::MenuPlugin{});
-    app.add_plugins(LeaveShufflePlugin{});
-    app.add_plugins(CollisionPlugin{});
+    // Every feature, each once, in this order (play_plugin_test holds it). A plugin's build
+    // sees what the plugins before it made; where a feature needs another's systems to run
+    // first, it orders against that feature's public set, not against this list.
+    app.add_plugins(KitPlugin{});
+    app.add_plugins(online::NetPlugin{}, InputPlugin{}, hud::HudPlugin{}, ScenePlugin{},
+                    scenery::SceneryPlugin{}, fx::EffectsPlugin{}, SpellLightPlugin{},
+                    FramesPlugin{}, HotbarPlugin{}, ground::GroundPlugin{}, PlatesPlugin{},
+                    OffscreenPlugin{}, telegraph::TelegraphPlugin{}, trails::TrailsPlugin{},
+                    WeaponTrailsPlugin{}, nova::NovaPlugin{}, cone::ConePlugin{}, BonesPlugin{},
+                    beam::BeamPlugin{}, scoreboard::ScoreboardPlugin{}, LeaveShufflePlugin{},
+                    CollisionPlugin{}, occlusion::OcclusionPlugin{}, OutlinePlugin{},
+                    PosturePlugin{}, SpiritPlugin{}, rain::RainPlugin{}, ControlPlugin{},
+                    combat_text::CombatTextPlugin{}, FeedbackPlugin{});
+    // NOTE: the tooltips' sources and the session's part of them come right after the
+    // tooltips, which they feed; the kit's `TipParts`, whose slots they fill, is in place
+    // from the first plugin on.
+    app.add_plugins(SettingsPlugin{}, menu::MenuPlugin{}, OrbitPlugin{}, DeathPlugin{},
+                    GradePlugin{}, GhostPlugin{}, SoundPlugin{}, StealthPlugin{}, TooltipPlugin{},
+                    TipSourcesPlugin{}, SessionTipsPlugin{}, ChatPlugin{}, meter::MeterPlugin{},
+                    LayoutPlugin{}, LobbyPlugin{}, sign_in::SignInPlugin{}, warm_up::WarmUpPlugin{},
+                    ReadyPlugin{});
+    app.add_plugins(InspectPlugin{}, StandsPlugin{}, replay::ReplayPlugin{}, CrowdPlugin{},
+                    FloorsPlugin{}, WatchedBarPlugin{}, chat_menu::ChatMenuPlugin{},
+                    ModerationPlugin{}, CalloutsPlugin{}, EmotePlugin{}, OwnPetsPlugin{},
+                    fishing::FishingPlugin{}, HoverPlugin{});
+    app.add_plugins(AppearPlugin{}, ToastPlugin{}, ButtonPlugin{}, SkinPlugin{}, WindowPlugin{},
+                    ScrollbarPlugin{}, CastBarPlugin{}, FlinchPlugin{}, bite::BitePlugin{},
+                    DomePlugin{}, RecapPlugin{}, AttentionPlugin{}, InterfaceSoundsPlugin{},
+                    PropSoundsPlugin{});
+
+    app.add_observer(scope_to_state<wc3::Decal>)
+        .add_observer(scope_to_state<wc3::OneShot>)
+        .add_observer(scope_sound_to_state)
+        .add_systems(OnExit{InWorld{}}, fade_world_backdrop);
 }
 
 }  // namespace vornhall::play

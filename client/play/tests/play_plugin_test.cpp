@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,41 @@ TEST(PlayPlugin, PhasesRunByState) {
         request(app, world);
         EXPECT_EQ(frame(app), (std::vector<std::string>{"Input", "Session", "Present"}));
     }
+}
+
+TEST(PlayPlugin, AddsEveryFeatureOnceInItsOrder) {
+    App app;
+    build(app);
+    // The tooltips' sources and the session's part of them follow the tooltips; the rest is
+    // the game's fixed list.
+    const std::vector<std::string_view> features{
+        "KitPlugin",          "NetPlugin",        "InputPlugin",
+        "HudPlugin",          "ScenePlugin",      "SceneryPlugin",
+        "EffectsPlugin",      "SpellLightPlugin", "FramesPlugin",
+        "HotbarPlugin",       "GroundPlugin",     "PlatesPlugin",
+        "OffscreenPlugin",    "TelegraphPlugin",  "TrailsPlugin",
+        "WeaponTrailsPlugin", "NovaPlugin",       "ConePlugin",
+        "BonesPlugin",        "BeamPlugin",       "ScoreboardPlugin",
+        "LeaveShufflePlugin", "CollisionPlugin",  "OcclusionPlugin",
+        "OutlinePlugin",      "PosturePlugin",    "SpiritPlugin",
+        "RainPlugin",         "ControlPlugin",    "CombatTextPlugin",
+        "FeedbackPlugin",     "SettingsPlugin",   "MenuPlugin",
+        "OrbitPlugin",        "DeathPlugin",      "GradePlugin",
+        "GhostPlugin",        "SoundPlugin",      "StealthPlugin",
+        "TooltipPlugin",      "TipSourcesPlugin", "SessionTipsPlugin",
+        "ChatPlugin",         "MeterPlugin",      "LayoutPlugin",
+        "LobbyPlugin",        "SignInPlugin",     "WarmUpPlugin",
+        "ReadyPlugin",        "InspectPlugin",    "StandsPlugin",
+        "ReplayPlugin",       "CrowdPlugin",      "FloorsPlugin",
+        "WatchedBarPlugin",   "ChatMenuPlugin",   "ModerationPlugin",
+        "CalloutsPlugin",     "EmotePlugin",      "OwnPetsPlugin",
+        "FishingPlugin",      "HoverPlugin",      "AppearPlugin",
+        "ToastPlugin",        "ButtonPlugin",     "SkinPlugin",
+        "WindowPlugin",       "ScrollbarPlugin",  "CastBarPlugin",
+        "FlinchPlugin",       "BitePlugin",       "DomePlugin",
+        "RecapPlugin",        "AttentionPlugin",  "InterfaceSoundsPlugin",
+        "PropSoundsPlugin"};
+    EXPECT_EQ(app.plugins_added_by<PlayPlugin>(), features);
 }
 
 TEST(PlayPlugin, AltEnterIsSeenBeforeTheWindowKeysTakeEnter) {
