@@ -31,6 +31,10 @@ inline const ScreenState arena_preparation{
 inline const ScreenState victory{"victory scoreboard",
                                  {{"headline", {580, 118, 700, 150}, Ink::Gold, 250},
                                   {"leave button", {728, 390, 815, 408}, Ink::Gold, 180}}};
+/// The town with the queue bar: its "Leave Queue" button at the top and the heroes panel.
+inline const ScreenState town_queued{"town with the queue bar",
+                                     {{"leave queue", {585, 30, 695, 48}, Ink::Gold, 120},
+                                      {"heroes title", {990, 28, 1060, 50}, Ink::Gold, 180}}};
 /// The match history window: "Recent Matches", the entry's "Victory" and its green rating.
 inline const ScreenState history{"match history",
                                  {{"title", {570, 103, 708, 122}, Ink::Gold, 330},
@@ -92,6 +96,7 @@ inline constexpr Spot enter_arena{551, 430};
 inline constexpr Spot enemy_frame[2] = {{1120, 225}, {1120, 403}};
 inline constexpr Rect enemy_bar[2] = {{1050, 210, 1100, 230}, {1050, 387, 1100, 415}};
 inline constexpr Spot leave_arena{771, 399};
+inline constexpr Spot queue_again{512, 399};
 inline constexpr Spot match_history_button{1123, 608};
 inline constexpr Spot close_history{942, 137};
 inline constexpr Spot save_progress{245, 514};

@@ -84,7 +84,7 @@ class Journey : public testing::TestWithParam<Transport> {
 protected:
     void SetUp() override {
         screens_ =
-            fresh_folder(std::filesystem::current_path() / "journey_screens" / transport_name_of());
+            fresh_folder(std::filesystem::current_path() / screens_folder() / transport_name_of());
         home_ = fresh_folder(dir_.path() / "home");
         auto started = start_journey_desk(dir_.path(), window_width, window_height);
         ASSERT_TRUE(started) << started.error();
@@ -119,6 +119,9 @@ protected:
         timings_.emplace_back(std::string(step),
                               std::chrono::duration<double>(Clock::now() - begun_).count());
     }
+
+    /// The folder in the test's build folder where the run's pictures and logs are kept.
+    [[nodiscard]] virtual std::string screens_folder() const { return "journey_screens"; }
 
     [[nodiscard]] std::string transport_name_of() const {
         return GetParam().option == "ws" ? "websocket" : "webtransport";
@@ -606,6 +609,48 @@ TEST_P(Journey, GoesTheWholeWayFromGuestSignInToTheCloseButton) {
         }
     }
 }
+
+/// The way into a match and through it to the win, and Queue Again on its scoreboard.
+class QueueAgainJourney : public Journey {
+protected:
+    [[nodiscard]] std::string screens_folder() const override { return "queue_again_screens"; }
+};
+
+TEST_P(QueueAgainJourney, QueueAgainJoinsTheSameQueueOnceBackInTheTown) {
+    start_client();
+    ASSERT_TRUE(wait_for(screens::sign_in, "sign_in", 60s));
+    ASSERT_TRUE(act_until(
+        screens::town, "town", [&] { click(at::guest_button); }, 2, 90s));
+    ASSERT_TRUE(talk_to_battlemaster());
+    ASSERT_TRUE(act_until(
+        screens::match_found, "match_found", [&] { click(at::join_rated); }, 2, 15s));
+    ASSERT_TRUE(act_until(
+        screens::arena_preparation, "arena", [&] { click(at::enter_arena); }, 2, 60s));
+    ASSERT_TRUE(pull_lever());
+    ASSERT_TRUE(fight_to_the_win(240s));
+    constexpr std::string_view queued = "queues for rated 2v2";
+    ASSERT_EQ(occurrences(text_of(dir_ / "server.log"), queued), 1);
+
+    // The same queue joined again from the town, once, and the queue bar shows it.
+    click(at::queue_again);
+    ASSERT_TRUE(wait_for(screens::town_queued, "town_queued_again", 60s));
+    EXPECT_TRUE(server_says(queued, 10s));
+    EXPECT_EQ(occurrences(text_of(dir_ / "server.log"), queued), 2)
+        << text_of(dir_ / "server.log") << log_tail();
+    // NOTE: a few seconds more, in which a second join would have been sent.
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(occurrences(text_of(dir_ / "server.log"), queued), 2);
+
+    ASSERT_TRUE(desk_->close_window(window_title));
+    const std::optional<int> status = client_->wait_for(30s);
+    ASSERT_TRUE(status) << "the program still runs 30 s after its window was asked to close";
+    EXPECT_EQ(*status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, QueueAgainJourney,
+                         testing::Values(Transport{
+                             "ws", "info client::online: connected over WebSocket"}),
+                         transport_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Transports, Journey,

@@ -60,7 +60,7 @@ void mark_chosen_bracket(
 void show_top_parts(Query<const TownNpc&> npcs, Res<QueueState> queue,
                     Query<const TopPart&, ui::Node&> parts);
 void queue_again(NonSend<online::NetState> net, Res<QueueState> queue, Res<Joining> joining,
-                 ResMut<QueueAgain> again, Commands cmds);
+                 OptRes<Roster> roster, ResMut<QueueAgain> again, Commands cmds);
 
 constexpr std::string_view log_module = "lobby";
 /// The name of the bracket's config file.
@@ -309,11 +309,17 @@ void show_top_parts(Query<const TownNpc&> npcs, Res<QueueState> queue,
     }
 }
 
-/// Queues again after a match, once back in a world with the queue idle and no join under
-/// way, with the rated choice of the last join (nothing when there was none).
+/// Queues again after a match, once back in a world with the queue idle, no join under way
+/// and the heroes in, with the rated choice of the last join (nothing when there was none).
 void queue_again(NonSend<online::NetState> net, Res<QueueState> queue, Res<Joining> joining,
-                 ResMut<QueueAgain> again, Commands cmds) {
+                 OptRes<Roster> roster, ResMut<QueueAgain> again, Commands cmds) {
     if (!again.get().again || !queue.get().is_idle() || joining.get().kind) {
+        return;
+    }
+    // NOTE: the town fetches the heroes anew as it is entered, and the join names the hero
+    // to play: asked before they were in, it found none and sent nothing, so the queue was
+    // never joined again.
+    if (roster && roster.get().pending_fetch) {
         return;
     }
     const session::GameSession* live = online::live_session(net.get());

@@ -155,6 +155,26 @@ TEST_F(InTown, QueueingAgainWaitsForAnIdleQueueAndNoJoinUnderWay) {
     EXPECT_FALSE(world().resource<QueueAgain>().again);
 }
 
+TEST_F(InTown, QueueingAgainWaitsForTheHeroesTheTownFetchesAnew) {
+    // NOTE: as the town does on its entry: the roster emptied and its heroes asked for.
+    Roster& roster = world().resource<Roster>();
+    roster = Roster{};
+    roster.pending_fetch.emplace(
+        std::make_shared<
+            account::detail::Slot<account::CallResult<std::vector<account::Character>>>>());
+    world().resource<QueueAgain>() = QueueAgain{true, true};
+    app.frame();
+    app.frame();
+    EXPECT_TRUE(take_reliable(*ends).empty());
+    EXPECT_TRUE(world().resource<QueueAgain>().again) << "kept until the heroes are in";
+    world().insert_resource(test::roster_of({"rogue", "mage"}, "mage"));
+    app.frame();
+    EXPECT_EQ(take_reliable(*ends),
+              (std::vector<std::vector<std::uint8_t>>{test::bytes_of(
+                  protocol::client::JoinQueue{protocol::Bracket::TwoVsTwo, mage_id(), true})}));
+    EXPECT_FALSE(world().resource<QueueAgain>().again);
+}
+
 TEST_F(InTown, TheJoinLeavesTheQueueWhileQueuedAndJoinsSoloShuffleRated) {
     using protocol::Bracket;
     using protocol::client::JoinQueue;
