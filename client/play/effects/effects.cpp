@@ -32,13 +32,16 @@ void EffectsPlugin::build(App& app) const {
 void reset_effects(ResMut<Effects> effects) { *effects = Effects{}; }
 
 void end_event_effects(Effects& effects, Commands& cmds) {
+    // NOTE: taken away at once rather than ended: an ended effect plays its death by the
+    // game's clock, which stands while a replay is paused, so the casting glow of the moment
+    // left stood at the caster's feet for the whole pause after a jump.
     for (const auto& [caster, casting] : effects.casting) {
         for (const Entity effect : casting) {
-            cmds.entity(effect).insert(EndEffect{});
+            cmds.despawn(effect);
         }
     }
     for (const auto& [projectile, missile] : effects.missiles) {
-        cmds.entity(missile).insert(EndEffect{});
+        cmds.despawn(missile);
     }
     effects.casting.clear();
     effects.missiles.clear();

@@ -108,9 +108,9 @@ struct Effects {
 /// Replaces `Effects` with an empty one (runs on leaving `InWorld`).
 void reset_effects(ecs::ResMut<Effects> effects);
 
-/// Asks every casting effect and missile that tick events started to end (`EndEffect`) and
-/// forgets them and the awaited impacts: for a jump in time (a replay's), which skips the
-/// events that would end them.
+/// Despawns every casting effect and missile that tick events started and forgets them and
+/// the awaited impacts: for a jump in time (a replay's), which skips the events that would
+/// end them.
 void end_event_effects(Effects& effects, ecs::Commands& cmds);
 
 /// The fixed sRGB colour of a spell school: of its missiles, flashes, novas, cones and cast

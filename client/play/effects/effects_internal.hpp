@@ -30,6 +30,7 @@
 #include "engine/transform/transform.hpp"
 
 #include "client/play/effects/effects.hpp"
+#include "client/play/shared/moment.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/play/shared/trail.hpp"
@@ -312,21 +313,27 @@ void keep_stand_ins(ecs::NonSend<online::NetState> net, ecs::Res<Content> conten
                     StandInSources sources, ecs::Commands cmds,
                     ecs::Local<WantedStandIns> wanted, ecs::Local<UnknownIds> unknown);
 
+/// The game's clock and whether the moment shown was left, which the aura looks fade by.
+struct LookClock : ecs::ParamGroup {
+    ecs::Res<ecs::Time> time;
+    ecs::OptRes<MomentLeft> moment;
+};
+
 /// Keeps each unit's `SkinBlend` in step with the first skin of its auras, fading it over
 /// 0.6 s; a change of skin keeps the weight where it was.
 void blend_aura_skins(ecs::NonSend<online::NetState> net,
                       ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
-                      ecs::Res<ecs::Time> time, ecs::Query<wc3::SkinBlend&> skins,
+                      LookClock clock, ecs::Query<wc3::SkinBlend&> skins,
                       ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
 /// Keeps each unit's `WeaponGlow` in step with the first weapon glow of its auras.
 void request_weapon_glows(ecs::NonSend<online::NetState> net,
                           ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
-                          ecs::Res<ecs::Time> time, ecs::Query<wc3::WeaponGlow&> glows,
+                          LookClock clock, ecs::Query<wc3::WeaponGlow&> glows,
                           ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
 /// Keeps each unit's `BodyGlow` in step with the first body glow of its auras.
 void request_body_glows(ecs::NonSend<online::NetState> net,
                         ecs::Res<content::visuals::Visuals> visuals, ecs::Res<UnitEntities> units,
-                        ecs::Res<ecs::Time> time, ecs::Query<wc3::BodyGlow&> glows,
+                        LookClock clock, ecs::Query<wc3::BodyGlow&> glows,
                         ecs::Query<ecs::Entity> alive, ecs::Commands cmds);
 
 /// The missiles' query of `fly_missiles`.
@@ -366,9 +373,11 @@ using AgedEffects = ecs::Query<ecs::Entity, EffectLife&, wc3::Wc3Animation*,
                                const wc3::ModelInstance*, ecs::Has<wc3::FailedModel>,
                                ecs::Has<Missile>, ecs::Has<EndEffect>>;
 
-/// Advances every effect life, plays its sequences and despawns finished effects.
+/// Advances every effect life, plays its sequences and despawns finished effects; in the
+/// frame the moment shown was left (`MomentLeft`), despawns at once every effect of the moment
+/// left that would only play out: ending ones and those that go by themselves.
 void age_effects(ecs::Res<ecs::Time> time, ecs::Res<asset::Assets<wc3::ModelAsset>> assets,
-                 AgedEffects effects, ecs::Commands cmds);
+                 ecs::OptRes<MomentLeft> moment, AgedEffects effects, ecs::Commands cmds);
 
 /// Whether a unit moving at `velocity` (m/s, x east, y north) against its level `facing`
 /// backs away: only between 0.5 and 10 m/s, when the cosine between them is below −0.35,

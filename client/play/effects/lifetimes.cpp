@@ -53,9 +53,10 @@ bool is_current(std::span<const std::pair<AuraOnUnit, std::uint16_t>> current, A
 
 }  // namespace
 
-void age_effects(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> assets, AgedEffects effects,
-                 Commands cmds) {
+void age_effects(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> assets,
+                 OptRes<MomentLeft> moment, AgedEffects effects, Commands cmds) {
     const float dt = time->delta_secs();
+    const bool is_left = is_moment_left(moment ? &moment.get() : nullptr);
     for (auto [entity, life, animation, instance, failed, is_missile, end_asked] : effects) {
         // NOTE: a model that will never load would otherwise keep its effect for the whole
         // stay in the world.
@@ -65,6 +66,14 @@ void age_effects(Res<Time> time, Res<asset::Assets<wc3::ModelAsset>> assets, Age
         }
         if (end_asked && !life->ending) {
             life->ending = true;
+        }
+        // NOTE: an effect of the moment a replay's jump left (one that was aged before this
+        // frame) that only plays out, its death or its whole short life, would play it by the
+        // game's clock, which stands while the replay is paused: it goes at once instead.
+        const bool plays_out = life->ending || !life->held;
+        if (is_left && plays_out && life->phase != EffectLife::unchosen) {
+            cmds.despawn(entity);
+            continue;
         }
         life->age += dt;
         if (instance != nullptr) {

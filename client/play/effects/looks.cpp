@@ -32,6 +32,10 @@ const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,
 
 /// Moves every unit's look component one step: `level` reaches into it, `apply` copies the
 /// wanted look's fields, `make` builds a new component at a level.
+/// The seconds the looks fade by in this frame: the game clock's step, or a whole fade in the
+/// frame the moment shown was left.
+float look_seconds(const LookClock& clock);
+
 template <class Component, class Look, class Pick, class Level, class Apply, class Make>
 void keep_looks(const online::NetState& net, const content::visuals::Visuals& visuals,
                 const UnitEntities& units, float dt, Query<Component&>& shown,
@@ -42,10 +46,10 @@ void keep_looks(const online::NetState& net, const content::visuals::Visuals& vi
 }  // namespace
 
 void blend_aura_skins(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                      Res<UnitEntities> units, Res<Time> time, Query<wc3::SkinBlend&> skins,
+                      Res<UnitEntities> units, LookClock clock, Query<wc3::SkinBlend&> skins,
                       Query<Entity> alive, Commands cmds) {
     keep_looks<wc3::SkinBlend, std::string>(
-        *net, *visuals, *units, time->delta_secs(), skins, alive, cmds,
+        *net, *visuals, *units, look_seconds(clock), skins, alive, cmds,
         [](const content::visuals::AuraVisuals& v) { return v.skin ? &*v.skin : nullptr; },
         [](wc3::SkinBlend& skin) -> float& { return skin.weight; },
         [](wc3::SkinBlend& skin, const std::string& texture) {
@@ -58,11 +62,11 @@ void blend_aura_skins(NonSend<online::NetState> net, Res<content::visuals::Visua
 }
 
 void request_weapon_glows(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                          Res<UnitEntities> units, Res<Time> time, Query<wc3::WeaponGlow&> glows,
+                          Res<UnitEntities> units, LookClock clock, Query<wc3::WeaponGlow&> glows,
                           Query<Entity> alive, Commands cmds) {
     using Color = content::visuals::Color;
     keep_looks<wc3::WeaponGlow, Color>(
-        *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
+        *net, *visuals, *units, look_seconds(clock), glows, alive, cmds,
         [](const content::visuals::AuraVisuals& v) {
             return v.weapon_glow ? &*v.weapon_glow : nullptr;
         },
@@ -76,11 +80,11 @@ void request_weapon_glows(NonSend<online::NetState> net, Res<content::visuals::V
 }
 
 void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Visuals> visuals,
-                        Res<UnitEntities> units, Res<Time> time, Query<wc3::BodyGlow&> glows,
+                        Res<UnitEntities> units, LookClock clock, Query<wc3::BodyGlow&> glows,
                         Query<Entity> alive, Commands cmds) {
     using Look = content::visuals::BodyGlow;
     keep_looks<wc3::BodyGlow, Look>(
-        *net, *visuals, *units, time->delta_secs(), glows, alive, cmds,
+        *net, *visuals, *units, look_seconds(clock), glows, alive, cmds,
         [](const content::visuals::AuraVisuals& v) {
             return v.body_glow ? &*v.body_glow : nullptr;
         },
@@ -101,6 +105,15 @@ void request_body_glows(NonSend<online::NetState> net, Res<content::visuals::Vis
 }
 
 namespace {
+
+float look_seconds(const LookClock& clock) {
+    // NOTE: a jump in a paused replay leaves the looks of the moment left at the level they
+    // had, as the game's clock stands: they stand at once at the new moment's instead.
+    if (is_moment_left(clock.moment ? &clock.moment.get() : nullptr)) {
+        return fade_seconds;
+    }
+    return clock.time->delta_secs();
+}
 
 template <class Look, class Pick>
 const Look* wanted_look(const protocol::Snapshot& snapshot, std::uint16_t unit,

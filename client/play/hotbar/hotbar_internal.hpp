@@ -14,6 +14,7 @@
 
 #include "client/play/hotbar/hotbar.hpp"
 #include "client/play/shared/frame_view.hpp"
+#include "client/play/shared/moment.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/settings/key_bindings.hpp"
 #include "client/toolkit/skin.hpp"
@@ -137,10 +138,12 @@ void update_slot_states(ecs::NonSend<online::NetState> net, ecs::Res<Content> co
 
 // --- Presentation ---
 
-/// Press, ready and highlight flashes, the border's pulse and the slot's scale.
-void animate_slot_fx(ecs::Res<ecs::Time> time, ecs::Res<SlotStates> states,
-                     ecs::Res<SlotClick> click, ecs::Res<Settings> settings,
-                     ecs::Res<input::InputState> input, ecs::Res<Wheel> wheel,
+/// Press, ready and highlight flashes, the border's pulse and the slot's scale; in the frame
+/// the moment shown was left (`MomentLeft`), no flash runs on.
+void animate_slot_fx(ecs::Res<ecs::Time> time, ecs::OptRes<MomentLeft> moment,
+                     ecs::Res<SlotStates> states, ecs::Res<SlotClick> click,
+                     ecs::Res<Settings> settings, ecs::Res<input::InputState> input,
+                     ecs::Res<Wheel> wheel,
                      ecs::Query<const SlotFrame&, SlotFx&, ui::UiTransform&, ui::BorderColor&,
                                 const ui::Interaction*> frames,
                      ecs::Query<const SlotLight&, ui::BackgroundColor&> lights);

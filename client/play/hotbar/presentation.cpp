@@ -38,8 +38,9 @@ bool is_untransformed(const ui::UiTransform& transform, float scale);
 
 }  // namespace
 
-void animate_slot_fx(Res<Time> time, Res<SlotStates> states, Res<SlotClick> click,
-                     Res<Settings> settings, Res<input::InputState> input, Res<Wheel> wheel,
+void animate_slot_fx(Res<Time> time, OptRes<MomentLeft> moment, Res<SlotStates> states,
+                     Res<SlotClick> click, Res<Settings> settings, Res<input::InputState> input,
+                     Res<Wheel> wheel,
                      Query<const SlotFrame&, SlotFx&, ui::UiTransform&, ui::BorderColor&,
                            const ui::Interaction*> frames,
                      Query<const SlotLight&, ui::BackgroundColor&> lights) {
@@ -72,6 +73,12 @@ void animate_slot_fx(Res<Time> time, Res<SlotStates> states, Res<SlotClick> clic
         next.press = std::max(next.press - dt, 0.0f);
         next.ready = std::max(next.ready - dt, 0.0f);
         next.pop = std::max(next.pop - dt, 0.0f);
+        // NOTE: a flash of the moment a replay's jump left, or one the jump itself set off (a
+        // cooldown of the moment left gone), would play by the game's clock, which stands while
+        // the replay is paused: the slot stayed lit for the whole pause.
+        if (is_moment_left(moment ? &moment.get() : nullptr)) {
+            next.press = next.ready = next.pop = 0.0f;
+        }
         fx.set_if_neq(next);
 
         const float scale = 1.0f - 0.06f * (next.press / press_time) + 0.1f * (next.pop / pop_time);

@@ -129,19 +129,20 @@ void make_telegraph_art(OptResMut<render::RenderWorld> stores, Commands cmds) {
     cmds.insert_resource(TelegraphArt{.mesh = art.mesh, .texture = art.texture});
 }
 
-void cancel_telegraphs_at_jump(MessageReader<replay::Jumped> jumps, ResMut<Telegraphs> telegraphs,
+void cancel_telegraphs_at_jump(MessageReader<replay::Jumped> jumps,
+                               Query<Entity, With<Telegraph>> shown, ResMut<Telegraphs> telegraphs,
                                Commands cmds) {
-    if (jumps.read().empty() || telegraphs->by_unit.empty()) {
+    if (jumps.read().empty()) {
         return;
     }
     // NOTE: a jump back from a moment of a cast under way left its ring at the caster's feet
-    // until the caster's next cast.
-    std::vector<std::uint16_t> casters;
-    for (const auto& [unit, ring] : telegraphs->by_unit) {
-        casters.push_back(unit);
+    // until the caster's next cast; cancelled instead, it faded by the game's clock, which
+    // stands while the replay is paused, so the ring stood there for the whole pause.
+    for (const Entity telegraph : shown) {
+        cmds.despawn(telegraph);
     }
-    for (const std::uint16_t unit : casters) {
-        end_unit(*telegraphs, cmds, unit, TelegraphPhase::Cancelled);
+    if (!telegraphs.get().by_unit.empty()) {
+        telegraphs->by_unit.clear();
     }
 }
 

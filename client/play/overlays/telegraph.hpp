@@ -107,9 +107,11 @@ std::optional<ecs::Entity> spawn_telegraph(TelegraphMaking& making, ecs::Command
 /// Adds the ring texture and the square and inserts `TelegraphArt`.
 void make_telegraph_art(ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
 
-/// At a replay's jump, cancels every telegraph of a cast under way: the events that would end
-/// them lie in the stretch jumped over.
+/// At a replay's jump, takes every telegraph away at once, those of a cast under way and
+/// those still fading: the events that would end them lie in the stretch jumped over, and a
+/// fade plays by the game's clock, which stands while the replay is paused.
 void cancel_telegraphs_at_jump(ecs::MessageReader<replay::Jumped> jumps,
+                               ecs::Query<ecs::Entity, ecs::With<Telegraph>> shown,
                                ecs::ResMut<Telegraphs> telegraphs, ecs::Commands cmds);
 
 /// Each frame while `TelegraphArt` exists: starts, completes and cancels telegraphs from the

@@ -104,6 +104,10 @@ void hide_hud_for_replay(
     }
 }
 
+void mark_moment_left(MessageReader<Jumped> jumps, ResMut<MomentLeft> moment) {
+    moment.set_if_neq(MomentLeft{!jumps.read().empty()});
+}
+
 void settle_hud_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars, Query<CastState&> casts) {
     if (jumps.read().empty()) {
         return;
@@ -129,13 +133,20 @@ void end_effects_at_jump(MessageReader<Jumped> jumps, OptResMut<fx::Effects> eff
         return;
     }
     // NOTE: the hero's casting glow of a cast in progress at the moment left stood at his feet
-    // for the rest of the replay, as its cast's end was never told.
+    // for the rest of the replay, as its cast's end was never told; ended, it still played its
+    // death by the game's clock, which stands while the replay is paused.
     fx::end_event_effects(*effects, cmds);
 }
 
 void HudPlugin::build(App& app) const {
     app.add_message<Jumped>()
+        .init_resource<MomentLeft>()
         .add_systems(Update, system(hide_hud_for_replay).after(PlaySet::Present))
+        // NOTE: after the playback clock, which carries out the jumps, and before every feature
+        // that eases by the game's clock in `PlaySet::Present`.
+        .add_systems(
+            Update,
+            system(mark_moment_left).in_set(PlaySet::Session).after(online::NetSet::Publish))
         .add_systems(Update,
                      system(settle_hud_at_jump).in_set(PlaySet::Present).before(BarEasing{}))
         .add_systems(

@@ -16,6 +16,7 @@
 #include "client/play/effects/effects.hpp"
 #include "client/play/replay/controls.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/shared/moment.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
@@ -23,7 +24,8 @@
 
 namespace vornhall::play::replay {
 
-/// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state, and
+/// Adds `hide_hud_for_replay` after `PlaySet::Present`, in every frame and state,
+/// `mark_moment_left` at the end of `PlaySet::Session` (after the playback clock), and
 /// `settle_hud_at_jump` in `PlaySet::Present` before the bars ease (`BarEasing`), and
 /// `end_effects_at_jump` before the effects read the frame's events.
 struct HudPlugin {
@@ -58,6 +60,9 @@ void hide_hud_for_replay(
     TreeQuery tree,
     ecs::Query<ecs::Entity, ecs::With<ui::ComputedNode>, ecs::Without<ecs::Parent>> roots,
     ecs::Commands cmds);
+
+/// Sets `MomentLeft` for the frame of a jump of the replay and clears it in every other.
+void mark_moment_left(ecs::MessageReader<Jumped> jumps, ecs::ResMut<MomentLeft> moment);
 
 /// After a jump of the replay, lets every smoothed bar (`Smooth`) stand at once at its value
 /// of the new moment and every cast bar start over from it, with no cast of the moment left

@@ -42,9 +42,16 @@ void raise_spell_lights(Query<Entity, Rising&, render::PointLight&> lights, Res<
 }
 
 void fade_spell_lights(Query<Entity, Dying&, render::PointLight&> lights, Res<Time> time,
-                       Commands cmds) {
+                       OptRes<MomentLeft> moment, Commands cmds) {
     const float dt = time->delta_secs();
+    const bool is_left = is_moment_left(moment ? &moment.get() : nullptr);
     for (auto [entity, dying, light] : lights) {
+        // NOTE: a light of the moment a replay's jump left fades by the game's clock, which
+        // stands while the replay is paused: it goes at once.
+        if (is_left && dying->start) {
+            cmds.despawn(entity);
+            continue;
+        }
         if (!dying->start) {
             dying->start = light->intensity;
         }

@@ -18,6 +18,7 @@
 #include "engine/render/light.hpp"
 #include "engine/transform/transform.hpp"
 
+#include "client/play/shared/moment.hpp"
 #include "client/play/shared/prelude.hpp"
 
 namespace vornhall::settings {
@@ -78,9 +79,11 @@ void raise_spell_lights(ecs::Query<ecs::Entity, Rising&, render::PointLight&> li
                         ecs::Res<ecs::Time> time, ecs::Commands cmds);
 
 /// Each frame, after the rise: takes a new fade's start from the light, advances every fade
-/// and sets the intensity, and despawns the lights whose fade is over.
+/// and sets the intensity, and despawns the lights whose fade is over; in the frame the moment
+/// shown was left (`MomentLeft`), despawns at once the lights that were fading before it.
 void fade_spell_lights(ecs::Query<ecs::Entity, Dying&, render::PointLight&> lights,
-                       ecs::Res<ecs::Time> time, ecs::Commands cmds);
+                       ecs::Res<ecs::Time> time, ecs::OptRes<MomentLeft> moment,
+                       ecs::Commands cmds);
 
 /// Each frame, after the fades: hides every spell light but the 16 brightest, or all of them
 /// while the "Spell lighting" setting is off (no `Settings`: on); the others inherit their

@@ -90,9 +90,14 @@ void reset_flashes(Commands cmds) { cmds.insert_resource(Flashes{}); }
 void collect_flashes(MessageReader<online::ServerEvent> events, MessageReader<replay::Jumped> jumps,
                      Res<Time> time, OptRes<Blows> blows, OptRes<online::NetState> net,
                      ResMut<Flashes> flashes, Local<PendingFlashes> pending) {
-    // NOTE: a replay jump makes every waiting blow stale.
+    // NOTE: a replay jump makes every waiting blow stale, and every flash of the moment left
+    // too: a flash fades by the game's clock, which stands while the replay is paused, so the
+    // tint of a blow before the jump stayed on its unit for the whole pause.
     if (!jumps.read().empty()) {
         pending->waiting.clear();
+        if (!flashes.get().units.empty()) {
+            flashes->units.clear();
+        }
     }
     const float now = static_cast<float>(time->elapsed_secs());
     std::vector<Struck> due = take_due_entries(pending->waiting, now);

@@ -175,6 +175,30 @@ TEST_F(EffectLives, EndEffectCutsTheBirthShort) {
     EXPECT_EQ(f.life(held).phase, 2) << "its death starts at once";
 }
 
+TEST_F(EffectLives, InTheFrameTheMomentIsLeftWhatWouldPlayOutGoesAtOnce) {
+    f.send({event::CastStart{me, channel, std::nullopt, 0}});
+    f.send({event::CasterEvent<2>{me, burst, std::nullopt}});
+    f.frame();
+    const Entity held = f.first(glow);
+    const Entity ending = f.first(puff);
+    f.frame();
+    f.app.world().insert(ending, EndEffect{});
+    // NOTE: the game's clock stands, as it does while a replay is paused.
+    f.step(std::chrono::milliseconds(0));
+    f.frame();
+    ASSERT_TRUE(f.alive(ending)) << "its death stands with the clock";
+    f.send({event::CastStart{enemy, channel, std::nullopt, 0}});
+    f.app.insert_resource(MomentLeft{true});
+    f.frame();
+    EXPECT_FALSE(f.alive(ending)) << "ending";
+    EXPECT_TRUE(f.alive(held)) << "held and not ended: its own system ends it or not";
+    const std::vector<Entity> new_moment = f.showing(glow);
+    EXPECT_EQ(new_moment.size(), 2u) << "the new moment's glow, spawned in that frame, stays";
+    f.app.insert_resource(MomentLeft{false});
+    f.frame();
+    EXPECT_EQ(f.showing(glow).size(), 2u);
+}
+
 TEST_F(EffectLives, NamedSequencesPlayInPlaceOfTheCycle) {
     struct Case {
         std::string what;

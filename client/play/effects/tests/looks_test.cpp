@@ -119,6 +119,27 @@ TEST_F(AuraLooks, AFrameLongerThanTheFadeInsertsAtFullStrengthAndRemovesAtOnce) 
     EXPECT_EQ(skin(enemy), nullptr);
 }
 
+TEST_F(AuraLooks, InTheFrameTheMomentIsLeftTheLooksStandAtTheNewMomentsAtOnce) {
+    auras(enemy, {blaze, frost});
+    f.frame();
+    f.frame();
+    const Entity unit = f.unit_entity(enemy);
+    ASSERT_NE(f.get<wc3::BodyGlow>(unit), nullptr);
+    // NOTE: the game's clock stands, as it does while a replay is paused.
+    f.step(std::chrono::milliseconds(0));
+    auras(enemy, {});
+    f.frame();
+    ASSERT_NE(f.get<wc3::BodyGlow>(unit), nullptr) << "a fade by a still clock stands";
+    f.app.insert_resource(MomentLeft{true});
+    auras(me, {frost});
+    f.frame();
+    EXPECT_EQ(f.get<wc3::BodyGlow>(unit), nullptr);
+    EXPECT_EQ(f.get<wc3::WeaponGlow>(unit), nullptr);
+    EXPECT_EQ(skin(enemy), nullptr);
+    ASSERT_NE(skin(me), nullptr);
+    EXPECT_EQ(skin(me)->weight, 1.0f) << "the new moment's look at its full strength";
+}
+
 TEST_F(AuraLooks, TheEarlierOfTwoSkinsWinsAndTheOtherTakesOverAtTheCurrentWeight) {
     auras(enemy, {rage, frost});
     f.frames(10);

@@ -175,18 +175,25 @@ TEST_F(Telegraphs, StopsInterruptionsAndDeathsCancelAndOthersChangeNothing) {
     EXPECT_TRUE(casting().empty());
 }
 
-TEST_F(Telegraphs, AReplaysJumpCancelsTheRingsOfCastsUnderWay) {
+TEST_F(Telegraphs, AReplaysJumpTakesEveryRingAwayAtOnceThoughTheClockStands) {
+    // NOTE: the game's clock stands throughout, as it does while a replay is paused.
+    w.step_seconds(0.0);
     cast(fireball);
+    const ecs::Entity fading = casting().at(caster);
+    w.send({event::Interrupted{caster, fireball, {}}});
+    w.frame();
+    ASSERT_TRUE(w.alive(fading));
+    EXPECT_EQ(telegraph(fading).phase, TelegraphPhase::Cancelled);
+    cast(slam);
     const ecs::Entity ring = casting().at(caster);
     w.frame();
     EXPECT_EQ(telegraph(ring).phase, TelegraphPhase::Casting);
+    ASSERT_TRUE(w.alive(fading)) << "a fade by a still clock stands";
     w.app.world().write_message(replay::Jumped{});
     w.frame();
-    EXPECT_EQ(telegraph(ring).phase, TelegraphPhase::Cancelled);
-    EXPECT_TRUE(casting().empty());
-    w.step_seconds(0.2);
-    w.frame();
     EXPECT_FALSE(w.alive(ring));
+    EXPECT_FALSE(w.alive(fading));
+    EXPECT_TRUE(casting().empty());
 }
 
 TEST_F(Telegraphs, ALongFrameEndsFlashesAndFadesWithoutALastUpdate) {

@@ -226,7 +226,7 @@ TEST(ReplayBars, AJumpLeavesNoCastOfTheMomentLeftShownOrEnding) {
     EXPECT_EQ(*ui.world().get<CastState>(casting), CastState{});
 }
 
-TEST(ReplayEffects, AJumpEndsTheCastingGlowsAndMissilesOfTheMomentLeft) {
+TEST(ReplayEffects, AJumpTakesAwayTheCastingGlowsAndMissilesOfTheMomentLeftAtOnce) {
     ReplayUiApp ui;
     const ecs::Entity glow = ui.world().spawn(ui::Node{});
     const ecs::Entity missile = ui.world().spawn(ui::Node{});
@@ -243,8 +243,21 @@ TEST(ReplayEffects, AJumpEndsTheCastingGlowsAndMissilesOfTheMomentLeft) {
     EXPECT_TRUE(after.casting.empty());
     EXPECT_TRUE(after.missiles.empty());
     EXPECT_TRUE(after.pending_impacts.empty());
-    EXPECT_TRUE(ui.world().has<fx::EndEffect>(glow));
-    EXPECT_TRUE(ui.world().has<fx::EndEffect>(missile));
+    // NOTE: ended, they would play their deaths by the game's clock, which stands while the
+    // replay is paused.
+    EXPECT_FALSE(ui.world().is_alive(glow));
+    EXPECT_FALSE(ui.world().is_alive(missile));
+}
+
+TEST(ReplayMoment, TheMomentIsLeftInTheFrameOfAJumpOnly) {
+    ReplayUiApp ui;
+    ui.step();
+    EXPECT_FALSE(ui.world().resource<MomentLeft>().is_left);
+    ui.world().write_message(Jumped{});
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_TRUE(ui.world().resource<MomentLeft>().is_left);
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_FALSE(ui.world().resource<MomentLeft>().is_left);
 }
 
 TEST(HudLive, ALiveMatchHidesNothing) {

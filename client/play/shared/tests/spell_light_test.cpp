@@ -76,6 +76,25 @@ TEST_F(SpellLights, FadeOutFromTheirIntensityAndGo) {
     EXPECT_FALSE(alive(at_once)) << "a fade of 0 goes in its first frame";
 }
 
+TEST_F(SpellLights, TheFadingLightsOfAMomentLeftGoAtOnceAndNewFadesStay) {
+    const Entity fading = light(60000.0f);
+    app.world().insert(fading, Dying{.fade = 0.25f});
+    frame(0.05);
+    ASSERT_TRUE(alive(fading));
+    // NOTE: a paused replay's frame: the game's clock stands.
+    frame(0.0);
+    ASSERT_TRUE(alive(fading)) << "a fade by a still clock stands";
+    const Entity lit_now = light(60000.0f);
+    app.world().insert(lit_now, Dying{.fade = 0.25f});
+    app.insert_resource(MomentLeft{true});
+    frame(0.0);
+    EXPECT_FALSE(alive(fading)) << "of the moment left";
+    EXPECT_TRUE(alive(lit_now)) << "of the new moment";
+    app.insert_resource(MomentLeft{false});
+    frame(0.0);
+    EXPECT_TRUE(alive(lit_now));
+}
+
 TEST_F(SpellLights, AFadeOverARiseStartsFromTheRisenIntensity) {
     const Entity glow = light(0.0f);
     app.world().insert(glow, Rising{.peak = 20000.0f});

@@ -152,6 +152,19 @@ TEST_F(Flashing, ALongWaitIsCutAndAJumpDropsWaitingFlashes) {
     EXPECT_FALSE(flash(hero_entity).has_value());
 }
 
+TEST_F(Flashing, AJumpTakesTheFlashesOfTheMomentLeftAwayThoughTheClockStands) {
+    send(hit(protocol::School::Fire, std::nullopt));
+    frames(1);
+    ASSERT_TRUE(flash(hero_entity).has_value());
+    // NOTE: the game's clock stands, as it does while a replay is paused.
+    app.insert_resource(ecs::TimeStep{std::chrono::nanoseconds(0)});
+    frames(3);
+    ASSERT_TRUE(flash(hero_entity).has_value()) << "a fade by a still clock stands";
+    app.world().write_message(replay::Jumped{});
+    frames(1);
+    EXPECT_FALSE(flash(hero_entity).has_value());
+}
+
 TEST_F(Flashing, StrongerOrEqualFlashesReplaceWeakerOnesAreIgnored) {
     // Two full hits 0.05 s apart: the second restarts the flash.
     send(hit(protocol::School::Fire, std::nullopt));
