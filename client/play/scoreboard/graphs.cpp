@@ -301,7 +301,7 @@ void draw_graph(Res<Fitted> fitted, Res<Graph> graph, OptResMut<PlotImage> plot,
     for (auto [scale, text] : scales) {
         const std::string wanted = choice == graph_choice::health
                                        ? fmt::format("{:.0f}%", scale.fraction * 100.0f)
-                                       : graph_amount_text(scale.fraction * top);
+                                       : scale_label_text(scale.fraction * top);
         if (text.get().value != wanted) {
             text->value = wanted;
         }

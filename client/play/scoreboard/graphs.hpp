@@ -149,7 +149,12 @@ void draw_segment(std::span<std::uint8_t> canvas, std::uint32_t width, std::uint
 /// An amount on the graphs: "{:.2f}M" from a million, "{:.1f}K" from 10,000, else "{:.0f}".
 [[nodiscard]] std::string graph_amount_text(float amount);
 
-/// The end label of a match `length` seconds long: "m:ss", to the nearest second.
+/// A value-axis label of `amount`: the amount text, but with one decimal for an amount between
+/// 0 and 10 that is not whole (so no label above the zero line reads "0").
+[[nodiscard]] std::string scale_label_text(float amount);
+
+/// The end label of a match `length` seconds long: "m:ss" in whole seconds, the part of a
+/// second cut as the final score's match length cuts it.
 [[nodiscard]] std::string axis_end_text(double length);
 
 }  // namespace vornhall::play::scoreboard

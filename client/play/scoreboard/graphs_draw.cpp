@@ -164,8 +164,20 @@ std::string graph_amount_text(float amount) {
     return fmt::format("{:.0f}", v);
 }
 
+std::string scale_label_text(float amount) {
+    // NOTE: below 10 an amount that is not whole keeps a decimal, so that the middle label of
+    // a graph whose top is 1 (nothing healed) reads 0.5, not a 0 halfway up the plot.
+    if (amount > 0.0f && amount < 10.0f && std::abs(amount - std::round(amount)) > 0.01f) {
+        return fmt::format("{:.1f}", static_cast<double>(amount));
+    }
+    return graph_amount_text(amount);
+}
+
 std::string axis_end_text(double length) {
-    const auto s = static_cast<std::uint64_t>(std::round(std::max(length, 0.0)));
+    // NOTE: whole seconds are cut, as the scoreboard's match length counts them, so that the
+    // axis ends at the length its title gives; the small allowance keeps a length of whole
+    // ticks that lands a hair under a second from losing it.
+    const auto s = static_cast<std::uint64_t>(std::floor(std::max(length, 0.0) + 1e-6));
     return fmt::format("{}:{:02}", s / 60, s % 60);
 }
 

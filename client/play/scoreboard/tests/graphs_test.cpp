@@ -19,9 +19,11 @@
 #include "engine/asset/assets.hpp"
 
 #include "client/play/replay/analysis.hpp"
+#include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/play/scoreboard/tests/scoreboard_fixture.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/skin.hpp"
+#include "session/delay.hpp"
 
 namespace vornhall::play::scoreboard::test {
 namespace {
@@ -134,6 +136,28 @@ TEST(Graphs, AmountAndEndTexts) {
     EXPECT_EQ(axis_end_text(187.4), "3:07");
     EXPECT_EQ(axis_end_text(0.0), "0:00");
     EXPECT_EQ(axis_end_text(-3.0), "0:00");
+    EXPECT_EQ(axis_end_text(23.9), "0:23") << "the part of a second is cut";
+}
+
+TEST(Graphs, ScaleLabelsAboveTheZeroLineNeverReadZero) {
+    struct Case {
+        float amount;
+        const char* text;
+    };
+    for (const Case& c : {Case{0.5f, "0.5"}, Case{1.0f, "1"}, Case{1.5f, "1.5"}, Case{0.0f, "0"},
+                          Case{7.0000005f, "7"}, Case{12.5f, "12"}, Case{4'500.0f, "4500"},
+                          Case{24'000.0f, "24.0K"}, Case{1'250'000.0f, "1.25M"}}) {
+        EXPECT_EQ(scale_label_text(c.amount), c.text) << c.amount;
+    }
+}
+
+TEST(Graphs, TheTimeAxisEndsAtTheMatchLengthTheScoreboardGives) {
+    // NOTE: the fight's length as the graphs fit it, from the final score's ticks.
+    for (std::uint64_t ticks = 0; ticks <= 4 * 60 * 30; ++ticks) {
+        const double seconds = static_cast<double>(ticks) * session::default_tick_interval;
+        const std::string title = length_text(ticks, {});
+        ASSERT_EQ("Match length " + axis_end_text(seconds), title) << ticks << " ticks";
+    }
 }
 
 TEST(Graphs, ColoursCountAlliesAndOthersApartModFive) {
@@ -385,6 +409,17 @@ TEST_F(PanelTest, PressingAPickRedrawsOnceAndAgainChangesNothing) {
     EXPECT_EQ(legend_texts(), (std::vector<std::string>{"100%", "100%"}));
     s.change<Graph>()->choice = graph_choice::damage;
     s.frame();
+}
+
+TEST_F(PanelTest, AnEmptyHealingGraphLabelsItsMiddleLineByItsValue) {
+    s.world().remove_resource<replay::Reading>();
+    analyse({series(1, "Ana", {0.0f, 24000.0f, 48000.0f}, true, true),
+             series(2, "Bo", {0.0f, 3000.0f, 9000.0f})});
+    s.world().resource<Graph>().choice = graph_choice::healing;
+    s.frame();
+    s.frame();
+    EXPECT_EQ(scale_texts(), (std::vector<std::string>{"1", "0.5"}))
+        << "the middle gridline lies halfway to the top of 1, over the zero at the bottom";
 }
 
 TEST_F(PanelTest, ANewPanelReusesThePictureAndOnlyRewritesItsLabels) {
