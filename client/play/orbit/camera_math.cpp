@@ -110,10 +110,21 @@ glm::vec3 risen_offset(glm::vec3 view, float distance) noexcept {
         return straight;
     }
     const float horizontal = across * std::max(distance, 0.0f);
-    const float rise =
+    const float tilt =
         std::min(std::acos(std::min(horizontal / nearest_view, 1.0f)), steepest_rise);
-    const float out = nearest_view * std::cos(rise) / across;
-    return glm::vec3(view.x * out, view.y * out, nearest_view * std::sin(rise));
+    float out = nearest_view * std::cos(tilt);
+    float height = nearest_view * std::sin(tilt);
+    // NOTE: a view from below the look-at point stays below it, sinking as the view over it
+    // rises; where the nearest view would take it lower than the lowest camera, it stays at
+    // that depth with the horizontal room it has.
+    if (view.z < 0.0f) {
+        if (height > lowest_camera) {
+            height = lowest_camera;
+            out = std::max(horizontal, nearest_view * std::cos(steepest_rise));
+        }
+        height = -height;
+    }
+    return glm::vec3(view.x * out / across, view.y * out / across, height);
 }
 
 bool span_is_clear(const BackRay& back, float far, float near) {

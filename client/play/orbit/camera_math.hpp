@@ -103,17 +103,20 @@ inline constexpr float blocker_margin = 0.3f;
 inline constexpr float nearest_distance = 0.1f;
 /// The nearest zoom; nearer than this to the look-at point the camera would stand in its
 /// subject's model, so where walls or blockers pull it in closer it rises over the subject
-/// instead (`risen_offset`).
+/// instead, or sinks under its head when the view is from below (`risen_offset`).
 inline constexpr float nearest_view = 2.0f;
 /// The steepest the risen camera looks down, radians: the mouse's highest tilt.
 inline constexpr float steepest_rise = 1.45f;
 
 /// The eye's offset from the look-at point for the unit view direction `view` settled at
 /// `distance`: `view` times `distance` when that is at least `nearest_view`; nearer, the same
-/// horizontal offset raised until the eye is `nearest_view` away, looking down at most
+/// horizontal offset moved away from the horizontal on the view's own side until the eye is
+/// `nearest_view` away: raised for a view from level or above, looking down at most
 /// `steepest_rise` (so the camera never looks straight down, and the horizontal offset grows to
-/// at least `nearest_view` cos `steepest_rise`, within the wall test's margin). Unchanged for a
-/// view without a horizontal part.
+/// at least `nearest_view` cos `steepest_rise`, within the wall test's margin); lowered for a
+/// view from below, at most 1.5 under the look-at point (the lowest camera), where the offset
+/// keeps the horizontal room (at least the same least offset) and so ends nearer. The offset
+/// follows `distance` continuously. Unchanged for a view without a horizontal part.
 [[nodiscard]] glm::vec3 risen_offset(glm::vec3 view, float distance) noexcept;
 
 // --- Projection ---

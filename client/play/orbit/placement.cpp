@@ -100,6 +100,10 @@ void place_camera(NonSend<online::NetState> net, Res<Spectating> spectating, Res
     o.settle_hold = settled.settle_hold;
 
     const float shown_distance = std::max(settled.reach, nearest_distance);
+    // NOTE: the eye stands along the view at the settled distance only from the nearest zoom
+    // out; pulled in nearer by walls or blockers it would stand in the hero's model, so it
+    // keeps the horizontal room they leave and moves off the horizontal instead, over the
+    // hero or, for a view from below, under its head, on the side the player tilted it to.
     Pose pose{look + eye_offset(ground, look, view, shown_distance), look};
     const bool curtain = ground.fade && ground.fade->fading_out;
     const std::optional<float> progress =
@@ -147,9 +151,9 @@ std::optional<float> wall_distance(const session::GameSession& session, const Or
 }
 
 /// The eye's offset from the look-at point `look` (arena axes) at the settled `distance` along
-/// the unit `view`: risen over the subject when nearer than `nearest_view`, but only as far up
-/// as blocking scenery leaves room for (less the margin), and as settled when that room is
-/// no farther out.
+/// the unit `view`: risen over the subject (or sunk under its head) when nearer than
+/// `nearest_view`, but only as far out as blocking scenery leaves room for (less the margin),
+/// and as settled when that room is no farther out.
 glm::vec3 eye_offset(CameraWorld& ground, glm::vec3 look, glm::vec3 view, float distance) {
     const glm::vec3 settled = view * distance;
     if (distance >= nearest_view) {
@@ -167,7 +171,7 @@ glm::vec3 eye_offset(CameraWorld& ground, glm::vec3 look, glm::vec3 view, float 
     if (!hit) {
         return risen;
     }
-    // NOTE: under an overhang the camera rises only to below it; with no room above the
+    // NOTE: under an overhang the camera rises only to below it; with no room beyond the
     // settled distance it stays where the blockers left it, which the blocker ray saw clear.
     const float room = std::min(hit->distance - blocker_margin, length);
     return room > distance ? unit * room : settled;

@@ -91,7 +91,7 @@ TEST(DistanceLimit, WallsAndTheLowestCamera) {
 }
 
 TEST(RisenOffset, NearerThanTheNearestViewTheCameraRisesOverTheSubject) {
-    for (const float pitch : {-0.6f, 0.0f, 0.35f, 1.0f, 1.45f}) {
+    for (const float pitch : {0.0f, 0.35f, 1.0f, 1.45f}) {
         const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
         for (const float distance : {0.1f, 0.5f, 1.0f, 1.9f, 2.0f, 5.0f}) {
             SCOPED_TRACE(::testing::Message() << "pitch " << pitch << ", distance " << distance);
@@ -110,14 +110,48 @@ TEST(RisenOffset, NearerThanTheNearestViewTheCameraRisesOverTheSubject) {
             EXPECT_NEAR(-at.x, std::max(allowed, nearest_view * std::cos(steepest_rise)), 1e-4f);
         }
     }
-    // From a tilt at or above the horizontal, rising begins where the settled view ends.
-    for (const float pitch : {0.0f, 0.35f, 1.0f}) {
-        const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
-        const glm::vec3 step = risen_offset(view, nearest_view - 1e-6f) - view * nearest_view;
-        EXPECT_LT(std::sqrt(step.x * step.x + step.z * step.z), 1e-2f) << pitch;
-    }
     const glm::vec3 down{0.0f, 0.0f, -1.0f};
     EXPECT_EQ(risen_offset(down, 0.5f), down * 0.5f) << "no heading to rise along";
+}
+
+TEST(RisenOffset, AViewFromBelowSinksUnderTheHeadNoLowerThanTheLowestCamera) {
+    for (const float pitch : {-0.6f, -0.3f, -0.05f}) {
+        const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
+        for (const float distance : {0.1f, 0.5f, 1.0f, 1.5f, 1.9f}) {
+            SCOPED_TRACE(::testing::Message() << "pitch " << pitch << ", distance " << distance);
+            const glm::vec3 at = risen_offset(view, distance);
+            const float allowed = distance * std::cos(pitch);
+            EXPECT_LT(at.z, 0.0f) << "below the head, where the player looks up from";
+            EXPECT_GE(at.z, -1.5f - 1e-4f) << "no lower than the lowest camera";
+            EXPECT_NEAR(at.y, 0.0f, 1e-6f) << "behind it along the view's heading";
+            const float length = std::sqrt(at.x * at.x + at.z * at.z);
+            if (allowed * allowed + 1.5f * 1.5f >= nearest_view * nearest_view) {
+                EXPECT_NEAR(length, nearest_view, 1e-4f);
+                EXPECT_NEAR(-at.x, allowed, 1e-4f) << "the horizontal room kept";
+            } else {
+                EXPECT_NEAR(at.z, -1.5f, 1e-4f) << "at the lowest camera";
+                EXPECT_NEAR(-at.x, std::max(allowed, nearest_view * std::cos(steepest_rise)),
+                            1e-4f);
+            }
+        }
+    }
+}
+
+TEST(RisenOffset, TheOffsetMovesOnlyALittleForALittleChangeOfDistance) {
+    // Walked in from beyond the nearest view in steps of a millimetre, the eye never jumps:
+    // not where the rise begins, not where a sinking eye reaches the lowest camera.
+    for (const float pitch : {-0.6f, -0.3f, -0.05f, 0.0f, 0.35f, 1.0f, 1.45f}) {
+        const glm::vec3 view{-std::cos(pitch), 0.0f, std::sin(pitch)};
+        glm::vec3 last = risen_offset(view, 2.5f);
+        float largest = 0.0f;
+        for (float distance = 2.5f; distance > 0.0f; distance -= 0.001f) {
+            const glm::vec3 at = risen_offset(view, distance);
+            const glm::vec3 step = at - last;
+            largest = std::max(largest, std::sqrt(step.x * step.x + step.z * step.z));
+            last = at;
+        }
+        EXPECT_LT(largest, 0.1f) << "pitch " << pitch;
+    }
 }
 
 /// A pillar 5 m along the view, 1 m thick.

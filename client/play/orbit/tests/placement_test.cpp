@@ -131,13 +131,43 @@ TEST_F(PlacementTest, SettledForAJumpInTimeTheCameraStandsWhereTheNewMomentPutsI
 TEST_F(PlacementTest, PulledInByAWallTheCameraRisesOverTheHeroRatherThanIntoIt) {
     c.go(AppState::Match);
     for (const float wall : {0.5f, 0.8f, 1.5f, 2.2f}) {
-        for (const float pitch : {-0.6f, 0.0f, 0.35f, 1.0f, 1.45f}) {
+        for (const float pitch : {0.0f, 0.35f, 1.0f, 1.45f}) {
             SCOPED_TRACE(::testing::Message() << "a wall " << wall << " m behind, pitch " << pitch);
             c.session().shapes = wall_west(false, wall);
             c.orbit().pitch = pitch;
             c.run_for(0.1f);
             expect_seen_from_outside(-wall);
         }
+    }
+}
+
+TEST_F(PlacementTest, PulledInByAWallAViewFromBelowStaysUnderTheHeadAndMovesWithTheWall) {
+    c.orbit().pitch = -0.6f;
+    c.go(AppState::Match);
+    // The wall comes in from 3 m behind the hero to half a metre, a centimetre a frame.
+    glm::vec3 last = eye();
+    for (int step = 0; step <= 250; ++step) {
+        const float wall = 3.0f - 0.01f * static_cast<float>(step);
+        SCOPED_TRACE(::testing::Message() << "a wall " << wall << " m behind");
+        c.session().shapes = wall_west(false, wall);
+        c.frame();
+        const glm::vec3 at = eye();
+        const glm::vec3 look{0.0f, 0.0f, orbit::look_height};
+        EXPECT_LT(at.z, look.z) << "below the head, as the player tilted the view";
+        EXPECT_GE(at.z, look.z - 1.5f - 1e-3f) << "no lower than the lowest camera";
+        EXPECT_GT(at.x, -wall) << "in front of the wall";
+        EXPECT_LT(glm::length(at - last), 0.1f) << "no jump from one frame to the next";
+        if (wall >= 1.2f) {
+            // NOTE: nearer walls leave no room out of the hero's model below its head.
+            EXPECT_FALSE(is_in_hero(at)) << "the camera at " << at.x << ", " << at.z;
+        }
+        if (wall >= 1.95f) {
+            EXPECT_GE(glm::length(at - look), orbit::nearest_view - 1e-3f);
+        }
+        const glm::vec3 forward = c.camera().rotation * glm::vec3(0.0f, 0.0f, -1.0f);
+        const glm::vec3 toward = orbit::to_render(glm::normalize(look - at));
+        EXPECT_NEAR(glm::dot(forward, toward), 1.0f, 1e-4f) << "looking up at the hero's head";
+        last = at;
     }
 }
 
