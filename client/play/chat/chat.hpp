@@ -247,10 +247,16 @@ struct ChatScroll {
     float pixels = 0.0f;
     /// The lines area shows at least one chat line (the wheel scrolls only then).
     bool has_lines = false;
-    /// How many of the current tab's oldest lines the lines area holds at its height (at
-    /// least 1, at most `chat_lines_in_view`); the scroll-back limit is the matching lines
-    /// minus this. Written by `show_chat_lines`.
+    /// How many of the current tab's oldest lines the lines area holds at its height while
+    /// scrolled back (at least 1, at most `chat_lines_in_view`); the scroll-back limit is the
+    /// matching lines minus this. Written by `measure_chat_lines`.
     std::uint64_t in_view = chat_lines_in_view;
+    /// Rows of the lowest line in view moved down out of the lines area, so that its upper
+    /// rows show: above 0 only while that line is taller than the area.
+    std::uint64_t rows = 0;
+
+    /// Whether the view is scrolled back from the newest line's last row.
+    [[nodiscard]] bool is_back() const noexcept { return offset > 0 || rows > 0; }
     bool operator==(const ChatScroll&) const = default;
 };
 

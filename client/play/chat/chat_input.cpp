@@ -441,8 +441,9 @@ void after_submit(ChatInputParams& p, std::optional<ChatChannel> kind,
     if (!p.kept.get().text.empty()) {
         p.kept->text.clear();
     }
-    if (p.scroll.get().offset != 0) {
+    if (p.scroll.get().is_back()) {
         p.scroll->offset = 0;
+        p.scroll->rows = 0;
     }
     close_line(p);
 }

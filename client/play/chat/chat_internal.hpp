@@ -173,6 +173,10 @@ struct LastShown {
         /// Oldest first.
         std::vector<std::uint64_t> seqs;
         bool with_stamps = false;
+        /// How far the lowest line is moved down out of the area (logical px).
+        float sunk = 0.0f;
+        /// The room kept under the lines for the jump button (logical px; 0 at the newest).
+        float strip = 0.0f;
         bool operator==(const ChatView&) const = default;
     };
     using View = std::variant<std::monostate, CombatView, ChatView>;
@@ -182,15 +186,6 @@ struct LastShown {
     /// The tab seen at the last run.
     TabKind tab = TabKind::All;
 };
-
-/// Shortens the chat's lines so the chat's top stays under the HUD boxes it keeps below
-/// (`KeepsChatClear`) where they stand over its band of the screen, down to a few lines;
-/// the lines keep their full height where nothing does.
-void keep_chat_below(
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<ChatBox>> boxes,
-    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<ChatLines>> lines,
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
-        above);
 
 /// Narrows the chat's body (the lines area with its jump button) and its input row so that
 /// they end before a bar of the action bar (`BottomBar`) that stands beside the chat in its
@@ -204,29 +199,65 @@ void keep_chat_off_bars(
     ecs::Query<ui::Node&, ecs::Without<ChatBox>> nodes);
 
 /// The room of the lines area and what its lines take (resource): the height inside its
-/// padding and the laid-out heights of the lines shown so far.
+/// padding, the strip kept for the jump button while scrolled back and the laid-out heights
+/// of the lines shown so far.
 struct ChatLinesRoom {
+    /// How tall one chat line was laid out and in how many rows.
+    struct Laid {
+        float height = 0.0f;
+        std::uint32_t rows = 1;
+    };
     /// Logical px, at the height the area is set to this frame.
     float height = 0.0f;
-    /// How tall the chat lines were laid out (logical px) by `seq`, for the area's `width` and
-    /// the time-stamp setting `with_stamps`; emptied when either changes.
-    std::unordered_map<std::uint64_t, float> heights;
+    /// The room the jump button takes from the lines above the area's bottom padding
+    /// (logical px): as tall as a tab button, which is built alike, and a little more; 0 until
+    /// the tabs are laid out.
+    float strip = 0.0f;
+    /// The height of one row of a chat line as last laid out (logical px).
+    float row = 0.0f;
+    /// How the chat lines were laid out by `seq`, for the area's `width` and the time-stamp
+    /// setting `with_stamps`; emptied when either changes.
+    std::unordered_map<std::uint64_t, Laid> heights;
     float width = 0.0f;
     bool with_stamps = false;
 
     /// The laid-out height of the line `seq`, or one row when it has not been laid out.
     [[nodiscard]] float height_of(std::uint64_t seq) const;
+    /// The height of one row of the line `seq`.
+    [[nodiscard]] float row_of(std::uint64_t seq) const;
+    /// The room the lines have: the area's height, less the jump button's strip while
+    /// scrolled `back`.
+    [[nodiscard]] float room(bool back) const noexcept;
+    /// How many rows of the line `seq` lie out of a room of `room` when its last row is at
+    /// the room's bottom: the most it can be moved down (`ChatScroll::rows`).
+    [[nodiscard]] std::uint64_t rows_over(std::uint64_t seq, float room) const;
+    /// How many of the lines `seqs`, taken in order, a room of `room` holds: at least one
+    /// (when there is one), at most `chat_lines_in_view`.
+    [[nodiscard]] std::uint64_t lines_held(std::span<const std::uint64_t> seqs, float room) const;
 };
 
-/// Records the lines area's room and the laid-out heights of the shown lines, and writes
-/// `ChatScroll::in_view`: how many of the current tab's oldest lines the room holds (at least
-/// one, at most `chat_lines_in_view`), by the measure the view is chosen with. Runs after the
-/// area's height is set and before the scrolling, which bounds the offset by it.
+/// Shortens the chat's lines so the chat's top stays under the HUD boxes it keeps below
+/// (`KeepsChatClear`) where they stand over its band of the screen, down to three rows of
+/// chat text (as last laid out, `ChatLinesRoom::row`) and the jump button's strip; the lines
+/// keep their full height where nothing does.
+void keep_chat_below(
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<ChatBox>> boxes,
+    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<ChatLines>> lines,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsChatClear>>
+        above,
+    ecs::Res<ChatLinesRoom> room);
+
+/// Records the lines area's room, the jump button's strip and the laid-out heights of the
+/// shown lines, and writes `ChatScroll::in_view`: how many of the current tab's oldest lines
+/// the room holds while scrolled back (at least one, at most `chat_lines_in_view`), by the
+/// measure the view is chosen with. Runs after the area's height is set and before the
+/// scrolling, which bounds the offset by it.
 void measure_chat_lines(
     ecs::Query<const ui::Node&, const ui::ComputedNode&, ecs::With<ChatLines>> areas,
-    ecs::Query<const ShownLine&, const ui::ComputedNode&> lines, ecs::Res<Timestamps> stamps,
-    ecs::Res<ChatLog> log, ecs::Res<ChatTab> tabs, ecs::ResMut<ChatLinesRoom> room,
-    ecs::ResMut<ChatScroll> scroll);
+    ecs::Query<const ShownLine&, const ui::ComputedNode&, const ui::TextLayoutInfo&> lines,
+    ecs::Query<const ui::ComputedNode&, ecs::With<TabButton>> tabs_laid_out,
+    ecs::Res<Timestamps> stamps, ecs::Res<ChatLog> log, ecs::Res<ChatTab> tabs,
+    ecs::ResMut<ChatLinesRoom> room, ecs::ResMut<ChatScroll> scroll);
 
 /// The log and how it is shown: combat lines, typing, hover, stamps, tabs, scroll and the
 /// lines area's room.
@@ -246,7 +277,9 @@ struct ChatLinesView : ecs::ParamGroup {
 /// or hovered. The chat view holds the lines, scrolled back by `ChatScroll::offset`, that the
 /// lines area holds (`ChatLinesRoom`): at most `chat_lines_in_view`, fewer where the area is
 /// shortened or lines wrap (a line counts with its laid-out height, one not laid out yet as
-/// one row), and always one; scrolled back to the limit, the oldest line is in sight.
+/// one row), and always one; scrolled back to the limit, the oldest line is in sight. While
+/// scrolled back the lines end above the jump button's strip, and a lowest line taller than
+/// the room is moved down by `ChatScroll::rows` of its rows.
 void show_chat_lines(
     ecs::Res<ecs::TimeSource> clock, ChatLinesView shown_log, ecs::Res<Content> content,
     ecs::OptRes<scoreboard::ClassColors> colours,
@@ -290,11 +323,15 @@ void show_gm_pin(ecs::Res<PinnedGm> pinned, ecs::Res<Content> content,
                  ecs::Local<LastPin> last, ecs::Commands cmds);
 
 /// Scrolls the current tab with the wheel (over the window) and Page Up / Page Down (over the
-/// window or while typing), bounded by the matching lines minus `ChatScroll::in_view`. Does nothing
+/// window or while typing), bounded by the matching lines minus `ChatScroll::in_view`, in
+/// steps of a line, or of a row through a line taller than the lines area
+/// (`ChatScroll::rows`). A wheel notch takes two steps, or one while the view shows one line;
+/// a page takes the lines the view shows less one (at most nine, at least one). Does nothing
 /// on the Combat tab or while the game menu is open.
 void scroll_chat(ecs::Res<input::InputState> input, ecs::Res<ChatHover> hover,
                  ecs::Res<Typing> typing, ecs::Res<ChatTab> tabs, ecs::Res<ChatLog> log,
-                 ecs::OptRes<toolkit::menu::MenuState> menu, ecs::ResMut<ChatScroll> scroll);
+                 ecs::Res<ChatLinesRoom> room, ecs::OptRes<toolkit::menu::MenuState> menu,
+                 ecs::ResMut<ChatScroll> scroll);
 
 /// Displays the jump button while the view is scrolled back; it takes no room otherwise.
 void show_jump_to_newest(ecs::Query<ui::Node&, ecs::With<JumpToNewest>> buttons,

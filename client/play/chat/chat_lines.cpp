@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ranges>
@@ -34,6 +35,11 @@ constexpr ui::Color lines_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.45f);
 constexpr float padding = 4.0f;
 /// The height of one row of a chat line (logical px), taken for a line not laid out yet.
 constexpr float row = 17.0f;
+/// The room left between the lowest line and the jump button under it (logical px).
+constexpr float strip_gap = 2.0f;
+/// How far lines may run past the room and still count as held: less than a pixel, which
+/// rows measured in fractions of a pixel add up to (logical px).
+constexpr float slack = 0.5f;
 }  // namespace lines_look
 
 Duration age_of(const LogEntry& entry, Duration now) noexcept;
@@ -45,7 +51,7 @@ LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, co
 std::uint64_t oldest_in_view(const ChatLog& log, TabKind tab, const ChatLinesRoom& room);
 void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text);
 void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool with_stamp,
-                     const Content& content, const scoreboard::ClassColors* colours);
+                     float sunk, const Content& content, const scoreboard::ClassColors* colours);
 ui::TextShadow line_shadow(float factor);
 float fade_factor(Duration age) noexcept;
 bool is_inside_rounded(glm::vec2 local, glm::vec2 size, const ui::BorderRadius* radius,
@@ -99,12 +105,13 @@ void show_chat_lines(
     }
     if (shown_log.tabs.get().current != last->tab) {
         last->tab = shown_log.tabs.get().current;
-        if (shown_log.scroll.get().offset != 0) {
+        if (shown_log.scroll.get().is_back()) {
             shown_log.scroll->offset = 0;
+            shown_log.scroll->rows = 0;
         }
     }
     if (shown_log.tabs.get().current == TabKind::All &&
-        (shown_log.typing->is_open || shown_log.scroll.get().offset > 0 ||
+        (shown_log.typing->is_open || shown_log.scroll.get().is_back() ||
          shown_log.hover->is_over)) {
         keep_fresh_lines_fresh(shown_log.log, now);
     }
@@ -140,7 +147,12 @@ void show_chat_lines(
         pad = lines_look::padding;
     }
     background.set_if_neq(ui::BackgroundColor{fill});
-    const ui::UiRect padding = ui::UiRect::all(ui::px(pad));
+    ui::UiRect padding = ui::UiRect::all(ui::px(pad));
+    if (chat != nullptr && chat->strip > 0.0f) {
+        // NOTE: scrolled back, the lines end above the jump button at the area's bottom
+        // right, so that it covers none of them.
+        padding.bottom = ui::px(pad + chat->strip);
+    }
     if (node.get().padding != padding) {
         node->padding = padding;
     }
@@ -156,8 +168,9 @@ void show_chat_lines(
             if (seq < oldest || seq - oldest >= logged.lines.size()) {
                 continue;
             }
-            spawn_chat_line(cmds, area, logged.lines[seq - oldest], chat->with_stamps, *content,
-                            as_pointer(colours));
+            const bool is_lowest = seq == chat->seqs.back();
+            spawn_chat_line(cmds, area, logged.lines[seq - oldest], chat->with_stamps,
+                            is_lowest ? chat->sunk : 0.0f, *content, as_pointer(colours));
         }
     }
     last->box_entity = area;
@@ -167,13 +180,49 @@ void show_chat_lines(
 
 float ChatLinesRoom::height_of(std::uint64_t seq) const {
     const auto found = heights.find(seq);
-    return found != heights.end() ? found->second : lines_look::row;
+    return found != heights.end() ? found->second.height : lines_look::row;
 }
 
-void measure_chat_lines(Query<const ui::Node&, const ui::ComputedNode&, With<ChatLines>> areas,
-                        Query<const ShownLine&, const ui::ComputedNode&> lines,
-                        Res<Timestamps> stamps, Res<ChatLog> log, Res<ChatTab> tabs,
-                        ResMut<ChatLinesRoom> room, ResMut<ChatScroll> scroll) {
+float ChatLinesRoom::row_of(std::uint64_t seq) const {
+    const auto found = heights.find(seq);
+    if (found == heights.end() || found->second.rows == 0) {
+        return lines_look::row;
+    }
+    return found->second.height / static_cast<float>(found->second.rows);
+}
+
+float ChatLinesRoom::room(bool back) const noexcept {
+    return std::max(height - (back ? strip : 0.0f), 0.0f);
+}
+
+std::uint64_t ChatLinesRoom::lines_held(std::span<const std::uint64_t> seqs, float room) const {
+    std::uint64_t held = 0;
+    float taken = 0.0f;
+    for (const std::uint64_t seq : seqs) {
+        const float tall = height_of(seq);
+        if (held >= chat_lines_in_view || (held > 0 && taken + tall > room + lines_look::slack)) {
+            break;
+        }
+        taken += tall;
+        ++held;
+    }
+    return held;
+}
+
+std::uint64_t ChatLinesRoom::rows_over(std::uint64_t seq, float room) const {
+    const float over = height_of(seq) - room;
+    const float row = row_of(seq);
+    if (!(over > 0.5f) || !(row > 0.0f)) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(std::ceil(over / row - 0.01f));
+}
+
+void measure_chat_lines(
+    Query<const ui::Node&, const ui::ComputedNode&, With<ChatLines>> areas,
+    Query<const ShownLine&, const ui::ComputedNode&, const ui::TextLayoutInfo&> lines,
+    Query<const ui::ComputedNode&, With<TabButton>> tabs_laid_out, Res<Timestamps> stamps,
+    Res<ChatLog> log, Res<ChatTab> tabs, ResMut<ChatLinesRoom> room, ResMut<ChatScroll> scroll) {
     auto single = areas.get_single();
     if (!single) {
         return;
@@ -196,9 +245,21 @@ void measure_chat_lines(Query<const ui::Node&, const ui::ComputedNode&, With<Cha
         const std::uint64_t oldest = log->lines.front().seq;
         std::erase_if(kept.heights, [&](const auto& known) { return known.first < oldest; });
     }
-    for (auto [shown, line] : lines) {
-        if (line.size.y > 0.0f) {
-            kept.heights.insert_or_assign(shown.seq, line.size.y * k);
+    for (const ui::ComputedNode& tab : tabs_laid_out) {
+        if (tab.size.y > 0.0f) {
+            // NOTE: the jump button is built as the tabs are, so it is as tall as they are;
+            // it takes no room while hidden, so the strip is measured on them.
+            kept.strip = std::max(
+                tab.size.y * tab.inverse_scale_factor + lines_look::strip_gap - lines_look::padding,
+                0.0f);
+            break;
+        }
+    }
+    for (auto [shown, line, text] : lines) {
+        if (line.size.y > 0.0f && text.size.y > 0.0f && text.line_count > 0) {
+            const float tall = text.size.y * line.inverse_scale_factor;
+            kept.heights.insert_or_assign(shown.seq, ChatLinesRoom::Laid{tall, text.line_count});
+            kept.row = tall / static_cast<float>(text.line_count);
         }
     }
     if (const std::uint64_t held = oldest_in_view(*log, tabs->current, kept);
@@ -270,7 +331,7 @@ Duration age_of(const LogEntry& entry, Duration now) noexcept {
 }
 
 bool is_in_use(const Typing& typing, const ChatScroll& scroll, const ChatHover& hover) noexcept {
-    return typing.is_open || scroll.offset > 0 || hover.is_over;
+    return typing.is_open || scroll.is_back() || hover.is_over;
 }
 
 /// Lines younger than the showing time count from now again; older ones stay faded.
@@ -305,7 +366,9 @@ LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, co
     }
     LastShown::ChatView view;
     view.with_stamps = stamps.is_on;
-    const bool in_use = is_typing || scroll.offset > 0;
+    const bool is_back = scroll.is_back();
+    const bool in_use = is_typing || is_back;
+    const float height = room.room(is_back);
     std::uint64_t skipped = 0;
     float taken = 0.0f;
     for (const LogEntry& entry : std::views::reverse(log.lines)) {
@@ -320,36 +383,41 @@ LastShown::View choose_view(const ChatLog& log, const hud::CombatLog* combat, co
             continue;
         }
         const float tall = room.height_of(entry.seq);
-        if (!view.seqs.empty() && taken + tall > room.height) {
+        if (!view.seqs.empty() && taken + tall > height + lines_look::slack) {
             break;
         }
         taken += tall;
         view.seqs.push_back(entry.seq);
     }
+    if (!view.seqs.empty() && scroll.rows > 0) {
+        // NOTE: no farther than where the line's first row meets the area's top.
+        const std::uint64_t lowest = view.seqs.front();
+        view.sunk = std::min(static_cast<float>(scroll.rows) * room.row_of(lowest),
+                             std::max(room.height_of(lowest) - height, 0.0f));
+    }
+    if (is_back && !view.seqs.empty()) {
+        view.strip = room.strip;
+    }
     std::ranges::reverse(view.seqs);
     return view;
 }
 
-/// How many of the tab's oldest lines the room holds, by the measure of `choose_view`: the
-/// view scrolled back to the matching lines minus this shows the oldest line.
+/// How many of the tab's oldest lines the room holds while scrolled back, by the measure of
+/// `choose_view`: the view scrolled back to the matching lines minus this shows the oldest
+/// line.
 std::uint64_t oldest_in_view(const ChatLog& log, TabKind tab, const ChatLinesRoom& room) {
-    std::uint64_t held = 0;
-    float taken = 0.0f;
+    std::array<std::uint64_t, chat_lines_in_view> oldest{};
+    std::size_t count = 0;
     for (const LogEntry& entry : log.lines) {
-        if (held >= chat_lines_in_view) {
+        if (count >= oldest.size()) {
             break;
         }
-        if (!tab_takes(tab, entry.line.channel)) {
-            continue;
+        if (tab_takes(tab, entry.line.channel)) {
+            oldest[count++] = entry.seq;
         }
-        const float tall = room.height_of(entry.seq);
-        if (held > 0 && taken + tall > room.height) {
-            break;
-        }
-        taken += tall;
-        ++held;
     }
-    return std::max<std::uint64_t>(held, 1);
+    const std::span<const std::uint64_t> held(oldest.data(), count);
+    return std::max<std::uint64_t>(room.lines_held(held, room.room(true)), 1);
 }
 
 void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text) {
@@ -359,7 +427,7 @@ void spawn_combat_line(Commands& cmds, Entity parent, const std::string& text) {
 }
 
 void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool with_stamp,
-                     const Content& content, const scoreboard::ClassColors* colours) {
+                     float sunk, const Content& content, const scoreboard::ClassColors* colours) {
     std::vector<LineSpan> spans = line_spans(entry.line, content.pack, colours);
     if (with_stamp) {
         spans.insert(spans.begin(), LineSpan{time_stamp_text(entry.hour, entry.minute),
@@ -369,11 +437,20 @@ void spawn_chat_line(Commands& cmds, Entity parent, const LogEntry& entry, bool 
         return;
     }
     const ui::TextFont font{{}, chat_font_size, ui::FontWeight::Normal};
-    const Entity line =
-        cmds.spawn(ui::Text{spans.front().text}, font, ui::TextColor{spans.front().colour},
-                   line_shadow(1.0f), ui::Pickable::ignore(), ShownLine{entry.seq})
-            .set_parent(parent)
-            .id();
+    ui::Node line_node;
+    // NOTE: a line taller than the area keeps its height and runs out of it, cut by the
+    // area's edges, rather than being squeezed into it.
+    line_node.flex_shrink = 0.0f;
+    if (sunk > 0.0f) {
+        // NOTE: moved down by its rows scrolled past, its lower rows go under the area's
+        // bottom edge, which cuts them, and its upper rows come into sight.
+        line_node.top = ui::px(sunk);
+    }
+    const Entity line = cmds.spawn(ui::Text{spans.front().text}, line_node, font,
+                                   ui::TextColor{spans.front().colour}, line_shadow(1.0f),
+                                   ui::Pickable::ignore(), ShownLine{entry.seq})
+                            .set_parent(parent)
+                            .id();
     const bool has_link =
         spawn_line_spans(cmds, line, std::span<const LineSpan>(spans).subspan(1), font);
     const ChatChannel channel = entry.line.channel;

@@ -136,7 +136,7 @@ void take_chat_line(const protocol::ChatLine& line, const Ignored& ignored, Dura
     }
     const TabKind current = tabs.get().current;
     // NOTE: a view scrolled back stays on the same lines while new ones arrive below it.
-    if (scroll.get().offset > 0 && tab_takes(current, line.channel)) {
+    if (scroll.get().is_back() && tab_takes(current, line.channel)) {
         scroll->offset += 1;
     }
     if (raise.bubbles != nullptr && raise.state) {

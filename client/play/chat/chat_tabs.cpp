@@ -10,7 +10,7 @@ using namespace ecs;
 float unread_pulse(float seconds) noexcept { return 0.55f + 0.45f * std::sin(5.0f * seconds); }
 
 void show_jump_to_newest(Query<ui::Node&, With<JumpToNewest>> buttons, Res<ChatScroll> scroll) {
-    const ui::Display wanted = scroll->offset == 0 ? ui::Display::None : ui::Display::Flex;
+    const ui::Display wanted = scroll->is_back() ? ui::Display::Flex : ui::Display::None;
     for (Mut<ui::Node> node : buttons) {
         if (node.get().display != wanted) {
             node->display = wanted;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,12 @@ constexpr float least_width = 200.0f;
 namespace chat_lines {
 /// The lines' height where nothing stands over the chat (logical px).
 constexpr float full_height = 220.0f;
-/// The least they shrink to under a box the chat keeps below: three lines.
-constexpr float least_height = 60.0f;
+/// The least they shrink to under a box the chat keeps below, in rows of chat text.
+constexpr float least_rows = 3.0f;
+/// A row's height before any chat line has been laid out (logical px).
+constexpr float first_row = 17.0f;
+/// The lines area's padding while it shows lines (logical px, each side).
+constexpr float padding = 4.0f;
 /// The room kept between such a box and the chat's top.
 constexpr float clearance = 8.0f;
 }  // namespace chat_lines
@@ -58,7 +63,7 @@ constexpr float clearance = 8.0f;
 /// Pixel-unit wheel movement that makes one line.
 constexpr float pixels_per_line = 20.0f;
 /// Lines per unit of line-unit wheel movement.
-constexpr double lines_per_wheel_step = 2.0;
+constexpr std::uint64_t lines_per_wheel_step = 2;
 /// Lines per press of Page Up or Page Down.
 constexpr std::uint64_t lines_per_page = 9;
 
@@ -66,7 +71,27 @@ Entity spawn_node(Commands& cmds, Entity parent, ui::Node node);
 void spawn_label(Commands& cmds, Entity parent, std::string text, float size);
 std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
                                      const LastWhisper& last_whisper);
-std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound);
+/// The scrolling's view of the current tab: its lines newest first, the limit and the room.
+struct ScrollSteps {
+    std::vector<std::uint64_t> seqs;
+    std::uint64_t bound = 0;
+    const ChatLinesRoom* room = nullptr;
+
+    /// The rows the view may move the lowest line down by at `offset`.
+    [[nodiscard]] std::uint64_t rows_at(std::uint64_t offset) const;
+    /// How many lines the view scrolled back holds from `offset` up (at least one).
+    [[nodiscard]] std::uint64_t lines_from(std::uint64_t offset) const;
+    /// The steps, at most `most` and at least one, that a move from `at` (`back`: towards
+    /// older lines) may take so that no line goes by unseen and `kept` lines of the view stay
+    /// in it: no more than the view holds above on the way back, no more than the view it
+    /// comes to holds on the way to the newest.
+    [[nodiscard]] double reach(const ChatScroll& at, bool back, std::uint64_t most,
+                               std::uint64_t kept) const;
+    /// Moves `scroll` by `steps` (positive: back towards older lines), a line or a row each,
+    /// stopping where it can go no farther.
+    void move(ChatScroll& scroll, double steps) const;
+};
+std::uint64_t steps_of(double amount);
 
 }  // namespace
 
@@ -178,8 +203,8 @@ void clear_bubbles(Commands cmds) { cmds.insert_resource(Bubbles{}); }
 // --- Scrolling ---
 
 void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing> typing,
-                 Res<ChatTab> tabs, Res<ChatLog> log, OptRes<toolkit::menu::MenuState> menu,
-                 ResMut<ChatScroll> scroll) {
+                 Res<ChatTab> tabs, Res<ChatLog> log, Res<ChatLinesRoom> room,
+                 OptRes<toolkit::menu::MenuState> menu, ResMut<ChatScroll> scroll) {
     if (tabs->current == TabKind::Combat || (menu && menu->open)) {
         return;
     }
@@ -187,17 +212,44 @@ void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing>
         static_cast<std::uint64_t>(std::ranges::count_if(log->lines, [&](const LogEntry& entry) {
             return tab_takes(tabs->current, entry.line.channel);
         }));
-    const std::uint64_t bound =
-        matching > scroll.get().in_view ? matching - scroll.get().in_view : 0;
+    // NOTE: the limit is the matching lines less those the area holds at its height, not
+    // less ten: where the area is shortened or lines wrap, ten would leave the oldest lines
+    // out of reach. A wheel notch (two lines) and a page (nine) move no farther than the view
+    // reaches, so that no line goes by unseen where it holds fewer.
+    ScrollSteps steps;
+    steps.room = &room.get();
+    steps.bound = matching > scroll.get().in_view ? matching - scroll.get().in_view : 0;
+    const bool is_turned = hover->is_over && scroll.get().has_lines &&
+                           (input->scroll.lines.y != 0.0f || input->scroll.pixels.y != 0.0f);
+    const bool is_paged =
+        (hover->is_over || typing->is_open) && (input->keys.just_pressed(input::KeyCode::PageUp) ||
+                                                input->keys.just_pressed(input::KeyCode::PageDown));
+    // NOTE: the tab's lines are listed only in a frame that moves the view or holds it within
+    // a tall line; other frames only bound the offset.
+    if (is_turned || is_paged || scroll.get().rows > 0) {
+        steps.seqs.reserve(matching);
+        for (const LogEntry& entry : std::views::reverse(log->lines)) {
+            if (tab_takes(tabs->current, entry.line.channel)) {
+                steps.seqs.push_back(entry.seq);
+            }
+        }
+    }
 
     ChatScroll next = scroll.get();
     bool is_written = false;
     if (hover->is_over && next.has_lines) {
-        const float steps = input->scroll.lines.y;
-        if (std::isfinite(steps) && steps != 0.0f) {
-            const double lines =
-                std::copysign(lines_per_wheel_step * std::ceil(std::abs(double{steps})), steps);
-            next.offset = step_offset(next.offset, lines, bound);
+        const float wheel = input->scroll.lines.y;
+        if (std::isfinite(wheel) && wheel != 0.0f) {
+            const bool is_back = wheel > 0.0f;
+            // NOTE: a notch at a time, each as far as its own view allows.
+            for (std::uint64_t notches = steps_of(std::ceil(std::abs(double{wheel}))); notches > 0;
+                 --notches) {
+                const ChatScroll before = next;
+                steps.move(next, steps.reach(next, is_back, lines_per_wheel_step, 0));
+                if (next == before) {
+                    break;
+                }
+            }
             is_written = true;
         }
         const float pixels = input->scroll.pixels.y;
@@ -213,23 +265,27 @@ void scroll_chat(Res<input::InputState> input, Res<ChatHover> hover, Res<Typing>
                 next.pixels = 0.0f;
             }
             if (lines != 0.0f && std::isfinite(lines)) {
-                next.offset = step_offset(next.offset, lines, bound);
+                steps.move(next, lines);
             }
             is_written = true;
         }
     }
     if (hover->is_over || typing->is_open) {
         if (input->keys.just_pressed(input::KeyCode::PageUp)) {
-            next.offset = step_offset(next.offset, static_cast<double>(lines_per_page), bound);
+            steps.move(next, steps.reach(next, true, lines_per_page, 1));
             is_written = true;
         }
         if (input->keys.just_pressed(input::KeyCode::PageDown)) {
-            next.offset = step_offset(next.offset, -static_cast<double>(lines_per_page), bound);
+            steps.move(next, steps.reach(next, false, lines_per_page, 1));
             is_written = true;
         }
     }
-    if (next.offset > bound) {
-        next.offset = bound;
+    if (next.offset > steps.bound) {
+        next.offset = steps.bound;
+        is_written = true;
+    }
+    if (const std::uint64_t most = steps.rows_at(next.offset); next.rows > most) {
+        next.rows = most;
         is_written = true;
     }
     if (is_written) {
@@ -260,12 +316,22 @@ void pick_chat_tab(Trigger<ui::Pointer<ui::Click>> click, Query<const TabButton&
     }
 }
 
-void jump_to_newest(Trigger<Clicked>, ResMut<ChatScroll> scroll) { scroll->offset = 0; }
+void jump_to_newest(Trigger<Clicked>, ResMut<ChatScroll> scroll) {
+    scroll->offset = 0;
+    scroll->rows = 0;
+}
 
 void keep_chat_below(
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<ChatBox>> boxes,
     Query<ui::Node&, const ui::ComputedNode&, With<ChatLines>> lines,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsChatClear>> above) {
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsChatClear>> above,
+    Res<ChatLinesRoom> room) {
+    // NOTE: three rows as the chat's text is laid out, in whichever font the interface has,
+    // and the jump button's strip under them, so that scrolled back three rows still show.
+    const float row = room->row > 0.0f ? room->row : chat_lines::first_row;
+    const float least_height =
+        std::min(chat_lines::least_rows * row + 2.0f * chat_lines::padding + room->strip,
+                 chat_lines::full_height);
     for (auto [box, box_at] : boxes) {
         const std::optional<ui::Rect> shown = shown_box_rect(box, box_at);
         if (!shown) {
@@ -289,8 +355,8 @@ void keep_chat_below(
                 }
                 shortened = std::max(shortened, over->max.y + chat_lines::clearance - full_top);
             }
-            const float height = std::clamp(chat_lines::full_height - shortened,
-                                            chat_lines::least_height, chat_lines::full_height);
+            const float height = std::clamp(chat_lines::full_height - shortened, least_height,
+                                            chat_lines::full_height);
             const ui::Val& now = node.get().height;
             if (now.kind != ui::ValKind::Px || std::abs(now.value - height) > 0.5f) {
                 node->height = ui::px(height);
@@ -384,21 +450,76 @@ std::optional<ChatMode> mode_for_tab(TabKind tab, const ChatLog& log,
     return std::nullopt;
 }
 
-/// The offset moved by `lines` (positive: back towards older lines), stopping at 0 and at the
-/// largest 64-bit value, then at most `bound`.
-std::uint64_t step_offset(std::uint64_t offset, double lines, std::uint64_t bound) {
-    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
-    // NOTE: 2^63 as a double; a step that long saturates either way.
-    constexpr double huge = 9223372036854775808.0;
-    std::uint64_t moved = offset;
-    if (lines > 0) {
-        const std::uint64_t up = lines >= huge ? most : static_cast<std::uint64_t>(lines);
-        moved = most - offset < up ? most : offset + up;
-    } else if (lines < 0) {
-        const std::uint64_t down = -lines >= huge ? most : static_cast<std::uint64_t>(-lines);
-        moved = offset < down ? 0 : offset - down;
+std::uint64_t ScrollSteps::rows_at(std::uint64_t offset) const {
+    if (room == nullptr || offset >= seqs.size()) {
+        return 0;
     }
-    return std::min(moved, bound);
+    return room->rows_over(seqs[offset], room->room(true));
+}
+
+std::uint64_t ScrollSteps::lines_from(std::uint64_t offset) const {
+    if (room == nullptr || offset >= seqs.size()) {
+        return 1;
+    }
+    const std::span<const std::uint64_t> up = std::span(seqs).subspan(offset);
+    return std::max<std::uint64_t>(room->lines_held(up, room->room(true)), 1);
+}
+
+double ScrollSteps::reach(const ChatScroll& at, bool back, std::uint64_t most,
+                          std::uint64_t kept) const {
+    std::uint64_t steps = 1;
+    if (back) {
+        const std::uint64_t held = lines_from(at.offset);
+        steps = held > kept ? std::min(held - kept, most) : 1;
+    } else if (at.rows == 0) {
+        for (std::uint64_t n = std::min(most, at.offset); n > 1; --n) {
+            if (lines_from(at.offset - n) >= n + kept) {
+                steps = n;
+                break;
+            }
+        }
+    }
+    return back ? static_cast<double>(steps) : -static_cast<double>(steps);
+}
+
+void ScrollSteps::move(ChatScroll& scroll, double steps) const {
+    std::uint64_t left = steps_of(std::abs(steps));
+    if (steps > 0) {
+        for (; left > 0; --left) {
+            if (scroll.rows < rows_at(scroll.offset)) {
+                scroll.rows += 1;
+            } else if (scroll.offset < bound) {
+                scroll.offset += 1;
+                scroll.rows = 0;
+            } else {
+                return;
+            }
+        }
+    } else {
+        for (; left > 0; --left) {
+            if (scroll.rows > 0) {
+                scroll.rows -= 1;
+            } else if (scroll.offset > 0) {
+                // NOTE: a line taller than the view comes in from its first row, so that
+                // walking down passes every row of it.
+                scroll.offset = std::min(scroll.offset - 1, bound);
+                scroll.rows = rows_at(scroll.offset);
+            } else {
+                return;
+            }
+        }
+    }
+}
+
+/// A count of steps as a whole number, the largest 64-bit value for one that large.
+std::uint64_t steps_of(double amount) {
+    // NOTE: 2^63 as a double; a step that long saturates.
+    constexpr double huge = 9223372036854775808.0;
+    if (!(amount > 0.0)) {
+        return 0;
+    }
+    return amount >= huge ? std::numeric_limits<std::uint64_t>::max()
+                          : static_cast<std::uint64_t>(amount);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "engine/transform/transform.hpp"
 
+#include "client/play/chat/chat_internal.hpp"
 #include "client/play/chat/tests/chat_fixture.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
@@ -213,6 +215,14 @@ TEST_F(ChatWindow, TheJumpButtonShowsWhileScrolledBackAndTakesUsBack) {
     EXPECT_EQ(world().get<ui::Node>(jump)->display, ui::Display::Flex);
     EXPECT_TRUE(computed(jump).is_visible);
     EXPECT_GT(computed(jump).size.x, 0.0f);
+    std::size_t lines = 0;
+    for (auto [shown, laid_out] : world().query<const ShownLine&, const ui::ComputedNode&>()) {
+        const ui::Rect under = laid_out.rect().intersect(computed(jump).rect());
+        EXPECT_FALSE(under.size().x > 0.5f && under.size().y > 0.5f)
+            << "the button lies over line " << shown.seq;
+        ++lines;
+    }
+    EXPECT_EQ(lines, chat_lines_in_view) << "the full area still holds ten lines";
 
     click(jump);
     EXPECT_EQ(offset(), 0u);
@@ -407,29 +417,41 @@ protected:
             frame();
         }
     }
-    /// The lines shown wholly inside the lines area, by `seq`.
+    /// The lines shown wholly inside the lines area and clear of the jump button, by `seq`.
     std::vector<std::uint64_t> lines_in_sight() {
         const ui::Rect area = computed(only(all_with<ChatLines>())).rect();
+        const ui::ComputedNode& jump = computed(only(all_with<JumpToNewest>()));
         std::vector<std::uint64_t> seen;
         for (auto [shown, laid_out] : world().query<const ShownLine&, const ui::ComputedNode&>()) {
             const ui::Rect line = laid_out.rect();
-            if (line.min.y >= area.min.y - 0.5f && line.max.y <= area.max.y + 0.5f) {
+            const ui::Rect under = line.intersect(jump.rect());
+            const bool is_covered =
+                jump.is_visible && under.size().x > 0.5f && under.size().y > 0.5f;
+            if (line.min.y >= area.min.y - 0.5f && line.max.y <= area.max.y + 0.5f && !is_covered) {
                 seen.push_back(shown.seq);
             }
         }
         std::ranges::sort(seen);
         return seen;
     }
+    /// Turns the wheel one notch over the window and lets the view follow.
+    void notch(float way) {
+        wheel(input::ScrollUnit::Line, way);
+        settle();
+    }
     std::size_t lines_shown() { return all_with<ShownLine>().size(); }
 };
 
 TEST_F(ChatUnderAFrame, EveryLineScrollsIntoSightWhileTheLinesAreaIsShort) {
     const Entity area = only(all_with<ChatLines>());
-    ASSERT_NEAR(computed(area).size.y, 60.0f, 0.5f) << "the lines area is at its least";
+    const ChatLinesRoom& room = res<ChatLinesRoom>();
+    ASSERT_NEAR(computed(area).size.y, 3.0f * room.row + 8.0f + room.strip, 0.5f)
+        << "the lines area is at its least: three rows and the jump button's strip";
     EXPECT_EQ(lines_in_sight().size(), lines_shown()) << "the view holds what the area shows";
     EXPECT_EQ(lines_in_sight().back(), 29u) << "the newest line is in sight";
 
-    for (int i = 0; i < 6; ++i) {
+    for (std::uint64_t before = offset() + 1; before != offset();) {
+        before = offset();
         tap({input::KeyCode::PageUp});
         settle();
     }
@@ -451,6 +473,95 @@ TEST_F(ChatUnderAFrame, EveryLineScrollsIntoSightWhileTheLinesAreaIsShort) {
     for (std::size_t seq = 0; seq < seen.size(); ++seq) {
         EXPECT_TRUE(seen[seq]) << "line " << seq << " never came into sight";
     }
+}
+
+TEST_F(ChatUnderAFrame, OneNotchAtATimeEveryLineComesIntoSightClearOfTheJumpButton) {
+    // NOTE: at the least height, scrolled back, the button takes a row: the view holds fewer
+    // lines than a notch would otherwise move.
+    std::vector<bool> seen(30, false);
+    const auto look = [&] {
+        for (const std::uint64_t seq : lines_in_sight()) {
+            seen[seq] = true;
+        }
+    };
+    look();
+    for (std::uint64_t before = offset() + 1; before != offset();) {
+        before = offset();
+        notch(1.0f);
+        EXPECT_FALSE(lines_in_sight().empty()) << "at " << offset();
+        look();
+    }
+    EXPECT_EQ(offset(), 30u - res<ChatScroll>().in_view) << "the notches reach the limit";
+    for (std::size_t seq = 0; seq < seen.size(); ++seq) {
+        EXPECT_TRUE(seen[seq]) << "line " << seq << " was passed by a notch unseen";
+    }
+    // Back down to the newest, again a notch at a time.
+    std::fill(seen.begin(), seen.end(), false);
+    look();
+    while (res<ChatScroll>().is_back()) {
+        notch(-1.0f);
+        look();
+    }
+    for (std::size_t seq = 0; seq < seen.size(); ++seq) {
+        EXPECT_TRUE(seen[seq]) << "line " << seq << " was passed by a notch down unseen";
+    }
+}
+
+TEST_F(ChatUnderAFrame, ALineTallerThanTheAreaShowsEveryRowOnTheWay) {
+    res<ChatLog>() = ChatLog{};
+    std::string long_text;
+    while (long_text.size() < 200) {
+        long_text += "a word or two more ";
+    }
+    for (int i = 0; i < 6; ++i) {
+        push_chat_line(
+            res<ChatLog>(),
+            chat_line(ChatChannel::Lobby, "Bo", i == 2 ? long_text : "line " + std::to_string(i)),
+            clock->monotonic(), WallTime{});
+    }
+    settle();
+    const std::uint64_t tall = res<ChatLog>().lines[2].seq;
+    const auto tall_line = [&]() -> std::optional<ui::Rect> {
+        for (auto [shown, laid_out] : world().query<const ShownLine&, const ui::ComputedNode&>()) {
+            if (shown.seq == tall) {
+                return laid_out.rect();
+            }
+        }
+        return std::nullopt;
+    };
+    // NOTE: the stretches of the line (from its top) in sight between the area's top and the
+    // jump button, one a notch.
+    std::vector<std::pair<float, float>> seen;
+    const auto look = [&] {
+        const std::optional<ui::Rect> line = tall_line();
+        if (!line) {
+            return;
+        }
+        const ui::ComputedNode& area = computed(only(all_with<ChatLines>()));
+        const ui::ComputedNode& jump = computed(only(all_with<JumpToNewest>()));
+        const float top = area.rect().min.y + 4.0f;
+        const float bottom = jump.is_visible ? jump.rect().min.y : area.rect().max.y - 4.0f;
+        EXPECT_GT(line->size().y, bottom - top) << "the line is taller than the room";
+        const float from = std::max(line->min.y, top) - line->min.y;
+        const float to = std::min(line->max.y, bottom) - line->min.y;
+        if (to > from) {
+            seen.emplace_back(from, to);
+        }
+    };
+    for (int notches = 0; notches < 40; ++notches) {
+        look();
+        notch(1.0f);
+    }
+    ASSERT_GE(res<ChatLinesRoom>().heights.at(tall).rows, 4u) << "the long line wraps";
+    std::ranges::sort(seen);
+    float reached = 0.0f;
+    for (const auto& [from, to] : seen) {
+        EXPECT_LE(from, reached + 0.5f) << "rows from " << reached << " px never came into sight";
+        reached = std::max(reached, to);
+    }
+    EXPECT_GE(reached, res<ChatLinesRoom>().height_of(tall) - 0.5f) << "nor its last rows";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_NEAR(seen.front().first, 0.0f, 0.5f) << "its first row, with the sender's name";
 }
 
 TEST_F(ChatUnderAFrame, TheLimitFollowsTheLinesTheAreaHolds) {
