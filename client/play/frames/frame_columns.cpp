@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include <glm/common.hpp>
 #include <glm/vector_relational.hpp>
@@ -31,6 +32,14 @@ glm::vec2 column_across(const ui::ComputedNode& laid_out, const ui::UiGlobalTran
 float top_of(const FrameColumn& space, const OptRes<Stands>& stands) {
     return stands && stands.get().watching ? space.stands_top : space.top;
 }
+
+/// Where a column stands in its space, from its top down to the first part of the HUD in its
+/// band; none for a column not found or not laid out.
+std::optional<ColumnFit> fit_in_band(
+    const FrameColumn& space,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&>& columns,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>>& parts,
+    const ui::UiSurface& surface, const OptRes<Stands>& stands);
 
 void set_px(ui::Val& length, float pixels, bool& changed) {
     if (length.kind != ui::ValKind::Px || differs(length.value, pixels)) {
@@ -130,52 +139,84 @@ void fit_frame_columns(
     if (!surface) {
         return;
     }
+    // NOTE: each column is fitted first, then placed, so that from the stands, where the two
+    // columns show the two sides alike, both take the size of the one shorter of room rather
+    // than one side standing smaller than the other.
+    std::vector<std::optional<ColumnFit>> fits;
+    float smallest = 1.0f;
     for (auto [space, node] : spaces) {
+        fits.push_back(fit_in_band(space, columns, parts, surface.get(), stands));
+        smallest = fits.back() ? std::min(smallest, fits.back()->scale) : smallest;
+    }
+    const bool is_even = stands && stands.get().watching;
+    std::size_t index = 0;
+    for (auto [space, node] : spaces) {
+        std::optional<ColumnFit> fit = fits[index++];
         auto found = columns.get(space.column);
-        if (!found) {
+        if (!fit || !found) {
             continue;
         }
         auto& [laid_out, placed, transform] = *found;
-        const float k = laid_out.inverse_scale_factor;
-        if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
-            continue;
+        if (is_even) {
+            fit->scale = smallest;
         }
-        // NOTE: the column's band is taken where it is drawn at its laid-out width, and the
-        // utility cells' reach on its inner side.
+        const float k = laid_out.inverse_scale_factor;
+        const float window_bottom = surface.get().size.y * k;
         const glm::vec2 across = column_across(laid_out, placed);
         const float half_width = (across.y - across.x) * 0.5f;
-        const float band_min = across.x - (space.is_left ? 0.0f : frame_columns::utility_reach);
-        const float band_max = across.y + (space.is_left ? frame_columns::utility_reach : 0.0f);
-        const float height = laid_out.size.y * k;
-        const float top = top_of(space, stands);
-        const float window_bottom = surface.get().size.y * k;
-        float below = window_bottom;
-        for (auto [part, part_placed] : parts) {
-            const std::optional<ui::Rect> drawn = shown_box_rect(part, part_placed);
-            if (!drawn || drawn->max.x <= band_min || drawn->min.x >= band_max) {
-                continue;
-            }
-            if (drawn->min.y >= top) {
-                below = std::min(below, drawn->min.y - frame_columns::clearance);
-            }
-        }
-        const ColumnFit fit = fit_column(top, below, height);
         // NOTE: a shrunk column is scaled about its middle; its outer edge is moved out by
         // what that takes off, so it still hangs at its distance from the window's edge.
-        const float edge = space.edge - half_width * (1.0f - fit.scale);
+        const float edge = space.edge - half_width * (1.0f - fit->scale);
         bool changed = false;
         ui::Node wanted = node.get();
-        set_px(wanted.top, fit.top, changed);
-        set_px(wanted.bottom, std::max(window_bottom - fit.bottom, 0.0f), changed);
+        set_px(wanted.top, fit->top, changed);
+        set_px(wanted.bottom, std::max(window_bottom - fit->bottom, 0.0f), changed);
         set_px(space.is_left ? wanted.left : wanted.right, edge, changed);
         if (changed) {
             *node = wanted;
         }
-        if (glm::any(glm::greaterThan(glm::abs(transform.get().scale - glm::vec2(fit.scale)),
+        if (glm::any(glm::greaterThan(glm::abs(transform.get().scale - glm::vec2(fit->scale)),
                                       glm::vec2(0.001f)))) {
-            transform->scale = glm::vec2(fit.scale);
+            transform->scale = glm::vec2(fit->scale);
         }
     }
 }
+
+namespace {
+
+std::optional<ColumnFit> fit_in_band(
+    const FrameColumn& space,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&>& columns,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>>& parts,
+    const ui::UiSurface& surface, const OptRes<Stands>& stands) {
+    auto found = columns.get(space.column);
+    if (!found) {
+        return std::nullopt;
+    }
+    auto& [laid_out, placed, transform] = *found;
+    const float k = laid_out.inverse_scale_factor;
+    if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
+        return std::nullopt;
+    }
+    // NOTE: the column's band is taken where it is drawn at its laid-out width, and the
+    // utility cells' reach on its inner side.
+    const glm::vec2 across = column_across(laid_out, placed);
+    const float band_min = across.x - (space.is_left ? 0.0f : frame_columns::utility_reach);
+    const float band_max = across.y + (space.is_left ? frame_columns::utility_reach : 0.0f);
+    const float top = top_of(space, stands);
+    float below = surface.size.y * k;
+    for (auto [part, part_placed] : parts) {
+        const std::optional<ui::Rect> drawn = shown_box_rect(part, part_placed);
+        if (!drawn || drawn->max.x <= band_min || drawn->min.x >= band_max) {
+            continue;
+        }
+        if (drawn->min.y >= top) {
+            below = std::min(below, drawn->min.y - frame_columns::clearance);
+        }
+    }
+    return fit_column(top, below, laid_out.size.y * k);
+}
+
+}  // namespace
 
 }  // namespace vornhall::play

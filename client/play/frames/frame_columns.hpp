@@ -5,7 +5,8 @@
 // column shows a whole side as the enemies' does, 160 px for both) down to the first part of
 // the HUD in its band of the screen (`KeepsColumnsClear`: the chat, the bottom bars, the micro
 // menu).
-// A column taller than that space shrinks to fit it. Each column also claims the room it
+// A column taller than that space shrinks to fit it; from the stands both columns then take
+// the same size, the smaller one. Each column also claims the room it
 // takes at full size (`KeepsChatClear`), so the chat's lines give way to it as they do to the
 // player frame (in the stands, where no player frame shortens them). On a narrow window the
 // player frame moves towards the middle to stand clear of the teammates' column.
@@ -100,7 +101,8 @@ void claim_column_rooms(
     ecs::Query<ui::Node&, ecs::With<ColumnRoom>> rooms, ecs::OptRes<Stands> stands);
 
 /// Ends each column's space above the first part of the HUD below its top in its band, and
-/// shrinks the column when the space is too short.
+/// shrinks the column when the space is too short; in the stands, where both columns show a
+/// whole side, both take the smaller of their sizes.
 void fit_frame_columns(
     ecs::Query<const FrameColumn&, ui::Node&> spaces,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,

@@ -423,6 +423,35 @@ TEST_F(FrameTree, InTheStandsTheTeammatesColumnStartsWhereTheEnemiesDoes) {
     }
 }
 
+TEST_F(FrameTree, InTheStandsBothColumnsTakeTheSameSizeWhenOneIsShortOfRoom) {
+    frames.go(AppState::Lobby);
+    frames.go(AppState::Town);
+    World& world = frames.world();
+    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    const auto scale_of = [&](FrameKind kind) {
+        const Entity column = frames.parent_of(frames.root_of({kind, 0}));
+        return world.get<ui::UiTransform>(column)->scale.y;
+    };
+    // NOTE: four teammates and five enemies on 1280 x 720: the two columns are of different
+    // heights, and both taller than the screen.
+    for (const bool watching : {false, true, false}) {
+        SCOPED_TRACE(watching ? "in the stands" : "playing");
+        world.insert_resource(Stands{watching});
+        for (int i = 0; i < 3; ++i) {
+            frames.lay_out();
+        }
+        const float party = scale_of(FrameKind::Party);
+        const float enemies = scale_of(FrameKind::Zizor);
+        EXPECT_LT(party, 1.0f);
+        EXPECT_LT(enemies, 1.0f);
+        if (watching) {
+            EXPECT_FLOAT_EQ(party, enemies) << "the two sides alike";
+        } else {
+            EXPECT_GT(std::abs(party - enemies), 0.01f) << "each column its own fit";
+        }
+    }
+}
+
 TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
     frames.go(AppState::Lobby);
     frames.go(AppState::Town);
