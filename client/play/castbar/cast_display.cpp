@@ -97,8 +97,10 @@ std::optional<CastView> cast_view(const CastState& state) {
             view.bar = casting.channel ? cast_colors::channel : cast_colors::fill;
             view.border = ui::transparent;
         }
-        const float shown_time =
-            casting.channel ? std::max(casting.total - casting.elapsed, 0.0f) : casting.elapsed;
+        // NOTE: a cast the newest snapshot still holds past its end (until the snapshot that
+        // ends it comes) reads its cast time, never more.
+        const float shown_time = casting.channel ? std::max(casting.total - casting.elapsed, 0.0f)
+                                                 : std::min(casting.elapsed, casting.total);
         view.time = fmt::format("{} / {}", one_decimal(shown_time), one_decimal(casting.total));
         view.fill = casting.fill;
         view.spell = casting.spell;

@@ -34,12 +34,13 @@ float top_of(const FrameColumn& space, const OptRes<Stands>& stands) {
 }
 
 /// Where a column stands in its space, from its top down to the first part of the HUD in its
-/// band; none for a column not found or not laid out.
+/// band or the bottom of a surface of `screen` physical px; none for a column not found or not
+/// laid out.
 std::optional<ColumnFit> fit_in_band(
     const FrameColumn& space,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&>& columns,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>>& parts,
-    const ui::UiSurface& surface, const OptRes<Stands>& stands);
+    glm::vec2 screen, const OptRes<Stands>& stands);
 
 void set_px(ui::Val& length, float pixels, bool& changed) {
     if (length.kind != ui::ValKind::Px || differs(length.value, pixels)) {
@@ -66,16 +67,21 @@ float player_frame_margin(float width) {
     return std::clamp(width * 0.5f - player_width - column_reach - room, 0.0f, full);
 }
 
-void place_player_frame(Query<ui::Node&, const ui::ComputedNode&, With<PlayerFramePlace>> places,
-                        OptRes<ui::UiSurface> surface) {
+void place_player_frame(
+    Query<Entity, ui::Node&, const ui::ComputedNode&, With<PlayerFramePlace>> places,
+    LayoutTree tree, OptRes<ui::UiSurface> surface) {
     if (!surface) {
         return;
     }
-    for (auto [node, laid_out] : places) {
+    for (auto [entity, node, laid_out] : places) {
         if (!(laid_out.inverse_scale_factor > 0.0f)) {
             continue;
         }
-        const float width = surface.get().size.x * laid_out.inverse_scale_factor;
+        // NOTE: the width of the surface the frame is laid out in, the window's or, while a
+        // video is saved, the picture's at its own scale, which the window's size times the
+        // picture's factor is not.
+        const float width =
+            layout_surface_size(entity, tree, surface.get()).x * laid_out.inverse_scale_factor;
         const float margin = player_frame_margin(width);
         const ui::Val& now = node.get().margin.right;
         if (now.kind != ui::ValKind::Px || differs(now.value, margin)) {
@@ -135,7 +141,7 @@ void fit_frame_columns(
     Query<const FrameColumn&, ui::Node&> spaces,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>> parts,
-    OptRes<ui::UiSurface> surface, OptRes<Stands> stands) {
+    LayoutTree tree, OptRes<ui::UiSurface> surface, OptRes<Stands> stands) {
     if (!surface) {
         return;
     }
@@ -145,7 +151,8 @@ void fit_frame_columns(
     std::vector<std::optional<ColumnFit>> fits;
     float smallest = 1.0f;
     for (auto [space, node] : spaces) {
-        fits.push_back(fit_in_band(space, columns, parts, surface.get(), stands));
+        const glm::vec2 screen = layout_surface_size(space.column, tree, surface.get());
+        fits.push_back(fit_in_band(space, columns, parts, screen, stands));
         smallest = fits.back() ? std::min(smallest, fits.back()->scale) : smallest;
     }
     const bool is_even = stands && stands.get().watching;
@@ -161,7 +168,7 @@ void fit_frame_columns(
             fit->scale = smallest;
         }
         const float k = laid_out.inverse_scale_factor;
-        const float window_bottom = surface.get().size.y * k;
+        const float window_bottom = layout_surface_size(space.column, tree, surface.get()).y * k;
         const glm::vec2 across = column_across(laid_out, placed);
         const float half_width = (across.y - across.x) * 0.5f;
         // NOTE: a shrunk column is scaled about its middle; its outer edge is moved out by
@@ -188,7 +195,7 @@ std::optional<ColumnFit> fit_in_band(
     const FrameColumn& space,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&>& columns,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsColumnsClear>>& parts,
-    const ui::UiSurface& surface, const OptRes<Stands>& stands) {
+    glm::vec2 screen, const OptRes<Stands>& stands) {
     auto found = columns.get(space.column);
     if (!found) {
         return std::nullopt;
@@ -204,7 +211,7 @@ std::optional<ColumnFit> fit_in_band(
     const float band_min = across.x - (space.is_left ? 0.0f : frame_columns::utility_reach);
     const float band_max = across.y + (space.is_left ? frame_columns::utility_reach : 0.0f);
     const float top = top_of(space, stands);
-    float below = surface.size.y * k;
+    float below = screen.y * k;
     for (auto [part, part_placed] : parts) {
         const std::optional<ui::Rect> drawn = shown_box_rect(part, part_placed);
         if (!drawn || drawn->max.x <= band_min || drawn->min.x >= band_max) {

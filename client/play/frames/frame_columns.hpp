@@ -19,6 +19,7 @@
 
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
+#include "client/play/shared/layout_surface.hpp"
 #include "client/play/shared/stands_watching.hpp"
 
 namespace vornhall::play {
@@ -82,10 +83,11 @@ struct ColumnFit {
 /// column with its utility cells (16 + 226 + 77 px from the left edge, and 8 px more).
 [[nodiscard]] float player_frame_margin(float width);
 
-/// Keeps the player frame's distance from the middle at `player_frame_margin`.
+/// Keeps the player frame's distance from the middle at `player_frame_margin` of the width of
+/// the surface it is laid out in (the window, or a video's picture).
 void place_player_frame(
-    ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<PlayerFramePlace>> places,
-    ecs::OptRes<ui::UiSurface> surface);
+    ecs::Query<ecs::Entity, ui::Node&, const ui::ComputedNode&, ecs::With<PlayerFramePlace>> places,
+    LayoutTree tree, ecs::OptRes<ui::UiSurface> surface);
 
 /// Takes the teammate and enemy frames without a unit out of their column's layout (run
 /// after the frames are shown or hidden).
@@ -100,14 +102,15 @@ void claim_column_rooms(
         columns,
     ecs::Query<ui::Node&, ecs::With<ColumnRoom>> rooms, ecs::OptRes<Stands> stands);
 
-/// Ends each column's space above the first part of the HUD below its top in its band, and
-/// shrinks the column when the space is too short; in the stands, where both columns show a
-/// whole side, both take the smaller of their sizes.
+/// Ends each column's space above the first part of the HUD below its top in its band (or the
+/// bottom of the surface it is laid out in: the window, or a video's picture), and shrinks the
+/// column when the space is too short; in the stands, where both columns show a whole side,
+/// both take the smaller of their sizes.
 void fit_frame_columns(
     ecs::Query<const FrameColumn&, ui::Node&> spaces,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ui::UiTransform&> columns,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsColumnsClear>>
         parts,
-    ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<Stands> stands);
+    LayoutTree tree, ecs::OptRes<ui::UiSurface> surface, ecs::OptRes<Stands> stands);
 
 }  // namespace vornhall::play

@@ -204,6 +204,21 @@ TEST_F(CastBars, APendingOwnCastFillsOverItsExpectedTime) {
     EXPECT_EQ(m.get<CastState>(own).ended->outcome.kind, CastOutcome::Kind::Stopped);
 }
 
+TEST_F(CastBars, ACastStillReportedPastItsEndReadsNoMoreThanItsCastTime) {
+    // NOTE: the newest snapshot may still hold a cast a few ticks after it went off, until
+    // the one that ends it comes: 48 ticks into a cast of 45.
+    enemy_casts(bolt, 48.0, 45);
+    m.frame();
+    ASSERT_TRUE(state().current);
+    EXPECT_NEAR(state().current->elapsed, 1.6f, 1e-3f) << "the time itself is not capped";
+    EXPECT_FLOAT_EQ(state().current->fill, 1.0f);
+    EXPECT_EQ(shown_text(part<CastTime>()), "1.5 / 1.5");
+
+    enemy_casts(drain, 48.0, 45);
+    m.frame();
+    EXPECT_EQ(shown_text(part<CastTime>()), "0.0 / 1.5") << "a channel's time left stops at 0";
+}
+
 TEST(CastView, AfterglowFadesAtTheEndOfItsLinger) {
     struct Case {
         CastOutcome outcome;

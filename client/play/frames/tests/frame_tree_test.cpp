@@ -452,6 +452,70 @@ TEST_F(FrameTree, InTheStandsBothColumnsTakeTheSameSizeWhenOneIsShortOfRoom) {
     }
 }
 
+TEST_F(FrameTree, InAVideosPictureTheFramesStandAsInAWindowOfThePicturesSize) {
+    frames.go(AppState::Lobby);
+    frames.go(AppState::Town);
+    World& world = frames.world();
+    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    /// Where the frames stand: the player frame's rectangle and each column's, logical px.
+    const auto placed = [&] {
+        std::vector<ui::Rect> out;
+        const auto logical = [&](Entity entity) {
+            const ui::ComputedNode& node = *world.get<ui::ComputedNode>(entity);
+            const ui::UiGlobalTransform& at = *world.get<ui::UiGlobalTransform>(entity);
+            return drawn_box_rect(node, at);
+        };
+        out.push_back(logical(frames.root_of({FrameKind::Player, 0})));
+        for (const FrameKind kind : {FrameKind::Party, FrameKind::Zizor}) {
+            out.push_back(logical(frames.parent_of(frames.root_of({kind, 0}))));
+        }
+        return out;
+    };
+    const auto lay_out = [&] {
+        for (int i = 0; i < 4; ++i) {
+            frames.lay_out();
+        }
+    };
+    struct Picture {
+        const char* what;
+        glm::vec2 size;
+        float scale;
+    };
+    // NOTE: as a video is saved from a window of 1280 x 720: 1080p at 1.5, and the portrait
+    // frame laid out 840 px wide.
+    for (const Picture& picture : {Picture{"1080p", {1920.0f, 1080.0f}, 1.5f},
+                                   Picture{"vertical", {1080.0f, 1920.0f}, 1080.0f / 840.0f}}) {
+        SCOPED_TRACE(picture.what);
+        world.insert_resource(ui::UiSurface{picture.size / picture.scale, 1.0f});
+        lay_out();
+        const std::vector<ui::Rect> in_window = placed();
+
+        world.insert_resource(ui::UiSurface{glm::vec2(1280.0f, 720.0f), 1.0f});
+        std::vector<Entity> roots;
+        for (auto [root, node] :
+             world.query<Entity, const ui::Node&, ecs::Without<ecs::Parent>>()) {
+            roots.push_back(root);
+        }
+        for (const Entity root : roots) {
+            world.insert(root, ui::UiTargetImage{{}, picture.size, picture.scale});
+        }
+        lay_out();
+        const std::vector<ui::Rect> in_picture = placed();
+        ASSERT_EQ(in_picture.size(), in_window.size());
+        for (std::size_t i = 0; i < in_window.size(); ++i) {
+            SCOPED_TRACE(i == 0 ? "the player frame" : i == 1 ? "the teammates" : "the enemies");
+            // NOTE: within a pixel, as the picture's layout snaps to its own pixels.
+            EXPECT_NEAR(in_picture[i].min.x, in_window[i].min.x, 1.0f);
+            EXPECT_NEAR(in_picture[i].min.y, in_window[i].min.y, 1.0f);
+            EXPECT_NEAR(in_picture[i].max.x, in_window[i].max.x, 1.0f);
+            EXPECT_NEAR(in_picture[i].max.y, in_window[i].max.y, 1.0f);
+        }
+        for (const Entity root : roots) {
+            world.remove<ui::UiTargetImage>(root);
+        }
+    }
+}
+
 TEST_F(FrameTree, ASteadyFrameInTheWorldWritesNothing) {
     frames.go(AppState::Lobby);
     frames.go(AppState::Town);
