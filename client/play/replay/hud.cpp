@@ -2,6 +2,7 @@
 
 #include "client/base/play_set.hpp"
 #include "client/play/replay/hud.hpp"
+#include "client/wc3/wc3_plugin.hpp"
 
 namespace vornhall::play::replay {
 
@@ -108,6 +109,24 @@ void mark_moment_left(MessageReader<Jumped> jumps, ResMut<MomentLeft> moment) {
     moment.set_if_neq(MomentLeft{!jumps.read().empty()});
 }
 
+void settle_poses_at_jump(Res<MomentLeft> moment, Query<wc3::Wc3Animation&> animations) {
+    if (!moment->is_left) {
+        return;
+    }
+    // NOTE: a jump while paused left the hero in the casting pose of the moment left until
+    // the replay played on, as the pose faded into the new moment's by the game's clock.
+    for (auto animation : animations) {
+        wc3::Wc3Animation settled = animation.get();
+        settled.fade = wc3::Fade::None;
+        settled.fade_left = 0.0f;
+        settled.overlay.weight = settled.overlay.target;
+        if (settled.overlay.target <= 0.0f) {
+            settled.overlay.mode = wc3::OverlayMode::None;
+        }
+        animation.set_if_neq(settled);
+    }
+}
+
 void settle_hud_at_jump(MessageReader<Jumped> jumps, Query<Smooth&> bars, Query<CastState&> casts) {
     if (jumps.read().empty()) {
         return;
@@ -149,6 +168,11 @@ void HudPlugin::build(App& app) const {
             system(mark_moment_left).in_set(PlaySet::Session).after(online::NetSet::Publish))
         .add_systems(Update,
                      system(settle_hud_at_jump).in_set(PlaySet::Present).before(BarEasing{}))
+        // NOTE: after the scene has chosen the new moment's sequences and the clock has
+        // advanced the fades, before the models are posed.
+        .add_systems(Update, system(settle_poses_at_jump)
+                                 .after(PlaySet::Present)
+                                 .after(wc3::Wc3Step::AdvanceAnimations))
         .add_systems(
             Update,
             system(end_effects_at_jump).in_set(PlaySet::Present).before(fx::EffectsSet::Events));

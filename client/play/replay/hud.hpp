@@ -21,6 +21,7 @@
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/wc3/model/records.hpp"
 
 namespace vornhall::play::replay {
 
@@ -63,6 +64,11 @@ void hide_hud_for_replay(
 
 /// Sets `MomentLeft` for the frame of a jump of the replay and clears it in every other.
 void mark_moment_left(ecs::MessageReader<Jumped> jumps, ecs::ResMut<MomentLeft> moment);
+
+/// In the frame the moment shown was left, ends at once every models' cross-fade from one
+/// sequence to the next and every overlay's blend: they ease by the game's clock, which stands
+/// while the replay is paused, so the pose of the moment left stayed mixed into the new one.
+void settle_poses_at_jump(ecs::Res<MomentLeft> moment, ecs::Query<wc3::Wc3Animation&> animations);
 
 /// After a jump of the replay, lets every smoothed bar (`Smooth`) stand at once at its value
 /// of the new moment and every cast bar start over from it, with no cast of the moment left

@@ -249,6 +249,28 @@ TEST(ReplayEffects, AJumpTakesAwayTheCastingGlowsAndMissilesOfTheMomentLeftAtOnc
     EXPECT_FALSE(ui.world().is_alive(missile));
 }
 
+TEST(ReplayMoment, AJumpEndsTheModelsFadesFromThePoseOfTheMomentLeftAtOnce) {
+    ReplayUiApp ui;
+    wc3::Wc3Animation fading;
+    fading.sequence = 2;
+    fading.fade = wc3::Fade::FadingOut;
+    fading.fade_from = wc3::FadeFrom{5, 300.0f, 1.0f};
+    fading.fade_left = 150.0f;
+    fading.fade_length = 150.0f;
+    fading.overlay = wc3::Overlay{7, 0.0f, 0.4f, 0.0f, wc3::OverlayMode::Once};
+    const ecs::Entity hero = ui.world().spawn(fading);
+    ui.step(std::chrono::nanoseconds(0));
+    EXPECT_EQ(ui.world().get<wc3::Wc3Animation>(hero)->fade, wc3::Fade::FadingOut)
+        << "kept in a frame that leaves no moment";
+    ui.world().write_message(Jumped{});
+    ui.step(std::chrono::nanoseconds(0));
+    const wc3::Wc3Animation& after = *ui.world().get<wc3::Wc3Animation>(hero);
+    EXPECT_EQ(after.fade, wc3::Fade::None);
+    EXPECT_EQ(after.sequence, 2u) << "the new moment's sequence";
+    EXPECT_EQ(after.overlay.weight, 0.0f);
+    EXPECT_EQ(after.overlay.mode, wc3::OverlayMode::None);
+}
+
 TEST(ReplayMoment, TheMomentIsLeftInTheFrameOfAJumpOnly) {
     ReplayUiApp ui;
     ui.step();
