@@ -6,6 +6,7 @@
 
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 
 namespace vornhall::play {
@@ -115,7 +116,8 @@ void bubble_npc_says(MessageReader<NpcSays> said, Res<TimeSource> clock, ResMut<
 void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, BubbleSpeakers speakers,
                    BubbleScreen display,
                    Query<Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
-                         const Children*, const Parent*>
+                         const Children*, const Parent*, FloatingLabel&,
+                         transform::Visibility&>
                        widgets,
                    Query<ui::Text&> texts, Commands cmds) {
     const Duration now = clock->clock->monotonic();
@@ -140,7 +142,7 @@ void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, BubbleSpeaker
     const float ui_scale = world.scale > 0.0f ? world.scale : 1.0f;
 
     std::vector<Speaker> shown;
-    for (auto [entity, bubble, computed, moved, children, layer] : widgets) {
+    for (auto [entity, bubble, computed, moved, children, layer, label, visibility] : widgets) {
         const auto entry = bubbles.get().current.find(bubble.speaker);
         if (entry == bubbles.get().current.end() || entry->second.style != bubble.style) {
             // NOTE: the widget hangs in a layer of its own, which goes with it.
@@ -156,24 +158,24 @@ void place_bubbles(Res<TimeSource> clock, ResMut<Bubbles> bubbles, BubbleSpeaker
                 }
             }
         }
-        glm::vec2 point = bubble_place::off_screen;
+        std::optional<glm::vec2> point;
         const std::optional<glm::vec3> anchor = anchor_of(bubble.speaker, world);
         const std::optional<glm::vec2> projected =
             anchor && screen ? screen->project(*anchor) : std::nullopt;
         if (projected) {
             point = *projected / ui_scale - glm::vec2(0.0f, bubble_place::above_head);
-        }
-        if (point != bubble_place::off_screen &&
-            (computed.size.x != 0.0f || computed.size.y != 0.0f)) {
-            // NOTE: the bubble stands under the interface, so where it meets a readout it
-            // would put text on text: it waits off screen until they part.
-            const float k = computed.inverse_scale_factor;
-            const glm::vec2 min = plate_corner(point, computed.size, k) / std::max(k, 1e-6f);
-            if (meets_clear_text(ui::Rect{min, min + computed.size}, display.clear_texts)) {
-                point = bubble_place::off_screen;
+            // NOTE: at the distance of a plate over the same head the plate keeps its place,
+            // and the bubble rises clear of it.
+            const int rank = label_rank(glm::distance(glm::vec3(screen->placement[3]), *anchor)) - 1;
+            if (label.get().rank != rank) {
+                label->rank = rank;
             }
         }
-        stand_node_at(point, computed, moved);
+        // NOTE: the bubble stands under the interface, so where it meets a readout or a panel
+        // the labels' settling after the layout hides it until they part, and where it meets a
+        // nearer label it rises clear (`client/play/shared/floating_labels.hpp`).
+        visibility.set_if_neq(label_visibility(label.get(), true));
+        stand_label(label, point, bubble_place::off_screen, computed, moved);
     }
     for (const auto& [speaker, bubble] : bubbles.get().current) {
         if (std::ranges::find(shown, speaker) == shown.end()) {
@@ -285,7 +287,7 @@ void spawn_bubble(Commands& cmds, const Speaker& speaker, const SpeechBubble& bu
                    ui::BorderColor::all(look.border),
                    ui::BoxShadow{{ui::ShadowStyle{ui::srgba(0.0f, 0.0f, 0.0f, 0.55f), ui::px(0),
                                                   ui::px(3), ui::px(0), ui::px(6)}}},
-                   ui::Pickable::ignore())
+                   ui::Pickable::ignore(), FloatingLabel{}, transform::Visibility{})
             .set_parent(layer)
             .id();
     // NOTE: an absolutely placed bubble does not hand its width limit down to the text's

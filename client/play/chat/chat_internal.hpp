@@ -374,7 +374,6 @@ struct BubbleScreen : ecs::ParamGroup {
     ecs::OptRes<render::RenderWorld> stores;
     ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras;
     ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
-    PlatesClearTexts clear_texts;
 };
 
 /// Who speaks: the units, the crowd and the town's people, and how high their plates stand.
@@ -386,13 +385,16 @@ struct BubbleSpeakers : ecs::ParamGroup {
 };
 
 /// Drops expired bubbles, then keeps one widget per bubble, 44 units over its speaker's
-/// projected head (off screen when the speaker isn't found or is behind the camera, and while
-/// it would meet a shown screen text marked `KeepsPlatesClear`, such as the fps readout).
-/// Without one world camera nothing is placed or spawned.
+/// projected head (off screen when the speaker isn't found or is behind the camera), a
+/// floating label that hides while it would meet a shown screen text or panel marked
+/// `KeepsPlatesClear`, such as the fps readout, and rises clear of a nearer label
+/// (`client/play/shared/floating_labels.hpp`). Without one world camera nothing is placed or
+/// spawned.
 void place_bubbles(ecs::Res<ecs::TimeSource> clock, ecs::ResMut<Bubbles> bubbles,
                    BubbleSpeakers speakers, BubbleScreen display,
                    ecs::Query<ecs::Entity, const Bubble&, const ui::ComputedNode&, ui::UiTransform&,
-                              const ecs::Children*, const ecs::Parent*>
+                              const ecs::Children*, const ecs::Parent*, FloatingLabel&,
+                              transform::Visibility&>
                        widgets,
                    ecs::Query<ui::Text&> texts, ecs::Commands cmds);
 

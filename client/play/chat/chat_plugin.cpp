@@ -11,12 +11,17 @@
 #include "client/play/chat/chat.hpp"
 #include "client/play/chat/chat_internal.hpp"
 #include "client/play/orbit/orbit.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play {
 
 using namespace ecs;
 
 void ChatPlugin::build(App& app) const {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     World& world = app.world();
     app.init_resource<ChatLog>()
         .init_resource<PinnedGm>()

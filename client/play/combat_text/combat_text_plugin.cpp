@@ -202,7 +202,8 @@ void spawn_text(Commands& cmds, Entity layer, const TextLook& made, float side) 
                    ui::TextFont{{}, made.font_size, ui::FontWeight::Normal},
                    ui::TextColor{made.crit ? ui::white : made.color},
                    ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), glm::vec2(2.0f, 2.0f)},
-                   std::move(node), placed, ui::Pickable::ignore(), ShownWithoutHud{}, floating)
+                   std::move(node), placed, ui::Pickable::ignore(), ShownWithoutHud{}, floating,
+                   Name{"combat text"})
             .set_parent(layer)
             .id();
     if (!made.suffix.empty()) {

@@ -1,6 +1,7 @@
 // The catch bar's tree and the system that derives its mode and moves its nodes each frame.
 
 #include "client/play/fishing/bar.hpp"
+#include "client/play/fishing/toast.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -60,7 +61,13 @@ void BarPlugin::build(App& app) const {
         .add_systems(OnExit{InWorld{}}, reset_flash)
         .add_systems(OnEnter{InWorld{}}, spawn_catch_bar)
         .add_systems(Update,
-                     system(update_catch_bar).in_set(PlaySet::Present).after(FishingSet::Line));
+                     system(update_catch_bar).in_set(PlaySet::Present).after(FishingSet::Line))
+        // NOTE: the bar rises above a unit frame it would meet, as the catch card does: on a
+        // window 1,080 px tall its place at 26 % of the height met the player frame's edge.
+        .add_systems(PostUpdate, system(toast::keep_clear_of_frames<FishBar, bar::Frame>)
+                                     .in_set(FishingSet::BarRise)
+                                     .after(ui::UiSystems::Layout)
+                                     .before(ui::UiSystems::Stack));
 }
 
 float shake_amplitude(float zone) noexcept {
@@ -78,7 +85,8 @@ void spawn_catch_bar(Commands cmds) {
     root_node.bottom = ui::percent(26);
     root_node.justify_content = ui::JustifyContent::Center;
     const Entity layer = spawn_screen_layer(cmds);
-    const Entity root = cmds.spawn(root_node, FishBar{}, transform::Visibility{Mode::Hidden},
+    const Entity root = cmds.spawn(root_node, FishBar{}, ui::UiTransform{},
+                                   transform::Visibility{Mode::Hidden},
                                    ui::Pickable::ignore())
                             .set_parent(layer)
                             .id();
@@ -87,7 +95,8 @@ void spawn_catch_bar(Commands cmds) {
     frame_node.width = ui::px(320);
     frame_node.height = ui::px(18);
     frame_node.border = ui::UiRect::all(ui::px(2));
-    const Entity frame = cmds.spawn(frame_node, bar::Frame{},
+    // NOTE: the catch card shows while the bar freezes after an attempt, and rises above it.
+    const Entity frame = cmds.spawn(frame_node, bar::Frame{}, KeepsCardClear{},
                                     ui::BackgroundColor{ui::srgba(0.05f, 0.05f, 0.07f, 0.85f)},
                                     ui::BorderColor::all(ui::srgba(0.55f, 0.45f, 0.25f, 1.0f)),
                                     ui::Pickable::ignore())

@@ -38,9 +38,11 @@ struct FishingPlugin {
     void build(ecs::App& app) const;
 };
 
-/// The fishing chain's set (`PlaySet::Present`). After it, `MyLine`, `Spooked`, `ByTheWater`,
-/// `FacingTheWater`, `Haul` and the prompt hold this frame's key, server events and hero.
-enum class FishingSet : std::uint8_t { Line };
+/// The fishing chain's set (`Line`, in `PlaySet::Present`). After it, `MyLine`, `Spooked`,
+/// `ByTheWater`, `FacingTheWater`, `Haul` and the prompt hold this frame's key, server events
+/// and hero. `BarRise` (PostUpdate, after the layout): the catch bar has risen above the frames,
+/// and the catch card rises after it.
+enum class FishingSet : std::uint8_t { Line, BarRise };
 
 /// The prompt's text; the placeholder takes the Jump binding's display text.
 inline constexpr std::string_view prompt_format = "Press [{}] to fish";

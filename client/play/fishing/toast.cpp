@@ -23,6 +23,7 @@
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/fishing_internal.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/sounds_record.hpp"
 #include "client/toolkit/appear.hpp"
@@ -59,11 +60,6 @@ void take_catch_events(MessageReader<online::ServerEvent> events, NonSend<online
                        MessageWriter<wc3::SoundCue> cues);
 void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMut<Icons> icons,
                        OptRes<IconSource> source, CatchCardWidgets widgets);
-void keep_card_clear(
-    Query<ui::Node&, With<CardRow>> rows,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<CardPanel>> panels,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCardClear>> frames,
-    OptRes<ui::UiSurface> surface, Local<std::vector<ui::Rect>> boxes);
 
 constexpr ui::Color shadow_black = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr glm::vec2 shadow_offset{1.0f, 1.0f};
@@ -90,17 +86,59 @@ void ToastPlugin::build(App& app) const {
     app.insert_resource(Toast{})
         .add_systems(OnExit{InWorld{}}, reset_catch_card)
         .add_systems(OnEnter{InWorld{}}, spawn_catch_card)
-        .add_systems(Update, chain(take_catch_events, update_catch_card, keep_card_clear)
+        .add_systems(Update, chain(take_catch_events, update_catch_card)
                                  .in_set(PlaySet::Present)
-                                 .after(FishingSet::Line));
+                                 .after(FishingSet::Line))
+        // NOTE: the card rises once the layout has sized it with this frame's texts and placed
+        // the frames, before the stack draws it, so that it stands clear in its first frame.
+        .add_systems(PostUpdate, system(keep_clear_of_frames<CardRow, CardPanel>)
+                                     .after(FishingSet::BarRise)
+                                     .after(ui::UiSystems::Layout)
+                                     .before(ui::UiSystems::Stack));
 }
 
 float card_bottom(float window_height, glm::vec2 band, float height,
-                  std::span<const ui::Rect> boxes) noexcept {
-    const float low = window_height - card_place::bottom_share * window_height;
+                  std::span<const ui::Rect> boxes, std::optional<float> own) noexcept {
+    const float low = window_height - own.value_or(card_place::bottom_share * window_height);
     ui::Rect card{{band.x, low - height}, {band.y, low}};
     slide_clear(card, boxes, true, card_place::clearance);
     return window_height - card.max.y;
+}
+
+void rise_clear_of_frames(Mut<ui::UiTransform>& moved, Entity panel,
+                          const Query<Entity, With<KeepsCardClear>>& frames, const UiTree& tree,
+                          const ui::UiSurface& surface, std::vector<ui::Rect>& boxes) {
+    auto laid_out = tree.get(panel);
+    if (!laid_out) {
+        return;
+    }
+    const ui::ComputedNode& node = std::get<0>(*laid_out);
+    const float k = node.inverse_scale_factor;
+    if (node.size.x <= 0.0f || node.size.y <= 0.0f || !(k > 0.0f)) {
+        return;
+    }
+    // NOTE: the box's own place is where the layout puts it, its row not raised.
+    const float raised = -moved.get().translation.y.value;
+    ui::Rect box = fresh_drawn_area(panel, node.rect(), tree);
+    box.min.y += raised;
+    box.max.y += raised;
+    boxes.clear();
+    for (const Entity frame : frames) {
+        auto frame_node = tree.get(frame);
+        if (frame != panel && frame_node && std::get<0>(*frame_node).size.x > 0.0f &&
+            std::get<0>(*frame_node).size.y > 0.0f && is_freshly_visible(frame, tree)) {
+            boxes.push_back(fresh_drawn_area(frame, std::get<0>(*frame_node).rect(), tree));
+        }
+    }
+    const float window_height = surface.size.y * k;
+    const float own = window_height - box.max.y;
+    const float bottom =
+        card_bottom(window_height, {box.min.x, box.max.x}, box.size().y, boxes, own);
+    const float rise = std::max(bottom - own, 0.0f);
+    if (std::abs(moved.get().translation.y.value + rise) > 0.25f ||
+        moved.get().translation.y.kind != ui::ValKind::Px) {
+        moved->translation = ui::Val2{ui::px(0.0f), ui::px(-rise)};
+    }
 }
 
 std::string weight_text(std::uint32_t grams) {
@@ -128,8 +166,9 @@ void spawn_catch_card(Commands cmds) {
     root_node.bottom = ui::percent(card_place::bottom_share * 100.0f);
     root_node.width = ui::percent(100);
     root_node.justify_content = ui::JustifyContent::Center;
-    const Entity root =
-        cmds.spawn(root_node, ui::Pickable::ignore(), CardRow{}).set_parent(layer).id();
+    const Entity root = cmds.spawn(root_node, ui::UiTransform{}, ui::Pickable::ignore(), CardRow{})
+                            .set_parent(layer)
+                            .id();
 
     ui::Node panel_node;
     panel_node.padding = ui::UiRect{ui::px(12), ui::px(12), ui::px(8), ui::px(8)};
@@ -250,38 +289,6 @@ void update_catch_card(NonSend<online::NetState> net, ResMut<Toast> toast, ResMu
     }
     for (auto visibility : widgets.new_marks) {
         visibility.set_if_neq(transform::Visibility{look.is_new ? Mode::Inherited : Mode::Hidden});
-    }
-}
-
-void keep_card_clear(
-    Query<ui::Node&, With<CardRow>> rows,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<CardPanel>> panels,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsCardClear>> frames,
-    OptRes<ui::UiSurface> surface, Local<std::vector<ui::Rect>> boxes) {
-    auto panel = panels.get_single();
-    if (!surface || !panel) {
-        return;
-    }
-    auto& [laid_out, placed] = *panel;
-    const float k = laid_out.inverse_scale_factor;
-    if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f || !(k > 0.0f)) {
-        return;
-    }
-    const ui::Rect card = drawn_box_rect(laid_out, placed);
-    collect_shown_boxes(frames, *boxes);
-    const float window_height = surface.get().size.y * k;
-    const float bottom =
-        card_bottom(window_height, {card.min.x, card.max.x}, card.size().y, *boxes);
-    // NOTE: where nothing meets it the card keeps its share of the window's height, so it
-    // follows a resize in the layout itself.
-    const bool is_raised = bottom > card_place::bottom_share * window_height + 0.25f;
-    const ui::Val wanted =
-        is_raised ? ui::px(bottom) : ui::percent(card_place::bottom_share * 100.0f);
-    for (auto row : rows) {
-        const ui::Val& now = row.get().bottom;
-        if (now.kind != wanted.kind || std::abs(now.value - wanted.value) > 0.25f) {
-            row->bottom = wanted;
-        }
     }
 }
 

@@ -15,10 +15,14 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/app/app.hpp"
+
+#include "client/play/shared/floating_labels.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include "content/fishing/fish_file.hpp"
@@ -27,8 +31,9 @@
 namespace vornhall::play::fishing::toast {
 
 /// Creates `Toast` with nothing shown (reset on leaving the world), spawns the card's tree on
-/// entering the world and runs `take_catch_events`, then `update_catch_card`, then
-/// `keep_card_clear`, in `PlaySet::Present` after `FishingSet::Line`.
+/// entering the world and runs `take_catch_events`, then `update_catch_card`, in
+/// `PlaySet::Present` after `FishingSet::Line`, and raises the card clear of the frames and the
+/// catch bar after the layout (`keep_clear_of_frames`, after `FishingSet::BarRise`).
 struct ToastPlugin {
     void build(ecs::App& app) const;
 };
@@ -114,12 +119,38 @@ inline constexpr float bottom_share = 0.32f;
 inline constexpr float clearance = 12.0f;
 }  // namespace card_place
 
-/// How far above the window's bottom edge the card's bottom edge stands (logical px): at
-/// `bottom_share` of `window_height`, unless the card, `height` tall across `band` (x min and
-/// max), would meet one of `boxes` there; then just above it (`clearance`), and again above
-/// the next box it would meet there.
+/// How far above the window's bottom edge the card's bottom edge stands (logical px): at its
+/// own place, `own` above the bottom edge (by default `bottom_share` of `window_height`),
+/// unless the card, `height` tall across `band` (x min and max), would meet one of `boxes`
+/// there; then just above it (`clearance`), and again above the next box it would meet there.
 [[nodiscard]] float card_bottom(float window_height, glm::vec2 band, float height,
-                                std::span<const ui::Rect> boxes) noexcept;
+                                std::span<const ui::Rect> boxes,
+                                std::optional<float> own = std::nullopt) noexcept;
+
+/// Raises a row (`moved`, its transform) so that its box `panel`, where the layout of this
+/// frame put it, meets none of the shown `frames`: just above each it would meet
+/// (`card_bottom`). Run after the layout and before the stack, so that the box stands clear in
+/// its first drawn frame; the catch card and the catch bar rise so.
+void rise_clear_of_frames(ecs::Mut<ui::UiTransform>& moved, ecs::Entity panel,
+                          const ecs::Query<ecs::Entity, ecs::With<KeepsCardClear>>& frames,
+                          const UiTree& tree, const ui::UiSurface& surface,
+                          std::vector<ui::Rect>& boxes);
+
+/// The system that raises the row marked `Row` so that its box marked `Panel` meets no shown
+/// frame (`rise_clear_of_frames`); PostUpdate, after the layout and before the stack.
+template <class Row, class Panel>
+void keep_clear_of_frames(ecs::Query<ecs::Entity, ui::UiTransform&, ecs::With<Row>> rows,
+                          ecs::Query<ecs::Entity, ecs::With<Panel>> panels,
+                          ecs::Query<ecs::Entity, ecs::With<KeepsCardClear>> frames, UiTree tree,
+                          ecs::OptRes<ui::UiSurface> surface,
+                          ecs::Local<std::vector<ui::Rect>> boxes) {
+    auto panel = panels.get_single();
+    auto row = rows.get_single();
+    if (surface && panel && row) {
+        auto& [row_entity, moved] = *row;
+        rise_clear_of_frames(moved, *panel, frames, tree, surface.get(), *boxes);
+    }
+}
 
 // --- Texts ---
 

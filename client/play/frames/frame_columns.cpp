@@ -90,6 +90,64 @@ void place_player_frame(
     }
 }
 
+// NOTE: the target frames' container stands 150 px right of the middle, but in the town the
+// target frame's portrait and its target's frame beside it covered the Heroes panel's rows
+// there on a window of 1,280 px; they move towards the middle as far as they need to clear it.
+float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panels,
+                          float player_right, float gap) noexcept {
+    constexpr float full = 150.0f;
+    float shift = 0.0f;
+    for (const ui::Rect& panel : panels) {
+        const bool is_beside = panel.min.y < group.max.y && panel.max.y > group.min.y &&
+                               panel.max.x > group.min.x;
+        if (is_beside) {
+            shift = std::max(shift, group.max.x + gap - panel.min.x);
+        }
+    }
+    const float room = std::max(group.min.x - (player_right + gap), 0.0f);
+    return full - std::min(shift, room);
+}
+
+void place_target_frame(
+    Query<ui::Node&, With<TargetFramePlace>> places,
+    Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
+    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsTargetClear>> panels,
+    Local<std::vector<ui::Rect>> boxes) {
+    std::optional<ui::Rect> group;
+    std::optional<float> player_right;
+    for (auto [root, laid_out, placed] : frames) {
+        if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
+            continue;
+        }
+        const ui::Rect drawn = drawn_box_rect(laid_out, placed);
+        if (root.subject.kind == FrameKind::Target ||
+            root.subject.kind == FrameKind::TargetOfTarget) {
+            group = group ? ui::Rect{glm::min(group->min, drawn.min), glm::max(group->max, drawn.max)}
+                          : drawn;
+        } else if (root.subject.kind == FrameKind::Player) {
+            player_right = drawn.max.x;
+        }
+    }
+    collect_shown_boxes(panels, *boxes);
+    for (auto node : places) {
+        const ui::Val& now = node.get().margin.left;
+        if (!group) {
+            continue;
+        }
+        // NOTE: the group was measured where the margin in force put it; at the full margin it
+        // stands that much further right.
+        const float at = now.kind == ui::ValKind::Px ? now.value : 150.0f;
+        const ui::Rect natural{group->min + glm::vec2(150.0f - at, 0.0f),
+                               group->max + glm::vec2(150.0f - at, 0.0f)};
+        constexpr float gap = 8.0f;
+        const float margin =
+            target_frame_margin(natural, *boxes, player_right.value_or(-1e9f), gap);
+        if (now.kind != ui::ValKind::Px || differs(now.value, margin)) {
+            node->margin.left = ui::px(margin);
+        }
+    }
+}
+
 void claim_column_rooms(
     Query<const FrameColumn&> spaces,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, Without<ColumnRoom>> columns,

@@ -9,7 +9,11 @@
 // the same size, the smaller one. Each column also claims the room it
 // takes at full size (`KeepsChatClear`), so the chat's lines give way to it as they do to the
 // player frame (in the stands, where no player frame shortens them). On a narrow window the
-// player frame moves towards the middle to stand clear of the teammates' column.
+// player frame moves towards the middle to stand clear of the teammates' column, and the
+// target frames move towards it to stand clear of the town's Heroes panel (`KeepsTargetClear`).
+
+#include <span>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -54,6 +58,12 @@ struct PlayerFramePlace {
     bool operator==(const PlayerFramePlace&) const = default;
 };
 
+/// On the target frame's container: its distance from the middle of the window leaves the
+/// target frame and its target's frame clear of the panels marked `KeepsTargetClear`.
+struct TargetFramePlace {
+    bool operator==(const TargetFramePlace&) const = default;
+};
+
 namespace frame_columns {
 /// The room left between a column and a part it keeps clear of (logical px): enough for
 /// the framed edges the panels' art draws out of both boxes, and a little more.
@@ -88,6 +98,24 @@ struct ColumnFit {
 void place_player_frame(
     ecs::Query<ecs::Entity, ui::Node&, const ui::ComputedNode&, ecs::With<PlayerFramePlace>> places,
     LayoutTree tree, ecs::OptRes<ui::UiSurface> surface);
+
+/// The target container's distance from the middle of the window (logical px): its own 150,
+/// less where the target group, `group` (drawn at that distance), would reach within `gap` of
+/// one of `panels` beside it, but never so little that it comes within `gap` of
+/// `player_right`, the player frame's right edge.
+[[nodiscard]] float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panels,
+                                        float player_right, float gap) noexcept;
+
+/// Keeps the target frame's container at `target_frame_margin` from the middle, measuring the
+/// target frame and its target's frame where they were last laid out (shown or not, so that
+/// the place is right in the frame a target is first shown).
+void place_target_frame(
+    ecs::Query<ui::Node&, ecs::With<TargetFramePlace>> places,
+    ecs::Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&,
+               ecs::With<KeepsTargetClear>>
+        panels,
+    ecs::Local<std::vector<ui::Rect>> boxes);
 
 /// Takes the teammate and enemy frames without a unit out of their column's layout (run
 /// after the frames are shown or hidden).

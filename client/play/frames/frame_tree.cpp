@@ -13,6 +13,7 @@
 #include "client/play/frames/frame_parts.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play {
 
@@ -241,6 +242,8 @@ Entity spawn_container(Commands& cmds, Entity layer, int group) {
         cmds.spawn(style, ui::Pickable::ignore()).set_parent(layer).id();
     if (group == 0) {
         cmds.entity(container).insert(PlayerFramePlace{});
+    } else if (group == 1) {
+        cmds.entity(container).insert(TargetFramePlace{});
     }
     if (group < 3) {
         cmds.entity(container).insert(HudMovable{part});
@@ -303,7 +306,7 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
     }
     EntityCommands root =
         context.at.cmds.spawn(style, FrameRoot{subject}, transform::Visibility{Mode::Hidden},
-                              ui::Interaction::None, KeepsCardClear{});
+                              ui::Interaction::None, KeepsCardClear{}, KeepsPlatesClear{});
     root.set_parent(context.at.entity);
     if (kind == FrameKind::TargetOfTarget) {
         root.insert(HudMovable{HudPart::TargetOfTarget});
@@ -400,7 +403,8 @@ void spawn_cast_holder(FrameContext context, FrameSubject subject) {
     const Entity holder = spawn_plain(context.at, style);
     context.at.cmds.entity(holder).insert(ui::Pickable::ignore());
     const Entity bar = spawn_cast_bar(ChildSpawner{holder, context.at.cmds}, cast_layouts::normal);
-    context.at.cmds.entity(bar).insert(FrameCast{subject});
+    // NOTE: the cast bar hangs out of its frame's box; the floating labels keep clear of it too.
+    context.at.cmds.entity(bar).insert(FrameCast{subject}, KeepsPlatesClear{});
 }
 
 Entity spawn_plain(ChildSpawner at, const ui::Node& style) {

@@ -39,7 +39,7 @@ void FramesPlugin::build(App& app) const {
         .add_observer(press_pet_bar)
         .add_systems(Update, system(apply_frame_press).in_set(Press))
         .add_systems(Update, chain(show_frames_with_units, fold_absent_frames, fit_frame_columns,
-                                   claim_column_rooms, place_player_frame)
+                                   claim_column_rooms, place_player_frame, place_target_frame)
                                  .in_set(Visibility))
         .add_systems(Update, system(update_frame_looks).in_set(Looks))
         .add_systems(Update, system(update_frame_texts).in_set(Texts))

@@ -19,6 +19,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "session/session.hpp"
 
 namespace vornhall::play::detail {
@@ -172,7 +173,8 @@ Entity spawn_box(Commands& cmds, Entity parent, HudPart part) {
         box_node.margin.left = ui::px(8);
     }
     return cmds
-        .spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{}, KeepsColumnsClear{})
+        .spawn(box_node, Backdrop{box_frame}, HudMovable{part}, BottomBar{}, KeepsColumnsClear{},
+               KeepsPlatesClear{})
         .set_parent(parent)
         .id();
 }

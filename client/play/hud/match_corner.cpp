@@ -73,6 +73,10 @@ std::string phase_text(const protocol::MatchPhase& phase, std::optional<double> 
     const auto end = static_cast<double>(phase_end_tick(phase));
     switch (phase_index(phase)) {
         case 0:
+            // NOTE: the corner rounds the seconds up, as the big 3, 2, 1 and the ready check's
+            // notice do (`gates_seconds_shown`), not to the nearest second: rounded to the
+            // nearest it read one more than the big countdown for half of every second, and 0
+            // for the last half second before the gates opened.
             return fmt::format("Gates open in {}",
                                gates_seconds_shown(gates_seconds_left(phase_end_tick(phase), t)));
         case 1: {

@@ -18,6 +18,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play {
 
@@ -126,7 +127,8 @@ void spawn_heroes_column(Entity root, Commands& cmds) {
     panel_node.max_height = ui::percent(100);
     panel_node.padding = ui::UiRect::all(ui::px(14));
     panel_node.row_gap = ui::px(8);
-    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, Name{"heroes panel"})
+    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, KeepsPlatesClear{}, KeepsTargetClear{},
+                                    Name{"heroes panel"})
                              .set_parent(heroes_column)
                              .id();
 
@@ -216,7 +218,7 @@ void spawn_social_panel(Entity root, Commands& cmds) {
     panel_node.padding = ui::UiRect::all(ui::px(12));
     panel_node.row_gap = ui::px(8);
     const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, SocialPanel{}, KeepsStatusClear{},
-                                    Name{"social panel"})
+                                    KeepsPlatesClear{}, Name{"social panel"})
                              .set_parent(root)
                              .id();
 
@@ -311,7 +313,8 @@ void spawn_top_column(Entity root, Commands& cmds) {
     bar_node.column_gap = ui::px(10);
     bar_node.align_items = ui::AlignItems::Center;
     const Entity bar =
-        cmds.spawn(bar_node, Backdrop{22.0f}, TopPart::Bar, KeepsStatusClear{}, Name{"lobby bar"})
+        cmds.spawn(bar_node, Backdrop{22.0f}, TopPart::Bar, KeepsStatusClear{}, KeepsPlatesClear{},
+                   Name{"lobby bar"})
             .set_parent(top)
             .id();
 

@@ -12,6 +12,7 @@
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/ui.hpp"
 #include "client/toolkit/window.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play::menu {
 
@@ -49,7 +50,7 @@ void spawn_menu_in(Commands& cmds, MenuPlace place, bool guest) {
     const Entity panel =
         cmds.spawn(panel_node, Backdrop{30.0f},
                    ui::BackgroundColor{ui::srgba(0.02f, 0.02f, 0.03f, 0.82f)},
-                   Name{"game menu panel"})
+                   KeepsPlatesClear{}, Name{"game menu panel"})
             .set_parent(root)
             .id();
     spawn_dialog_frame(ChildSpawner{panel, cmds}, place ? "Game Menu" : "Settings");

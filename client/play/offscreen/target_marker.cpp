@@ -31,7 +31,7 @@ void spawn_target_marker(OptRes<OffscreenArt> art, Commands cmds) {
     const Entity root =
         cmds.spawn(pointer_node(offscreen_look::marker_side), parked_pointer(),
                    Visibility{Visibility::Mode::Hidden}, ui::Pickable::ignore(),
-                   DespawnOnExit<InWorld>{InWorld{}}, TargetMarker{})
+                   DespawnOnExit<InWorld>{InWorld{}}, TargetMarker{}, Name{"target marker"})
             .id();
     ui::Node ring_style;
     ring_style.width = ui::percent(100);

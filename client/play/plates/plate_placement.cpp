@@ -6,6 +6,7 @@
 
 #include "client/online/net_state.hpp"
 #include "client/play/plates/plates_internal.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "session/session.hpp"
 
@@ -17,9 +18,6 @@ using transform::Visibility;
 namespace {
 
 namespace placing {
-/// Depth steps per world unit from the camera.
-constexpr float depth_per_metre = 10.0f;
-constexpr float depth_clamp = 100000.0f;
 /// Where a plate goes when its unit cannot be projected.
 constexpr glm::vec2 off_screen{-1000.0f, -1000.0f};
 }  // namespace placing
@@ -45,14 +43,13 @@ bool is_under_ceiling(const ui::Rect& box, std::span<const ui::Rect> ceilings) n
 
 }  // namespace
 
-int plate_depth(float distance) noexcept {
-    const float steps = distance * placing::depth_per_metre;
-    if (std::isnan(steps)) {
-        return -2;
-    }
-    return -2 - static_cast<int>(std::clamp(steps, 0.0f, placing::depth_clamp));
-}
+int plate_depth(float distance) noexcept { return label_rank(distance); }
 
+// NOTE: each plate would stand at its unit's head alone; the plates of fighters standing
+// together then covered one another's names, so plates whose boxes meet are stacked: the
+// target's and the nearer keep their place, the farther rise clear, or sink where rising would
+// take them over the top edge or under a `PlateCeiling` box. The labels' settling after the
+// layout (`client/play/shared/floating_labels.hpp`) does the same among all floating labels.
 void stack_plates(std::span<StackedPlate> plates, std::span<const ui::Rect> ceilings) noexcept {
     // NOTE: a handful of plates; an insertion sort keeps the frame free of allocations.
     for (std::size_t i = 1; i < plates.size(); ++i) {
@@ -75,7 +72,7 @@ void stack_plates(std::span<StackedPlate> plates, std::span<const ui::Rect> ceil
 void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
                   OptRes<UnitEntities> units, PlateScreen display, Res<Target> target,
                   Query<Entity, const Plate&, const ui::ComputedNode&, Visibility&,
-                        ui::GlobalZIndex&, ui::UiTransform&>
+                        ui::GlobalZIndex&, ui::UiTransform&, FloatingLabel&>
                       plates,
                   PlateStacking stacking) {
     auto world_camera = display.cameras.get_single();
@@ -98,7 +95,7 @@ void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
     std::vector<ui::Rect>& above = *stacking.above;
     stacked.clear();
     collect_shown_boxes(stacking.ceilings, above);
-    for (auto [entity, plate, computed, visibility, depth, moved] : plates) {
+    for (auto [entity, plate, computed, visibility, depth, moved, label] : plates) {
         const std::uint16_t unit = plate.unit;
         const bool is_target = target->unit && *target->unit == unit;
         const PlateSide side = plate_side(view, unit);
@@ -110,8 +107,7 @@ void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
         const bool is_allowed =
             side == PlateSide::Hostile ? shown.enemy_plates : shown.friendly_plates;
         const bool is_hidden = !is_allowed || is_out_of_view(view, unit);
-        visibility.set_if_neq(
-            Visibility{is_hidden ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
+        visibility.set_if_neq(label_visibility(label.get(), !is_hidden));
 
         glm::vec2 point = placing::off_screen;
         bool is_projected = false;
@@ -139,11 +135,21 @@ void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
                 is_projected = true;
             }
         }
-        if (is_hidden || !is_projected || (computed.size.x == 0.0f && computed.size.y == 0.0f)) {
-            stand_node_at(point, computed, moved);
+        if (is_hidden || !is_projected) {
+            stand_label(label, std::nullopt, point, computed, moved);
             continue;
         }
         const float cast_height = cast_bar_height(stacking.casts, unit);
+        if (label.get().rank != depth.get().value || label.get().below != cast_height) {
+            label->rank = depth.get().value;
+            label->below = cast_height;
+        }
+        // NOTE: a plate not laid out yet, or giving way to a kept-clear box, moves no other
+        // plate; the labels' settling after the layout places it.
+        if ((computed.size.x == 0.0f && computed.size.y == 0.0f) || label.get().gives_way) {
+            stand_label(label, point, point, computed, moved);
+            continue;
+        }
         stacked.push_back(StackedPlate{entity, point,
                                        drawn_box(point, computed, wanted_scale, cast_height),
                                        depth.get().value, 0.0f});
@@ -151,8 +157,9 @@ void place_plates(NonSend<online::NetState> net, OptRes<Settings> settings,
     stack_plates(stacked, above);
     for (const StackedPlate& one : stacked) {
         if (auto found = plates.get(one.plate)) {
-            auto& [entity, plate, computed, visibility, depth, moved] = *found;
-            stand_node_at(one.anchor - glm::vec2(0.0f, one.lift), computed, moved);
+            auto& [entity, plate, computed, visibility, depth, moved, label] = *found;
+            stand_label(label, one.anchor - glm::vec2(0.0f, one.lift), one.anchor, computed,
+                        moved);
         }
     }
 }

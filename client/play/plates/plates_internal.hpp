@@ -213,7 +213,8 @@ struct PlateStacking : ecs::ParamGroup {
 void place_plates(ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,
                   ecs::OptRes<UnitEntities> units, PlateScreen display, ecs::Res<Target> target,
                   ecs::Query<ecs::Entity, const Plate&, const ui::ComputedNode&,
-                             transform::Visibility&, ui::GlobalZIndex&, ui::UiTransform&>
+                             transform::Visibility&, ui::GlobalZIndex&, ui::UiTransform&,
+                             FloatingLabel&>
                       plates,
                   PlateStacking stacking);
 

@@ -11,6 +11,7 @@
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/plates/plates.hpp"
 #include "client/play/plates/plates_internal.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
@@ -49,6 +50,10 @@ ui::Node track_node(float height);
 }  // namespace
 
 void PlatesPlugin::build(App& app) const {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     app.init_resource<PressedPlate>()
         .add_systems(OnExit{InWorld{}}, reset_pressed_plate)
         .init_resource<PlateHeights>()
@@ -104,7 +109,7 @@ Entity spawn_plate(Commands& cmds, Entity layer, std::uint16_t unit,
     const Entity root =
         cmds.spawn(root_style, ui::GlobalZIndex{-2},
                    ui::UiTransform{ui::Val2{ui::px(-1000), ui::px(-1000)}, glm::vec2(1.0f), 0.0f},
-                   Visibility{}, ui::Pickable::ignore(), Plate{unit})
+                   Visibility{}, ui::Pickable::ignore(), Plate{unit}, FloatingLabel{})
             .set_parent(layer)
             .id();
     spawn_name(cmds, root, unit);

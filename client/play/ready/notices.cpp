@@ -43,6 +43,10 @@ net::Clock::duration age_of(net::Clock::time_point added, net::Clock::time_point
 
 /// Brings the everyone-ready notice's number to the gates' clock at `now`, and drops it once
 /// the gates are open; the queue is marked only when one changes.
+// NOTE: the everyone-ready notice counts down with the gates and goes when they open, instead
+// of standing for its five seconds as the text it was pushed with: a fixed text showed a
+// number the gates had already passed, beside the corner and the big countdown that had moved
+// on, and stayed after the opening.
 void follow_gates(ResMut<Notices>& notices, const session::GameSession& session,
                   net::Clock::time_point now) {
     const std::deque<Notice>& shown = notices.get().entries;

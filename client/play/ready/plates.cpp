@@ -8,6 +8,7 @@
 
 #include "client/base/states.hpp"
 #include "client/play/ready/ready_internal.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/skin.hpp"
 #include "session/session.hpp"
@@ -88,34 +89,29 @@ void update_ready_plates(NonSend<online::NetState> net, Res<Readiness> readiness
     }
     const float ui_scale =
         display.scale && display.scale->value > 0.0f ? display.scale->value : 1.0f;
-    for (auto [plate, computed, visibility, moved, parts] : widgets.plates) {
+    for (auto [plate, computed, visibility, moved, parts, label] : widgets.plates) {
         auto button = widgets.buttons.get(plate.button);
         if (!button) {
             continue;
         }
+        const glm::vec3 point = plan_to_world(button->point, button->elevation + plate_lift);
         const std::optional<glm::vec2> anchor =
-            is_readying && team && button->team == *team && screen
-                ? screen->project(plan_to_world(button->point, button->elevation + plate_lift))
-                : std::nullopt;
+            is_readying && team && button->team == *team && screen ? screen->project(point)
+                                                                   : std::nullopt;
         if (!anchor) {
+            stand_label(label, std::nullopt, std::nullopt, computed, moved);
             visibility.set_if_neq(Visibility{Visibility::Mode::Hidden});
             continue;
         }
-        bool gives_way = false;
-        if (computed.size.x != 0.0f || computed.size.y != 0.0f) {
-            const glm::vec2 corner =
-                plate_corner(*anchor / ui_scale, computed.size, computed.inverse_scale_factor);
-            const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-            if (moved.get().translation != translation) {
-                moved->translation = translation;
-            }
-            // NOTE: the plate stands under the interface, so where it meets a notice or the
-            // gates' countdown it would put text on text: it hides until they part.
-            const glm::vec2 min = corner / std::max(computed.inverse_scale_factor, 1e-6f);
-            gives_way = meets_clear_text(ui::Rect{min, min + computed.size}, widgets.clear_texts);
+        const int rank = label_rank(glm::distance(glm::vec3(screen->placement[3]), point));
+        if (label.get().rank != rank) {
+            label->rank = rank;
         }
-        visibility.set_if_neq(
-            Visibility{gives_way ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
+        // NOTE: the plate stands under the interface, so where it meets a notice or the
+        // gates' countdown it would put text on text: the labels' settling after the layout
+        // hides it until they part (`client/play/shared/floating_labels.hpp`).
+        stand_label(label, *anchor / ui_scale, std::nullopt, computed, moved);
+        visibility.set_if_neq(label_visibility(label.get(), true));
         fill_plate(parts, readiness->hovered == plate.button, hint, widgets.names, widgets.hints);
     }
 }
@@ -145,7 +141,7 @@ void spawn_ready_plate(Commands& cmds, Entity layer, Entity button) {
     parked.translation = ui::Val2{ui::px(plate_look::parked), ui::px(plate_look::parked)};
     const Entity plate = cmds.spawn(node, parked, ready::ButtonPlate{button},
                                     ui::BackgroundColor{plate_look::background},
-                                    ui::BorderRadius::all(ui::px(4)), ui::GlobalZIndex{-1},
+                                    ui::BorderRadius::all(ui::px(4)), ui::GlobalZIndex{-1}, FloatingLabel{},
                                     ui::Pickable::ignore(), Visibility{Visibility::Mode::Hidden},
                                     DespawnOnExit<InWorld>{InWorld{}}, Name{"ready plate"})
                              .set_parent(layer)

@@ -108,15 +108,14 @@ struct ReadyScreen : ecs::ParamGroup {
     ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
 };
 
-/// The ready plates, their buttons, names and hints, and the texts they keep clear of.
+/// The ready plates, their buttons, names and hints.
 struct ReadyPlateWidgets : ecs::ParamGroup {
     ecs::Query<const ready::ButtonPlate&, const ui::ComputedNode&, transform::Visibility&,
-               ui::UiTransform&, const ecs::Children&>
+               ui::UiTransform&, const ecs::Children&, FloatingLabel&>
         plates;
     ecs::Query<const ReadyButton&> buttons;
     ecs::Query<ui::TextColor&, ecs::With<ready::PlateName>> names;
     ecs::Query<ui::Text&, ecs::With<ready::PlateHint>> hints;
-    PlatesClearTexts clear_texts;
 };
 
 /// Shows the plates of the own team's buttons before the gates, over their buttons, with the

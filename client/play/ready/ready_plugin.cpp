@@ -13,6 +13,7 @@
 #include "client/play/shared/gates_clock.hpp"
 #include "client/play/shared/snapshot_reading.hpp"
 #include "client/wc3/model/records.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "session/receive.hpp"
 #include "session/requests.hpp"
 #include "session/snapshots.hpp"
@@ -35,6 +36,10 @@ void play_buttons(const Query<Entity, const ReadyButton&>& buttons,
 }  // namespace
 
 void ReadyPlugin::build(App& app) const {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     app.init_resource<Readiness>()
         .add_systems(OnExit{InWorld{}}, reset_readiness)
         .init_resource<Notices>()
@@ -135,6 +140,8 @@ void apply_ready_events(MessageReader<online::ServerEvent> events, NonSend<onlin
                 // gates are open there is nothing left to announce.
                 if (const std::optional<std::uint64_t> seconds =
                         everyone_ready_seconds(session, all->first, now)) {
+                    // NOTE: pushed with the gates' tick, so that its number follows the gates
+                    // and it goes at the opening (`follow_gates`), not as a fixed text.
                     push_notice(*notices, everyone_ready_notice(*seconds), now, all->first);
                 }
             }

@@ -21,6 +21,7 @@
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tooltip.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "content/ticks.hpp"
 
 namespace vornhall::play::replay {
@@ -315,7 +316,8 @@ void spawn_bar(OptRes<Watching> watching, Commands cmds) {
     panel_node.align_items = ui::AlignItems::Center;
     panel_node.max_width = ui::Val::vw(96);
     const Entity panel = cmds.spawn(panel_node, BarPanel{}, ReplayUi{}, Backdrop{bar_backdrop},
-                                    ui::RelativeCursorPosition{}, Name{"replay panel"})
+                                    ui::RelativeCursorPosition{}, KeepsPlatesClear{},
+                                    Name{"replay panel"})
                              .set_parent(root)
                              .id();
     spawn_buttons(cmds, panel);

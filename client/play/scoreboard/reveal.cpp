@@ -10,6 +10,7 @@
 #include "client/play/scoreboard/scoreboard_internal.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/ui.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play::scoreboard {
 
@@ -77,7 +78,7 @@ void spawn_result_banner(Commands cmds) {
                    Name{"result banner"}, ShownInVideo{})
             .set_parent(layer)
             .id();
-    cmds.spawn(ui::Text{}, BannerText{}, ui::TextFont{{}, 72.0f, ui::FontWeight::Normal},
+    cmds.spawn(ui::Text{}, BannerText{}, KeepsPlatesClear{}, ui::TextFont{{}, 72.0f, ui::FontWeight::Normal},
                ui::TextColor{look::victory},
                ui::TextShadow{ui::srgba(0.0f, 0.0f, 0.0f, 0.9f), {3.0f, 3.0f}},
                ui::Pickable::ignore())

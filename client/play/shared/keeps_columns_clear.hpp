@@ -125,6 +125,12 @@ struct KeepsCardClear {
     bool operator==(const KeepsCardClear&) const = default;
 };
 
+/// Marker of a panel the target frames stand clear of (the town's Heroes panel): where the
+/// target frame and its target's frame beside it would meet one, they stand further left.
+struct KeepsTargetClear {
+    bool operator==(const KeepsTargetClear&) const = default;
+};
+
 /// Marker of a HUD box over the top of the 3D view that the unit plates stay out from under:
 /// a plate that the stacking of plates would raise into it, as above the screen's top edge,
 /// is stacked downwards instead.

@@ -101,14 +101,4 @@ void stand_node_at(glm::vec2 point, const ui::ComputedNode& computed,
     }
 }
 
-bool meets_clear_text(const ui::Rect& rect, const PlatesClearTexts& texts) {
-    for (auto [node, text, inherited] : texts) {
-        if ((inherited == nullptr || inherited->visible) && node.is_visible &&
-            !text.value.empty() && !rect.intersect(node.rect()).is_empty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace vornhall::play

@@ -16,24 +16,9 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/floating_labels.hpp"
+
 namespace vornhall::play {
-
-/// A screen text that the plates and speech bubbles floating over world things give way to
-/// (component, marker): a plate or bubble whose rectangle meets this node's while the node
-/// shows a text hides.
-struct KeepsPlatesClear {
-    bool operator==(const KeepsPlatesClear&) const = default;
-};
-
-/// The screen texts floating nodes give way to, with what says whether they show (a text
-/// without an inherited visibility shows while it is laid out as visible).
-using PlatesClearTexts =
-    ecs::Query<const ui::ComputedNode&, const ui::Text&, const transform::InheritedVisibility*,
-               ecs::With<KeepsPlatesClear>>;
-
-/// Whether `rect` (physical pixels) meets a shown, non-empty text that floating nodes keep
-/// clear of.
-[[nodiscard]] bool meets_clear_text(const ui::Rect& rect, const PlatesClearTexts& texts);
 
 /// The world camera as seen by the interface in one frame.
 struct ScreenCamera {

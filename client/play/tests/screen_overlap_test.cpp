@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include "engine/ui/ui_plugin.hpp"
 
 #include "client/online/tests/scripted_client.hpp"
+#include "client/play/chat/chat.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
 #include "client/play/frames/frame_parts.hpp"
@@ -42,7 +44,9 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/gates_clock.hpp"
@@ -52,6 +56,7 @@
 #include "client/play/stands/crowd.hpp"
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/toolkit/hud_placement.hpp"
+#include "client/toolkit/menu_state.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/tooltip.hpp"
@@ -64,13 +69,32 @@ namespace screen_overlap_test {
 
 // --- The interface's elements ---
 
-/// One element of the interface and what it draws, in logical pixels.
+/// One element of the interface: a unit frame, a HUD part, a panel, a window, a plate or a
+/// bubble, with the elements it sits in.
 struct Element {
     std::string name;
     ecs::Entity entity;
     /// The elements it sits in, nearest first.
     std::vector<std::size_t> within;
-    std::vector<ui::Rect> drawn;
+};
+
+/// One thing an element draws, in logical pixels: a text's glyphs, or a box's fill, frame or
+/// border.
+struct Drawn {
+    std::size_t element = 0;
+    ecs::Entity entity;
+    bool is_text = false;
+    /// A box drawn so faintly that a text under it still reads (a glow, a shade).
+    bool is_veil = false;
+    ui::Rect rect;
+    /// Its place in the draw order: the higher is drawn over the lower.
+    std::uint32_t order = 0;
+};
+
+/// What one screen draws.
+struct Drawing {
+    std::vector<Element> elements;
+    std::vector<Drawn> drawn;
 };
 
 std::string_view frame_kind_name(FrameKind kind) {
@@ -84,45 +108,6 @@ std::string_view frame_kind_name(FrameKind kind) {
         case FrameKind::Pet: return "pet frame";
     }
     return "frame";
-}
-
-/// The element name a node starts, if it starts one: a unit frame, a movable HUD part or a
-/// named node.
-std::optional<std::string> element_name(ecs::World& world, ecs::Entity entity) {
-    if (const FrameRoot* frame = world.get<FrameRoot>(entity)) {
-        std::string name(frame_kind_name(frame->subject.kind));
-        if (frame->subject.kind == FrameKind::Party || frame->subject.kind == FrameKind::Zizor) {
-            name += " " + std::to_string(frame->subject.index + 1);
-        }
-        return name;
-    }
-    if (const HudMovable* movable = world.get<HudMovable>(entity)) {
-        return "HUD part " + std::string(part_label(movable->part));
-    }
-    if (const ecs::Name* named = world.get<ecs::Name>(entity)) {
-        return named->value;
-    }
-    if (world.has<TooltipLayer>(entity)) {
-        return "tooltip";
-    }
-    return std::nullopt;
-}
-
-/// Whether the node itself puts anything on the screen.
-bool draws(ecs::World& world, ecs::Entity entity) {
-    if (const ui::BackgroundColor* fill = world.get<ui::BackgroundColor>(entity);
-        fill != nullptr && fill->color.a > 0.02f) {
-        return true;
-    }
-    if (const ui::Text* text = world.get<ui::Text>(entity);
-        text != nullptr && text->value.find_first_not_of(' ') != std::string::npos) {
-        return true;
-    }
-    if (const ui::ImageNode* image = world.get<ui::ImageNode>(entity);
-        image != nullptr && image->color.a > 0.02f) {
-        return true;
-    }
-    return world.has<Skin>(entity) || world.has<Backdrop>(entity);
 }
 
 /// The text a node or its first texted descendant shows, to tell unnamed elements apart.
@@ -142,11 +127,89 @@ std::string first_text(ecs::World& world, ecs::Entity entity) {
     return {};
 }
 
-/// Whether the node is a layer of texts that stand over units in the world (nameplates, the
-/// names of the crowd, the lever's plate): the world's, which the interface is drawn over.
+/// The element name a node starts, if it starts one: a unit frame, a movable HUD part, a
+/// plate or bubble over the world, or a named node.
+std::optional<std::string> element_name(ecs::World& world, ecs::Entity entity) {
+    if (const FrameRoot* frame = world.get<FrameRoot>(entity)) {
+        std::string name(frame_kind_name(frame->subject.kind));
+        if (frame->subject.kind == FrameKind::Party || frame->subject.kind == FrameKind::Zizor) {
+            name += " " + std::to_string(frame->subject.index + 1);
+        }
+        return name;
+    }
+    if (const HudMovable* movable = world.get<HudMovable>(entity)) {
+        return "HUD part " + std::string(part_label(movable->part));
+    }
+    if (world.has<Plate>(entity)) {
+        return "world plate \"" + first_text(world, entity) + "\"";
+    }
+    if (world.has<Bubble>(entity)) {
+        return "world bubble \"" + first_text(world, entity) + "\"";
+    }
+    if (const ecs::Name* named = world.get<ecs::Name>(entity)) {
+        // NOTE: the labels floating over the world are named "world ..." so that the table of
+        // meant overlaps can tell them from the interface's panels.
+        const bool is_world = world.has<NpcPlate>(entity) || world.has<ready::ButtonPlate>(entity) ||
+                              world.has<CrowdName>(entity);
+        return (is_world ? "world " : "") + named->value;
+    }
+    if (world.has<TooltipLayer>(entity)) {
+        return "tooltip";
+    }
+    return std::nullopt;
+}
+
+/// Whether the node is a layer that only holds texts standing over things in the world
+/// (nameplates, the names of the crowd, the lever's plates): each of its children is an
+/// element of its own.
 bool is_world_layer(ecs::World& world, ecs::Entity entity) {
     return world.has<PlateLayer>(entity) || world.has<NpcPlateLayer>(entity) ||
            world.has<detail::ReadyPlateLayer>(entity) || world.has<CrowdNameLayer>(entity);
+}
+
+/// Whether a node's text shows any letter.
+bool shows_text(ecs::World& world, ecs::Entity entity) {
+    const ui::Text* text = world.get<ui::Text>(entity);
+    return text != nullptr && text->value.find_first_not_of(' ') != std::string::npos;
+}
+
+/// Whether a node fills its box: a colour, a gradient, an image, a skin that is not a frame, a
+/// backdrop.
+bool fills_box(ecs::World& world, ecs::Entity entity) {
+    if (const ui::BackgroundColor* fill = world.get<ui::BackgroundColor>(entity);
+        fill != nullptr && fill->color.a > 0.02f) {
+        return true;
+    }
+    if (const ui::BackgroundGradient* fill = world.get<ui::BackgroundGradient>(entity);
+        fill != nullptr && !fill->gradients.empty()) {
+        return true;
+    }
+    if (const ui::ImageNode* image = world.get<ui::ImageNode>(entity);
+        image != nullptr && image->color.a > 0.02f) {
+        return true;
+    }
+    if (const Skin* skin = world.get<Skin>(entity)) {
+        return skin->mode != SkinMode::Frame;
+    }
+    return world.has<Backdrop>(entity);
+}
+
+/// How wide the edges a node draws without filling its box are (logical px): its border's
+/// width where the border has a colour (as a frame skin without its art is drawn), else half
+/// a frame skin's corners. Zero where it draws none.
+float edge_width(ecs::World& world, ecs::Entity entity, const ui::ComputedNode& node) {
+    const ui::BorderColor* border = world.get<ui::BorderColor>(entity);
+    const Skin* skin = world.get<Skin>(entity);
+    if (skin != nullptr && skin->mode == SkinMode::Frame && border == nullptr) {
+        // NOTE: a frame's art draws its line in the outer half of its corners.
+        return skin->size * 0.5f;
+    }
+    if (border == nullptr || std::max({border->left.a, border->right.a, border->top.a,
+                                       border->bottom.a}) <= 0.02f) {
+        return 0.0f;
+    }
+    return std::max({node.border.left, node.border.right, node.border.top, node.border.bottom}) *
+           node.inverse_scale_factor;
 }
 
 /// Where a text's glyphs lie, physical pixels; none before its glyphs are placed.
@@ -169,65 +232,104 @@ std::optional<ui::Rect> glyph_extent(ecs::World& world, ecs::Entity entity,
     return ui::Rect{origin + lo, origin + hi};
 }
 
+/// `rect` (physical px, as laid out) where the node draws it, in logical px: moved by the
+/// node's transform about its box's middle and clipped as the node is.
+ui::Rect as_drawn(ecs::World& world, ecs::Entity entity, const ui::ComputedNode& node,
+                  ui::Rect rect) {
+    if (const ui::UiGlobalTransform* placed = world.get<ui::UiGlobalTransform>(entity)) {
+        // NOTE: a moved HUD part or a placed plate is drawn where its transform puts it, not
+        // where it was laid out; the transforms here move and scale, so the corners are enough.
+        const glm::vec2 middle = node.rect().center();
+        const glm::vec2 a = placed->apply(rect.min - middle);
+        const glm::vec2 b = placed->apply(rect.max - middle);
+        rect = ui::Rect{glm::min(a, b), glm::max(a, b)};
+    }
+    if (node.clip) {
+        rect = rect.intersect(*node.clip);
+    }
+    const float k = node.inverse_scale_factor;
+    return ui::Rect{rect.min * k, rect.max * k};
+}
+
+/// How opaque a node's fill is drawn, 0 to 1.
+float fill_opacity(ecs::World& world, ecs::Entity entity) {
+    if (const ui::BackgroundColor* fill = world.get<ui::BackgroundColor>(entity);
+        fill != nullptr && fill->color.a > 0.02f) {
+        return fill->color.a;
+    }
+    if (const Skin* skin = world.get<Skin>(entity)) {
+        return skin->tint.a;
+    }
+    if (const ui::ImageNode* image = world.get<ui::ImageNode>(entity)) {
+        return image->color.a;
+    }
+    return 1.0f;
+}
+
+void record_drawn(ecs::World& world, ecs::Entity entity, const ui::ComputedNode& node,
+                  std::size_t element, std::vector<Drawn>& out) {
+    // NOTE: a fill drawn at most 0.6 opaque over a text of its element (the shade over a dead
+    // or stealthed unit's frame, a button's glow) dims the text and leaves it readable.
+    const bool is_veil = !shows_text(world, entity) && fill_opacity(world, entity) <= 0.6f;
+    const auto add = [&](bool is_text, const ui::Rect& rect) {
+        if (!rect.is_empty()) {
+            out.push_back(Drawn{element, entity, is_text, is_text ? false : is_veil, rect,
+                                node.stack_index});
+        }
+    };
+    if (fills_box(world, entity)) {
+        add(false, as_drawn(world, entity, node, node.rect()));
+    } else if (const float edge = edge_width(world, entity, node); edge > 0.0f) {
+        const ui::Rect box = as_drawn(world, entity, node, node.rect());
+        const float w = std::min(edge, 0.5f * std::min(box.size().x, box.size().y));
+        add(false, ui::Rect{box.min, {box.max.x, box.min.y + w}});
+        add(false, ui::Rect{{box.min.x, box.max.y - w}, box.max});
+        add(false, ui::Rect{box.min, {box.min.x + w, box.max.y}});
+        add(false, ui::Rect{{box.max.x - w, box.min.y}, box.max});
+    }
+    if (shows_text(world, entity)) {
+        const std::optional<ui::Rect> glyphs = glyph_extent(world, entity, node);
+        add(true, as_drawn(world, entity, node, glyphs ? *glyphs : node.rect()));
+    }
+}
+
 void walk(ecs::World& world, ecs::Entity entity, int depth, std::optional<std::size_t> current,
-          std::vector<Element>& out) {
+          Drawing& out) {
     const ui::ComputedNode* node = world.get<ui::ComputedNode>(entity);
-    if (node == nullptr || !node->is_visible || is_world_layer(world, entity)) {
+    if (node == nullptr || !node->is_visible) {
         return;
     }
-    std::optional<std::string> name = element_name(world, entity);
+    const bool is_layer = is_world_layer(world, entity);
+    std::optional<std::string> name = is_layer ? std::nullopt : element_name(world, entity);
     if (!name && !current && depth == 1) {
         // NOTE: a panel of a screen layer without a name still counts, under its first text.
         name = "unnamed panel \"" + first_text(world, entity) + "\"";
     }
     if (name) {
-        Element made{*name, entity, {}, {}};
+        Element made{*name, entity, {}};
         if (current) {
             made.within.push_back(*current);
-            const std::vector<std::size_t>& outer = out[*current].within;
+            const std::vector<std::size_t>& outer = out.elements[*current].within;
             made.within.insert(made.within.end(), outer.begin(), outer.end());
         }
-        out.push_back(std::move(made));
-        current = out.size() - 1;
+        out.elements.push_back(std::move(made));
+        current = out.elements.size() - 1;
     }
-    if (current && draws(world, entity)) {
-        ui::Rect rect = node->rect();
-        glm::vec2 shift{0.0f};
-        if (const std::optional<ui::Rect> glyphs = world.has<ui::BackgroundColor>(entity)
-                                                       ? std::nullopt
-                                                       : glyph_extent(world, entity, *node)) {
-            shift = glyphs->center() - rect.center();
-            rect = *glyphs;
-        }
-        if (const ui::UiGlobalTransform* placed = world.get<ui::UiGlobalTransform>(entity)) {
-            // NOTE: a moved HUD part is drawn where its transform puts it, not where it was laid
-            // out; the transforms here only move, so the corners are enough.
-            const glm::vec2 half = rect.size() * 0.5f;
-            const glm::vec2 a = placed->apply(shift - half);
-            const glm::vec2 b = placed->apply(shift + half);
-            rect = ui::Rect{glm::min(a, b), glm::max(a, b)};
-        }
-        if (node->clip) {
-            rect = rect.intersect(*node->clip);
-        }
-        const float k = node->inverse_scale_factor;
-        rect.min *= k;
-        rect.max *= k;
-        if (!rect.is_empty()) {
-            out[*current].drawn.push_back(rect);
-        }
+    if (current) {
+        record_drawn(world, entity, *node, *current, out.drawn);
     }
     if (const ecs::Children* children = world.get<ecs::Children>(entity)) {
         const std::vector<ecs::Entity> list = children->list;
         for (const ecs::Entity child : list) {
-            walk(world, child, depth + 1, current, out);
+            // NOTE: a world layer's children are elements of their own, as a screen layer's.
+            walk(world, child, is_layer ? 0 : depth + 1, current, out);
         }
     }
 }
 
-/// Every visible element of the interface, parents before their children.
-std::vector<Element> interface_elements(ecs::World& world) {
-    std::vector<Element> out;
+/// Everything the interface draws, parents before their children.
+Drawing interface_drawing(ecs::World& world) {
+    Drawing out;
     std::vector<ecs::Entity> roots;
     for (auto [entity, node] : world.query<ecs::Entity, const ui::ComputedNode&>()) {
         const ecs::Parent* parent = world.get<ecs::Parent>(entity);
@@ -245,39 +347,85 @@ std::vector<Element> interface_elements(ecs::World& world) {
 
 // --- Meant overlaps ---
 
-/// A pair of elements one of which is meant to sit on the other: names match when they start
-/// with the text given ("" matches any element).
+/// A pair of elements one of which is meant to sit on the other: an element matches when its
+/// name or the name of an element it sits in starts with the text given ("" matches any element
+/// of the interface). A label over the world (named "world ...") matches `under` only where
+/// `over_world` says so, and then only under the element named `over` itself.
 struct MeantOverlap {
     std::string_view over;
     std::string_view under;
     std::string_view why;
+    bool over_world = false;
 };
 
 // NOTE: keep every entry's reason; an entry waiting for a fix elsewhere says so, and goes
 // when that fix lands.
 const std::vector<MeantOverlap> meant_overlaps = {
-    {"tooltip", "", "a tooltip shows over anything"},
-    {"curtain", "", "the loading curtain covers the whole screen until the world can be shown"},
-    {"result dim", "", "the match's result dims the whole screen under its banner"},
+    {"tooltip", "", "a tooltip shows over anything", true},
+    {"curtain", "", "the loading curtain covers the whole screen until the world can be shown",
+     true},
+    {"result dim", "", "the match's result dims the whole screen under its banner", true},
     {"scoreboard", "", "the scoreboard is a window over the HUD"},
+    {"game menu", "",
+     "the game menu is a window over the HUD, and its shade darkens the whole screen, the labels "
+     "over the world too; its panel keeps clear of the labels",
+     true},
+    {"combat text", "world plate",
+     "a number struck rises from the unit's head through its plate and fades within a second",
+     true},
+    {"target marker", "",
+     "waiting for the target marker to give way as the floating labels do: where its target is "
+     "off the screen it stands at the window's edge, over what is there",
+     true},
 };
 
 bool starts(std::string_view name, std::string_view prefix) { return name.starts_with(prefix); }
 
-bool is_meant(std::string_view a, std::string_view b) {
+bool is_over_world(std::string_view name) { return starts(name, "world "); }
+
+/// The names of an element and of the elements it sits in, nearest first.
+std::vector<std::string_view> names_of(const std::vector<Element>& elements, std::size_t at) {
+    std::vector<std::string_view> out{elements[at].name};
+    for (const std::size_t outer : elements[at].within) {
+        out.push_back(elements[outer].name);
+    }
+    return out;
+}
+
+bool is_meant(const std::vector<Element>& elements, std::size_t a, std::size_t b) {
+    const auto covers = [&](const MeantOverlap& meant, std::size_t over, std::size_t under) {
+        const std::vector<std::string_view> overs = names_of(elements, over);
+        const std::vector<std::string_view> unders = names_of(elements, under);
+        if (is_over_world(unders.front())) {
+            return meant.over_world && overs.front() == meant.over &&
+                   starts(unders.front(), meant.under);
+        }
+        return std::ranges::any_of(overs,
+                                   [&](std::string_view n) { return starts(n, meant.over); }) &&
+               std::ranges::any_of(unders,
+                                   [&](std::string_view n) { return starts(n, meant.under); });
+    };
     return std::ranges::any_of(meant_overlaps, [&](const MeantOverlap& meant) {
-        return (starts(a, meant.over) && starts(b, meant.under)) ||
-               (starts(b, meant.over) && starts(a, meant.under));
+        return covers(meant, a, b) || covers(meant, b, a);
     });
 }
 
-/// Two rectangles overlapping by more than a pixel both ways.
-std::optional<ui::Rect> meeting(const ui::Rect& a, const ui::Rect& b) {
+/// Two rectangles overlapping by more than `by` pixels both ways.
+std::optional<ui::Rect> meeting(const ui::Rect& a, const ui::Rect& b, float by = 1.0f) {
     const ui::Rect both = a.intersect(b);
-    if (both.size().x > 1.0f && both.size().y > 1.0f) {
+    if (both.size().x > by && both.size().y > by) {
         return both;
     }
     return std::nullopt;
+}
+
+/// Whether two texts are one text's outline: the same letters drawn a pixel or two apart.
+bool is_outline(ecs::World& world, const Drawn& a, const Drawn& b) {
+    const ui::Text* ta = world.get<ui::Text>(a.entity);
+    const ui::Text* tb = world.get<ui::Text>(b.entity);
+    return a.is_text && b.is_text && ta != nullptr && tb != nullptr && ta->value == tb->value &&
+           glm::length(a.rect.min - b.rect.min) <= 3.0f &&
+           glm::length(a.rect.max - b.rect.max) <= 3.0f;
 }
 
 std::string describe(const ui::Rect& r) {
@@ -286,27 +434,90 @@ std::string describe(const ui::Rect& r) {
     return out.str();
 }
 
-/// Every pair of elements that overlap where neither is meant to sit on the other.
-std::vector<std::string> overlaps(const std::vector<Element>& elements) {
+/// Whether `ancestor` is `entity` or holds it.
+bool holds(ecs::World& world, ecs::Entity ancestor, ecs::Entity entity) {
+    for (std::optional<ecs::Entity> at = entity; at;) {
+        if (*at == ancestor) {
+            return true;
+        }
+        const ecs::Parent* parent = world.get<ecs::Parent>(*at);
+        at = parent != nullptr ? std::optional(parent->entity) : std::nullopt;
+    }
+    return false;
+}
+
+/// What a drawn thing is, for a failure's message.
+std::string what(ecs::World& world, const Drawing& drawing, const Drawn& d) {
+    const std::string element = "\"" + drawing.elements[d.element].name + "\"";
+    if (!d.is_text) {
+        const char* kind = world.has<ui::BackgroundColor>(d.entity)      ? "colour"
+                           : world.has<ui::BackgroundGradient>(d.entity) ? "gradient"
+                           : world.has<Skin>(d.entity)                   ? "skin"
+                           : world.has<ui::ImageNode>(d.entity)          ? "image"
+                           : world.has<Backdrop>(d.entity)               ? "backdrop"
+                                                                         : "edge";
+        return element + " (" + kind + " " + describe(d.rect) + ")";
+    }
+    const ui::Text* text = world.get<ui::Text>(d.entity);
+    return "the text \"" + (text != nullptr ? text->value : std::string()) + "\" of " + element;
+}
+
+/// Every overlap that hides or crowds what the screen shows: any two drawn things of two
+/// elements neither of which sits in the other, unless one is meant to sit on the other; and
+/// within an element, a text that another text meets or that a box drawn after it covers (a
+/// box the text stands in is its background).
+std::vector<std::string> overlaps(ecs::World& world, const Drawing& drawing) {
+    const std::vector<Element>& elements = drawing.elements;
+    const auto nested = [&](std::size_t i, std::size_t j) {
+        return i == j || std::ranges::find(elements[j].within, i) != elements[j].within.end() ||
+               std::ranges::find(elements[i].within, j) != elements[i].within.end();
+    };
     std::vector<std::string> found;
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        for (std::size_t j = i + 1; j < elements.size(); ++j) {
-            const Element& a = elements[i];
-            const Element& b = elements[j];
-            if (std::ranges::find(b.within, i) != b.within.end() ||
-                std::ranges::find(a.within, j) != a.within.end() || is_meant(a.name, b.name)) {
+    std::set<std::pair<std::size_t, std::size_t>> reported;
+    std::set<std::pair<ecs::Entity, ecs::Entity>> reported_texts;
+    for (std::size_t i = 0; i < drawing.drawn.size(); ++i) {
+        for (std::size_t j = i + 1; j < drawing.drawn.size(); ++j) {
+            const Drawn& a = drawing.drawn[i];
+            const Drawn& b = drawing.drawn[j];
+            if (a.entity == b.entity) {
                 continue;
             }
-            std::optional<ui::Rect> met;
-            for (const ui::Rect& ra : a.drawn) {
-                for (const ui::Rect& rb : b.drawn) {
-                    met = met ? met : meeting(ra, rb);
+            const std::optional<ui::Rect> met = meeting(a.rect, b.rect);
+            if (!met) {
+                continue;
+            }
+            if (!nested(a.element, b.element)) {
+                const auto pair = std::minmax(a.element, b.element);
+                if (is_meant(elements, a.element, b.element) ||
+                    reported.contains(pair)) {
+                    continue;
                 }
+                reported.insert(pair);
+                found.push_back(what(world, drawing, a) + " and " + what(world, drawing, b) +
+                                " meet at " + describe(*met));
+                continue;
             }
-            if (met) {
-                found.push_back("\"" + a.name + "\" and \"" + b.name + "\" meet at " +
-                                describe(*met));
+            // NOTE: within an element a glyph's em square may reach a pixel or two past its
+            // letter onto an edge beside it, so a text is under a box or a text of its own
+            // element only where they meet by more than that.
+            if ((!a.is_text && !b.is_text) || !meeting(a.rect, b.rect, 2.5f) ||
+                is_outline(world, a, b)) {
+                continue;
             }
+            const Drawn& low = a.order <= b.order ? a : b;
+            const Drawn& high = a.order <= b.order ? b : a;
+            // NOTE: a text drawn over a box of its own element (a bar's label, a button's
+            // caption) is meant; a box drawn over a text hides it, and two texts crowd.
+            const bool hides = low.is_text && !high.is_veil &&
+                               !holds(world, high.entity, low.entity) &&
+                               !holds(world, low.entity, high.entity);
+            const auto pair = std::minmax(a.entity, b.entity);
+            if (!hides || reported_texts.contains(pair)) {
+                continue;
+            }
+            reported_texts.insert(pair);
+            found.push_back(what(world, drawing, low) + " is under " +
+                            what(world, drawing, high) + " at " + describe(*met));
         }
     }
     return found;
@@ -339,7 +550,7 @@ std::shared_ptr<const scripted::Scenario> built(scripted::ScenarioBuilder builde
 
 /// An arena match of `per_team` heroes a side, the player a hunter; the enemies cast and
 /// carry auras, the player's team-mates carry auras, so every frame shows its fullest.
-std::shared_ptr<const scripted::Scenario> arena_of(int per_team) {
+std::shared_ptr<const scripted::Scenario> arena_of(int per_team, std::uint64_t preparation = 30) {
     scripted::ScenarioBuilder b(scripted::builtin_pack(), "arena");
     b.arena("nagrand");
     const std::vector<scripted::HeroOptions> friends = {
@@ -355,7 +566,7 @@ std::shared_ptr<const scripted::Scenario> arena_of(int per_team) {
     for (int i = 0; i < per_team; ++i) {
         b.hero(friends[i]).hero(foes[i]);
     }
-    b.pet(9, 1, "hunter.wolf").play_as(player_unit).match(30).ready_replies();
+    b.pet(9, 1, "hunter.wolf").play_as(player_unit).match(preparation).ready_replies();
     b.combat(31, true).cast(40, 4, "warlock.drain_life", 1);
     for (int i = 0; i < per_team; ++i) {
         const auto ally = friends[i].unit;
@@ -485,8 +696,9 @@ bool reach_busy_town(online::test::ScriptedClient& c) {
 }
 
 /// Fishes at the water of the fishing town until the card of a catch is up: the cast, the
-/// hook at the bite and the try to land it.
-bool reach_catch(online::test::ScriptedClient& c) {
+/// hook at the bite and the try to land it; the card is looked at in its first drawn frame
+/// (`is_first_frame`) or once it has slid in.
+bool reach_catch(online::test::ScriptedClient& c, bool is_first_frame) {
     if (!reach_town(c)) {
         return false;
     }
@@ -500,10 +712,61 @@ bool reach_catch(online::test::ScriptedClient& c) {
         return false;
     }
     c.tap(input::KeyCode::Space);
-    // NOTE: the card is looked at once it has slid in.
-    return c.play_until([&] {
-        return c.world().resource<fishing::toast::Toast>().shown.has_value();
-    }) && !c.play_until([] { return false; }, 30);
+    return c.play_until(
+               [&] { return c.world().resource<fishing::toast::Toast>().shown.has_value(); }) &&
+           (is_first_frame || !c.play_until([] { return false; }, 30));
+}
+
+/// The town with a target: Bo, who walks about, picked as a player picks him, beside the
+/// Heroes panel.
+bool reach_town_target(online::test::ScriptedClient& c) {
+    if (!reach_town(c)) {
+        return false;
+    }
+    c.world().resource<Target>().unit = 2;
+    return !c.play_until([] { return false; }, 30);
+}
+
+/// The town with speech bubbles up, one a unit's, another a town NPC's under the middle of
+/// the screen, and the Game Menu opened over it with Escape.
+bool reach_menu_over_bubbles(online::test::ScriptedClient& c) {
+    if (!reach_town(c)) {
+        return false;
+    }
+    protocol::ChatLine line;
+    line.channel = protocol::ChatChannel::Lobby;
+    line.sender = "Bo";
+    line.text = "anyone up for a 2v2?";
+    line.speaker_unit = 2;
+    c.world().write_message(ShowLine{std::move(line)});
+    const glm::vec2 size = c.world().resource<ui::UiSurface>().size;
+    if (!speak_over(c, size * glm::vec2(0.5f, 0.45f))) {
+        return false;
+    }
+    if (c.play_until([] { return false; }, 10)) {
+        return false;
+    }
+    c.tap(input::KeyCode::Escape);
+    return c.play_until([&] { return c.world().resource<toolkit::menu::MenuState>().open; }) &&
+           !c.play_until([] { return false; }, 20);
+}
+
+/// The first frame of the gates' big "3": the frame its digit is first drawn in.
+bool reach_first_three(online::test::ScriptedClient& c) {
+    return c.play_until(
+        [&] {
+            for (auto [text] : c.world().query<const ui::Text&, ecs::With<hud::Countdown>>()) {
+                if (text == "3") {
+                    return true;
+                }
+            }
+            return false;
+        },
+        60 * 60);
+}
+
+bool reach_arena_three(online::test::ScriptedClient& c) {
+    return c.enter_match() && reach_first_three(c);
 }
 
 bool reach_fight(online::test::ScriptedClient& c) {
@@ -530,6 +793,14 @@ bool reach_stands_countdown(online::test::ScriptedClient& c) {
         return net.session ? gates_seconds_left(*net.session, clock_now(net)) : std::nullopt;
     };
     return c.play_until([&] { return left() && *left() < 1.9; }, 60 * 20);
+}
+
+bool reach_stands_three(online::test::ScriptedClient& c) {
+    if (!c.enter_match()) {
+        return false;
+    }
+    c.world().resource<Settings>().interface.show_fps = true;
+    return reach_first_three(c);
 }
 
 bool reach_score(online::test::ScriptedClient& c) {
@@ -565,6 +836,18 @@ bool reach_replay(online::test::ScriptedClient& c) {
            c.world().resource<replay::Watching>().paused && !c.play_until([] { return false; }, 10);
 }
 
+/// The scoreboard of a recorded match showing the graph `choice`.
+bool reach_graph(online::test::ScriptedClient& c, std::uint8_t choice) {
+    if (!reach_score(c)) {
+        return false;
+    }
+    c.world().resource<scoreboard::Shown>().view = scoreboard::Shown::graphs;
+    c.world().resource<scoreboard::Graph>().choice = choice;
+    return !c.play_until([] { return false; }, 10) &&
+           c.world().get_resource<scoreboard::Fitted>() != nullptr &&
+           c.world().resource<scoreboard::Fitted>().analysis.has_value();
+}
+
 const std::vector<Screen>& screens() {
     static const std::vector<Screen> all = {
         {"town", [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
@@ -574,10 +857,22 @@ const std::vector<Screen>& screens() {
         {"fishing", [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
          reach_town},
         {"fishing catch",
-         [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); }, reach_catch},
+         [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
+         [](online::test::ScriptedClient& c) { return reach_catch(c, false); }},
+        {"fishing catch's first frame",
+         [] { return built(scripted::fishing_scenario(scripted::builtin_pack())); },
+         [](online::test::ScriptedClient& c) { return reach_catch(c, true); }},
+        {"town with a target",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_town_target},
+        {"game menu over bubbles",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_menu_over_bubbles},
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
         {"arena 2v2", [] { return arena_of(2); }, reach_fight},
         {"arena 3v3", [] { return arena_of(3); }, reach_fight},
+        {"arena 2v2 gates' 3", [] { return arena_of(2, 150); }, reach_arena_three},
+        {"arena 3v3 gates' 3", [] { return arena_of(3, 150); }, reach_arena_three},
         {"solo shuffle", [] { return shuffle_round(2, false); },
          [](online::test::ScriptedClient& c) {
              return c.enter_match() && !c.play_until([] { return false; }, 60);
@@ -604,13 +899,34 @@ const std::vector<Screen>& screens() {
                                                       scripted::WatchingOptions{true}));
          },
          reach_stands_countdown},
+        {"stands gates' 3",
+         [] { return built(scripted::watching_scenario(scripted::builtin_pack())); },
+         reach_stands_three},
+        {"stands 3v3 gates' 3",
+         [] {
+             return built(scripted::watching_scenario(scripted::builtin_pack(),
+                                                      scripted::WatchingOptions{true}));
+         },
+         reach_stands_three},
         {"replay", recorded_arena, reach_replay},
+        {"damage graph", recorded_arena,
+         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::damage); }},
+        {"healing graph", recorded_arena,
+         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::healing); }},
+        {"health graph", recorded_arena,
+         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::health); }},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
     };
     return all;
 }
 
 const std::vector<glm::vec2> window_sizes = {{960, 540}, {1280, 720}, {1920, 1080}};
+
+/// Whether a look at one screen leaves `screen` out: `VORNHALL_SCREEN` names the one to look at.
+bool is_left_out(const Screen& screen) {
+    const char* only = std::getenv("VORNHALL_SCREEN");
+    return only != nullptr && screen.name != only;
+}
 
 // --- Readable frames ---
 
@@ -641,23 +957,27 @@ std::vector<std::string> shrunk_frames(ecs::World& world) {
 
 TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) {
     for (const Screen& screen : screens()) {
+        if (is_left_out(screen)) {
+            continue;
+        }
         for (const glm::vec2 size : window_sizes) {
             SCOPED_TRACE(screen.name + " at " + std::to_string(int(size.x)) + "x" +
                          std::to_string(int(size.y)));
             std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
-            ASSERT_TRUE(screen.reach(*c));
-            const std::vector<Element> elements = interface_elements(c->world());
+            if (!screen.reach(*c)) {
+                ADD_FAILURE() << "the screen was not reached";
+                continue;
+            }
+            const Drawing drawing = interface_drawing(c->world());
             if (std::getenv("VORNHALL_LIST_ELEMENTS") != nullptr) {
-                for (const Element& e : elements) {
-                    std::cout << screen.name << " " << size.x << ": " << e.name << " within "
-                              << e.within.size() << " drawn " << e.drawn.size();
-                    if (!e.drawn.empty()) {
-                        std::cout << " first " << describe(e.drawn.front());
-                    }
-                    std::cout << "\n";
+                for (const Drawn& d : drawing.drawn) {
+                    std::cout << screen.name << " " << size.x << ": "
+                              << what(c->world(), drawing, d) << " within "
+                              << drawing.elements[d.element].within.size() << " at "
+                              << describe(d.rect) << "\n";
                 }
             }
-            for (const std::string& overlap : overlaps(elements)) {
+            for (const std::string& overlap : overlaps(c->world(), drawing)) {
                 ADD_FAILURE() << overlap;
             }
             for (const std::string& shrunk : shrunk_frames(c->world())) {
@@ -676,9 +996,8 @@ TEST(ScreenOverlap, PicturesOfTheTownACatchAFightTheStandsAndTheEndOfTheMatchAtE
         vornhall::test::open_hidden_gl_window(&why, "screen pictures");
     ASSERT_TRUE(window.has_value()) << why;
     for (const Screen& screen : screens()) {
-        if (screen.name != "town" && screen.name != "busy town" && screen.name != "fishing catch" &&
-            screen.name != "arena 3v3" && !screen.name.starts_with("stands") &&
-            screen.name != "scoreboard") {
+        if (is_left_out(screen) || screen.name.starts_with("arena 1v1") || screen.name.starts_with("solo shuffle") ||
+            screen.name == "replay" || screen.name == "fishing") {
             continue;
         }
         for (const glm::vec2 size : window_sizes) {

@@ -233,12 +233,17 @@ TEST_F(ChatBubbles, ABubbleGivesWayToAReadoutItWouldMeet) {
     for (int i = 0; i < 3; ++i) {
         frame();
     }
-    EXPECT_NEAR(bottom_centre(bubble).y, -1000.0f, 1.0f) << "it waits off screen";
+    const auto is_hidden = [&] {
+        return world().get<transform::Visibility>(bubble)->mode ==
+               transform::Visibility::Mode::Hidden;
+    };
+    EXPECT_TRUE(is_hidden()) << "it hides until they part";
     world().get_mut<ui::Text>(over)->value.clear();
     for (int i = 0; i < 3; ++i) {
         frame();
     }
-    EXPECT_NEAR(bottom_centre(bubble).x, home.x, 1.0f) << "an empty readout is no reason";
+    EXPECT_FALSE(is_hidden()) << "an empty readout is no reason";
+    EXPECT_NEAR(bottom_centre(bubble).x, home.x, 1.0f);
     EXPECT_NEAR(bottom_centre(bubble).y, home.y, 1.0f);
 }
 

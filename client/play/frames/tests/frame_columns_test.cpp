@@ -32,5 +32,24 @@ TEST(FitColumn, AColumnStandsInItsSpaceAndShrinksToFitAShorterOne) {
     }
 }
 
+
+TEST(FrameColumns, TheTargetFramesMoveTowardsTheMiddleToClearAPanelBesideThem) {
+    // The target frame and its target's frame beside it, 790 to 1190 px across, 400 to 470
+    // down, as at 150 px right of the middle of a window 1,280 px wide; the player frame ends
+    // at 490 px.
+    const ui::Rect group{{790.0f, 400.0f}, {1190.0f, 470.0f}};
+    const ui::Rect heroes{{970.0f, 16.0f}, {1260.0f, 638.0f}};
+    EXPECT_FLOAT_EQ(target_frame_margin(group, {}, 490.0f, 8.0f), 150.0f);
+    EXPECT_FLOAT_EQ(target_frame_margin(group, {&heroes, 1}, 490.0f, 8.0f),
+                    150.0f - 228.0f)
+        << "clear of the panel by 8 px";
+    const ui::Rect above{{970.0f, 16.0f}, {1260.0f, 300.0f}};
+    EXPECT_FLOAT_EQ(target_frame_margin(group, {&above, 1}, 490.0f, 8.0f), 150.0f)
+        << "a panel above them is no reason";
+    EXPECT_FLOAT_EQ(target_frame_margin(group, {&heroes, 1}, 700.0f, 8.0f),
+                    150.0f - 82.0f)
+        << "no closer than 8 px to the player frame";
+}
+
 }  // namespace
 }  // namespace vornhall::play

@@ -24,6 +24,7 @@
 #include "client/play/lobby/patch_notes.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/ui.hpp"
 #include "protocol/snapshot.hpp"
@@ -53,7 +54,7 @@ struct NpcScreen : ParamGroup {
 struct NpcPlateWidgets : ParamGroup {
     Query<const TownNpc&> npcs;
     Query<Entity, NpcPlate&, const ui::ComputedNode&, Visibility&, ui::GlobalZIndex&,
-          ui::UiTransform&>
+          ui::UiTransform&, FloatingLabel&>
         plates;
     Query<Entity, Ink*, ui::BackgroundColor*, ui::TextColor*, ui::TextShadow*, ui::ImageNode*,
           ui::BorderColor*, Has<NpcName>, const Children*>
@@ -106,6 +107,10 @@ ui::TextShadow text_shadow();
 namespace npcs {
 
 void add_plate_systems(App& app) {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     // NOTE: after the talk chain (the hovered NPC is this frame's) and after the world
     // camera has moved, so a plate never lags its NPC by a frame.
     app.configure_sets(Update, sets(NpcPlateSet::Place)
@@ -126,13 +131,7 @@ PlateFactors plate_factors(float distance, bool is_battlemaster) noexcept {
             1.0f - 0.3f * std::clamp((distance - 8.0f) / 22.0f, 0.0f, 1.0f)};
 }
 
-int npc_plate_depth(float distance) noexcept {
-    const float steps = std::min(10.0f * distance, 100000.0f);
-    if (std::isnan(steps)) {
-        return -2;
-    }
-    return -2 - static_cast<int>(std::max(steps, 0.0f));
-}
+int npc_plate_depth(float distance) noexcept { return label_rank(distance); }
 
 glm::vec2 npc_plate_corner(glm::vec2 point, glm::vec2 size, float scale,
                            float inverse_scale) noexcept {
@@ -187,6 +186,7 @@ void spawn_npc_plates(Query<Entity, const TownNpc&, Added<TownNpc>> added,
                        ui::UiTransform{ui::Val2{ui::px(off_screen.x), ui::px(off_screen.y)},
                                        glm::vec2(1.0f), 0.0f},
                        ui::GlobalZIndex{-1}, Visibility{}, ui::Pickable::ignore(),
+                       FloatingLabel{std::nullopt, -1, 0.0f, true},
                        Name{fmt::format("plate of {}", npc.name)})
                 .set_parent(*layer)
                 .id();
@@ -244,10 +244,10 @@ void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
     const net::Clock::time_point now = clock_now(net.get());
 
     std::vector<Entity> stack;
-    for (auto [plate_entity, plate, computed, visibility, depth, moved] : widgets.plates) {
+    for (auto [plate_entity, plate, computed, visibility, depth, moved, label] : widgets.plates) {
         const Entity npc_entity = plate.get().npc;
         Maybe<const TownNpc&> found = widgets.npcs.get(npc_entity);
-        glm::vec2 point = off_screen;
+        std::optional<glm::vec2> point;
         PlateFactors factors{0.0f, 1.0f};
         if (found) {
             const TownNpc& npc = *found;
@@ -257,6 +257,9 @@ void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
                                    -npc.point.y);
             const float d = glm::distance(eye, anchor);
             depth.set_if_neq(ui::GlobalZIndex{npc_plate_depth(d)});
+            if (label.get().rank != npc_plate_depth(d)) {
+                label->rank = npc_plate_depth(d);
+            }
             const std::optional<glm::vec2> projected =
                 screen ? screen->project(anchor) : std::nullopt;
             if (projected) {
@@ -276,19 +279,14 @@ void place_npc_plates(Res<Time> time, NpcScreen framing, Res<Talking> talking,
         plate->shown += (target - plate.get().shown) * k;
         const float alpha = is_forced ? 1.0f : plate.get().shown * factors.alpha;
         const bool is_hidden = !is_forced && alpha <= 0.01f;
-        visibility.set_if_neq(
-            Visibility{is_hidden ? Visibility::Mode::Hidden : Visibility::Mode::Inherited});
+        visibility.set_if_neq(label_visibility(label.get(), !is_hidden));
         if (moved.get().scale != glm::vec2(factors.scale)) {
             moved->scale = glm::vec2(factors.scale);
         }
-        if (computed.size != glm::vec2(0.0f)) {
-            const glm::vec2 corner = npc_plate_corner(point, computed.size, factors.scale,
-                                                      computed.inverse_scale_factor);
-            const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-            if (moved.get().translation != translation) {
-                moved->translation = translation;
-            }
-        }
+        // NOTE: where it meets another label or a kept-clear box, the labels' settling after
+        // the layout moves or hides it (`client/play/shared/floating_labels.hpp`).
+        stand_label(label, is_hidden ? std::nullopt : point, point.value_or(off_screen), computed,
+                    moved);
 
         stack.assign(1, plate_entity);
         while (!stack.empty()) {

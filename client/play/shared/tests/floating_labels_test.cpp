@@ -1,0 +1,71 @@
+// The floating labels' settling as a pure rule: the farther of two labels that meet rises
+// clear of the nearer, or sinks where rising would take it over the top edge or under a
+// ceiling, and a label that meets a kept-clear box gives way without moving another.
+
+#include "client/play/shared/floating_labels.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace vornhall::play {
+namespace {
+namespace floating_labels_test {
+
+ui::Rect box(float x, float y, float w, float h) { return ui::Rect{{x, y}, {x + w, y + h}}; }
+
+TEST(FloatingLabels, TheFartherOfTwoThatMeetGivesWayAndAKeptClearBoxHidesOne) {
+    struct Case {
+        std::string what;
+        std::vector<ui::Rect> boxes;
+        std::vector<int> ranks;
+        std::vector<ui::Rect> ceilings;
+        std::vector<ui::Rect> kept_clear;
+        std::vector<Settled> wanted;
+    };
+    const std::vector<Case> cases = {
+        {"apart, both keep their places",
+         {box(0, 100, 50, 20), box(100, 100, 50, 20)}, {-5, -9}, {}, {},
+         {{0.0f, false}, {0.0f, false}}},
+        {"the farther rises to stand 2 px over the nearer",
+         {box(0, 100, 50, 20), box(20, 110, 50, 20)}, {-5, -9}, {}, {},
+         {{0.0f, false}, {32.0f, false}}},
+        {"the nearer keeps its place whichever comes first",
+         {box(20, 110, 50, 20), box(0, 100, 50, 20)}, {-9, -5}, {}, {},
+         {{32.0f, false}, {0.0f, false}}},
+        {"rising over the top edge, the farther sinks below instead",
+         {box(0, 10, 50, 20), box(20, 15, 50, 20)}, {-5, -9}, {}, {},
+         {{0.0f, false}, {-17.0f, false}}},
+        {"rising under a ceiling, the farther sinks below instead",
+         {box(0, 100, 50, 20), box(20, 110, 50, 20)}, {-5, -9}, {box(0, 60, 200, 30)}, {},
+         {{0.0f, false}, {-12.0f, false}}},
+        {"one meeting a kept-clear box hides and moves no other",
+         {box(0, 100, 50, 20), box(20, 110, 50, 20)}, {-5, -9}, {}, {box(0, 95, 10, 10)},
+         {{0.0f, true}, {0.0f, false}}},
+        {"one that rises into a kept-clear box hides there",
+         {box(0, 100, 50, 20), box(20, 110, 50, 20)}, {-5, -9}, {}, {box(60, 70, 20, 10)},
+         {{0.0f, false}, {32.0f, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Settled> got = settle_labels(c.boxes, c.ranks, c.ceilings, c.kept_clear, 2.0f);
+        ASSERT_EQ(got.size(), c.wanted.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].lift, c.wanted[i].lift, 0.01f) << "label " << i;
+            EXPECT_EQ(got[i].gives_way, c.wanted[i].gives_way) << "label " << i;
+        }
+    }
+}
+
+TEST(FloatingLabels, RanksTheNearerHigher) {
+    EXPECT_EQ(label_rank(0.0f), -2);
+    EXPECT_EQ(label_rank(12.34f), -125);
+    EXPECT_GT(label_rank(5.0f), label_rank(6.0f));
+    EXPECT_EQ(label_rank(std::nanf("")), -2);
+}
+
+}  // namespace floating_labels_test
+}  // namespace
+}  // namespace vornhall::play
