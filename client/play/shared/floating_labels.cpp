@@ -15,8 +15,9 @@ using transform::Visibility;
 namespace {
 
 namespace label_settling {
-/// The room left between a label and the one it settles over (logical px).
-constexpr float gap = 2.0f;
+/// The room left between a label and the one it settles over (logical px): a plate's framed
+/// art draws its edge a few pixels out of its box.
+constexpr float gap = 6.0f;
 }  // namespace label_settling
 
 /// Where the settling finds the boxes the labels give way to and stay out from under.
