@@ -29,12 +29,19 @@ void update_input(ResMut<InputState> state, ResMut<PendingInput> pending,
         focus_lost.clear();
         release_all_input(input);
     }
-    for (const InputEvent& event : pending.get().events) {
-        apply_input_event(input, event);
+    const std::vector<InputEvent>& queued = pending.get().events;
+    if (queued.empty()) {
+        return;
     }
-    if (!pending.get().events.empty()) {
-        pending->events.clear();
+    // NOTE: a slow frame takes what several quick ones would; it is ended where reading the
+    // rest in it would lose the place of a click or send typing to the wrong field, and the
+    // rest waits for the next frame, in order.
+    const std::size_t taken = frame_events_end(queued, input.cursor_physical);
+    for (std::size_t i = 0; i < taken; ++i) {
+        apply_input_event(input, queued[i]);
     }
+    std::vector<InputEvent>& events = pending->events;
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
 }  // namespace

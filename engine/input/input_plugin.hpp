@@ -1,6 +1,7 @@
 #pragma once
 // Input in the app: the `InputState` resource brought up to date at the start of every
-// frame from the events the window layer (or a test) queued in `PendingInput`.
+// frame from the events the window layer (or a test) queued in `PendingInput`: as many as
+// `frame_events_end` gives one frame, the rest in the frames after.
 
 #include <cstdint>
 #include <vector>
@@ -23,7 +24,7 @@ struct InputPlugin {
 };
 
 /// Events waiting to be folded into `InputState`, oldest first (the window layer and tests
-/// append; the input plugin empties it each frame).
+/// append; each frame the input plugin takes those `frame_events_end` gives it).
 struct PendingInput {
     std::vector<InputEvent> events;
     /// Physical pixels per logical pixel of the window the input comes from (default 1).

@@ -43,10 +43,58 @@ bool just_pressed_where(const InputState& input, KeyCode key,
     return !has_event && any_held(input.key_events.size()) == is_held;
 }
 
+/// Whether a key event is a press that the frame cut looks at: a new press of `key`, not the
+/// window system's repeat of a held one.
+bool is_first_press_of(const InputEvent& event, std::initializer_list<KeyCode> keys) {
+    const auto* key = std::get_if<KeyboardInput>(&event);
+    return key != nullptr && key->state == ButtonState::Pressed && !key->repeat &&
+           std::ranges::find(keys, key->key_code) != keys.end();
+}
+
+/// Whether a focused field would take `event`: text, an input-method event or the press of a
+/// key other than a modifier.
+bool is_typing(const InputEvent& event) {
+    if (std::holds_alternative<TextInput>(event) || std::holds_alternative<ImeEvent>(event)) {
+        return true;
+    }
+    const auto* key = std::get_if<KeyboardInput>(&event);
+    const std::initializer_list<KeyCode> modifiers = {
+        KeyCode::ShiftLeft, KeyCode::ShiftRight, KeyCode::ControlLeft, KeyCode::ControlRight,
+        KeyCode::AltLeft,   KeyCode::AltRight,   KeyCode::SuperLeft,   KeyCode::SuperRight};
+    return key != nullptr && key->state == ButtonState::Pressed &&
+           std::ranges::find(modifiers, key->key_code) == modifiers.end();
+}
+
+/// Where the cursor stands while a frame's events are read (none outside the window).
+struct CursorPlace {
+    bool is_in = false;
+    glm::vec2 at{0.0f};
+};
+
+/// Whether `event` moves the cursor from where it stands to another place or out of the
+/// window; `place` follows it.
+bool moves_cursor(const InputEvent& event, CursorPlace& place) {
+    if (const auto* motion = std::get_if<MouseMotion>(&event)) {
+        return motion->delta != glm::vec2(0.0f);
+    }
+    if (const auto* moved = std::get_if<CursorMoved>(&event)) {
+        const bool is_elsewhere = !place.is_in || place.at != moved->physical_position;
+        place = CursorPlace{true, moved->physical_position};
+        return is_elsewhere;
+    }
+    if (std::holds_alternative<CursorLeft>(event)) {
+        const bool was_in = place.is_in;
+        place = CursorPlace{};
+        return was_in;
+    }
+    return false;
+}
+
 struct EventApplier {
     InputState& state;
 
     void operator()(const KeyboardInput& event) const {
+        state.typing.emplace_back(event);
         state.key_events.push_back(event);
         if (event.state == ButtonState::Pressed) {
             state.keys.press(event.key_code);
@@ -56,8 +104,12 @@ struct EventApplier {
             state.logical_keys.release(event.logical_key);
         }
     }
-    void operator()(const TextInput& event) const { state.text += event.text; }
+    void operator()(const TextInput& event) const {
+        state.typing.emplace_back(event);
+        state.text += event.text;
+    }
     void operator()(const ImeEvent& event) const {
+        state.typing.emplace_back(event);
         state.ime_events.push_back(event);
         if (event.kind == ImeKind::Preedit) {
             state.ime_preedit = event.text;
@@ -65,8 +117,12 @@ struct EventApplier {
             state.ime_preedit.clear();
         }
     }
-    void operator()(const ModifiersChanged& event) const { state.modifiers = event.modifiers; }
+    void operator()(const ModifiersChanged& event) const {
+        state.typing.emplace_back(event);
+        state.modifiers = event.modifiers;
+    }
     void operator()(const MouseButtonInput& event) const {
+        state.button_events.push_back(event);
         if (event.pressed) {
             state.mouse_buttons.press(event.button);
         } else {
@@ -96,9 +152,36 @@ void begin_input_frame(InputState& state) {
     state.mouse_buttons.clear();
     state.mouse_motion = glm::vec2(0.0f);
     state.scroll = AccumulatedScroll{};
+    state.button_events.clear();
+    state.modifiers_before = state.modifiers;
     state.key_events.clear();
     state.text.clear();
     state.ime_events.clear();
+    state.typing.clear();
+}
+
+std::size_t frame_events_end(std::span<const InputEvent> events, std::optional<glm::vec2> cursor) {
+    CursorPlace place{cursor.has_value(), cursor.value_or(glm::vec2(0.0f))};
+    bool has_button_event = false;
+    bool has_cursor_move = false;
+    bool has_typing = false;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const InputEvent& event = events[i];
+        const auto* button = std::get_if<MouseButtonInput>(&event);
+        const bool is_move = moves_cursor(event, place);
+        if ((is_move && has_button_event) ||
+            (button != nullptr && button->pressed && has_cursor_move) ||
+            (has_typing && is_first_press_of(event, {KeyCode::Tab}))) {
+            return i;
+        }
+        if (is_first_press_of(event, {KeyCode::Enter, KeyCode::NumpadEnter, KeyCode::Escape})) {
+            return i + 1;
+        }
+        has_button_event = has_button_event || button != nullptr;
+        has_cursor_move = has_cursor_move || is_move;
+        has_typing = has_typing || is_typing(event);
+    }
+    return events.size();
 }
 
 void apply_input_event(InputState& state, const InputEvent& event) {

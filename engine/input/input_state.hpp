@@ -1,12 +1,14 @@
 #pragma once
 // The input state a frame reads: keys, mouse buttons, accumulated motion and wheel,
 // the cursor, this frame's text and IME events. The platform layer turns window-system
-// events into `InputEvent`s; `apply_input_event` folds them in; `begin_input_frame`
-// starts the next frame. Nothing here touches the window system.
+// events into `InputEvent`s; `frame_events_end` says how many of those waiting one frame
+// takes; `apply_input_event` folds them in; `begin_input_frame` starts the next frame.
+// Nothing here touches the window system.
 
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -24,6 +26,10 @@ using InputEvent =
     std::variant<KeyboardInput, TextInput, ImeEvent, ModifiersChanged, MouseButtonInput,
                  MouseMotion, MouseWheel, CursorMoved, CursorEntered, CursorLeft>;
 
+/// One event of the frame's typing, as a text field replays it: a key, text, an input-method
+/// event or a change of the modifiers.
+using TypingEvent = std::variant<KeyboardInput, TextInput, ImeEvent, ModifiersChanged>;
+
 /// Wheel movement summed over a frame, in lines and in pixels separately.
 struct AccumulatedScroll {
     glm::vec2 lines{0.0f};
@@ -37,7 +43,12 @@ struct InputState {
     /// Logical keys (character or named), as the layout maps them.
     ButtonInput<Key> logical_keys;
     ButtonInput<MouseButton> mouse_buttons;
+    /// This frame's mouse button events in the order they came (the pointer replays each
+    /// press and release, so two clicks of a slow frame are two clicks).
+    std::vector<MouseButtonInput> button_events;
     Modifiers modifiers;
+    /// The modifiers held as the frame began, before its first event.
+    Modifiers modifiers_before;
     /// Relative mouse motion summed over the frame.
     glm::vec2 mouse_motion{0.0f};
     AccumulatedScroll scroll;
@@ -51,6 +62,8 @@ struct InputState {
     std::string text;
     /// This frame's IME events in order.
     std::vector<ImeEvent> ime_events;
+    /// This frame's keyboard, text, IME and modifier events together, in the order they came.
+    std::vector<TypingEvent> typing;
     /// The latest IME pre-edit text (empty when not composing).
     std::string ime_preedit;
 
@@ -64,8 +77,28 @@ struct InputState {
 };
 
 /// Starts a frame: clears just-pressed/released, accumulated motion and wheel, text and
-/// the event lists. Held keys and the cursor position carry over.
+/// the event lists. Held keys, the modifiers and the cursor position carry over.
 void begin_input_frame(InputState& state);
+
+/// How many of `events` (the oldest first) one frame takes, the cursor standing at `cursor`
+/// (physical pixels; none outside the window) before them; the rest wait for the next. A
+/// frame reads every button at the cursor's place at its end, and a key that moves the
+/// keyboard's focus decides where the keys after it go only once the frame has run, so a
+/// frame ends:
+/// - before a move of the cursor to another place (or out of the window) that comes after a
+///   mouse button went down or up in it, so that the press or release is read where it
+///   happened;
+/// - before a mouse button's press that comes after such a move, so that what the move shows
+///   (a hidden bar that a move brings back, a hovered button) is laid out before the press is
+///   read against it, as it is when the move and the press are frames apart;
+/// - before a press of Tab (not its repeats) that follows typing (text, an input-method event
+///   or a key other than a modifier), so that what was typed before it stays with the field
+///   it leaves;
+/// - after a press of Enter, keypad Enter or Escape (not their repeats), which may open, send
+///   or close a field: what is typed after it goes where the frame sent the focus.
+/// At least one event is taken when there is any, so the queue always drains.
+[[nodiscard]] std::size_t frame_events_end(std::span<const InputEvent> events,
+                                           std::optional<glm::vec2> cursor);
 
 /// Folds one event into the state.
 void apply_input_event(InputState& state, const InputEvent& event);

@@ -150,6 +150,11 @@ std::expected<Window, std::string> Window::open(const WindowConfig& config) {
     window.vsync_ = SDL_GL_GetSwapInterval() != 0;
     window.vsync_asked_ = config.vsync;
     window.scale_override_ = config.scale_factor_override;
+    // NOTE: the window system turns keys into text only while its text input is on, and a key
+    // may open a field (Enter the chat) in a frame that has already taken the keys typed after
+    // it; so it stays on for the window's life, whatever holds the keyboard. An input method
+    // then sees the game's keys too, as it does in every window that takes text.
+    SDL_StartTextInput();
     // NOTE: a full screen the window system does not carry out leaves a working window: the
     // game goes on in it, windowed, rather than not at all. No frame is known from before, so a
     // window manager that is still at work is given its moment.
@@ -436,14 +441,6 @@ void poll_window_events(SdlEventTranslator& translator, std::vector<input::Input
     }
     if (is_quit_signalled()) {
         window.emplace_back(AppQuitRequested{});
-    }
-}
-
-void set_text_input_enabled(bool enabled) {
-    if (enabled) {
-        SDL_StartTextInput();
-    } else {
-        SDL_StopTextInput();
     }
 }
 

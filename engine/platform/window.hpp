@@ -1,6 +1,7 @@
 #pragma once
 // SDL2 windows with an OpenGL 3.3 core context, and the services that hang off a window:
 // modes, scale factor, icon, attention requests, cursor, clipboard and event polling.
+// Typed text (and the input method) is on from a window's opening to its end.
 // Implements: windowed / borderless full screen on the primary monitor / exclusive full
 // screen at the current video mode, hidden windows (tests), RGBA icons and cursors.
 // Does not implement: several GL contexts, monitor selection, accessibility.
@@ -83,7 +84,7 @@ struct WindowConfig {
 /// One window with its GL context. Move-only; closing is destruction.
 class Window {
 public:
-    /// Opens a window and makes its GL 3.3 core context current.
+    /// Opens a window, makes its GL 3.3 core context current and turns text input on.
     [[nodiscard]] static std::expected<Window, std::string> open(const WindowConfig& config);
 
     Window(Window&& other) noexcept;
@@ -176,9 +177,6 @@ private:
 /// A quit signal (`is_quit_signalled`) gives `AppQuitRequested` at every poll after it.
 void poll_window_events(SdlEventTranslator& translator, std::vector<input::InputEvent>& input,
                         std::vector<WindowEvent>& window);
-
-/// Starts text input (IME and text events) for the focused window, or stops it.
-void set_text_input_enabled(bool enabled);
 
 /// When the application should end on its own.
 enum class ExitCondition : std::uint8_t {

@@ -81,6 +81,76 @@ Entity span_under(const ComputedNode& node, glm::vec2 local, const TextLayoutInf
     return Entity::null();
 }
 
+/// The topmost hit under the pointer and the pointer's place, as this frame's button events
+/// read them.
+struct PointerPlace {
+    Entity top;
+    glm::vec2 position{0.0f};
+};
+
+/// A button went down: `Press` on the topmost hit, which the press then holds.
+void press_pointer(std::optional<PointerState::Press>& press, PointerButton button,
+                   const PointerPlace& place, Commands& cmds) {
+    if (place.top.is_null()) {
+        return;
+    }
+    cmds.trigger_target(Pointer<Press>{place.position, {button}}, place.top);
+    press = PointerState::Press{place.top, place.position, place.position, false, Entity::null()};
+}
+
+/// A button went up: `Release` on the topmost hit, `Click` when that is the pressed entity, and
+/// the end of a drag.
+void release_pointer(std::optional<PointerState::Press>& press, PointerButton button,
+                     const PointerPlace& place, Commands& cmds) {
+    if (!place.top.is_null()) {
+        cmds.trigger_target(Pointer<Release>{place.position, {button}}, place.top);
+    }
+    if (press) {
+        if (!place.top.is_null() && place.top == press->target) {
+            cmds.trigger_target(Pointer<Click>{place.position, {button}}, place.top);
+        }
+        if (press->is_dragging) {
+            if (!press->drag_over.is_null()) {
+                cmds.trigger_target(Pointer<DragLeave>{place.position, {press->target}},
+                                    press->drag_over);
+                cmds.trigger_target(Pointer<DragDrop>{place.position, {press->target, button}},
+                                    press->drag_over);
+            }
+            cmds.trigger_target(
+                Pointer<DragEnd>{place.position, {button, press->last - press->start}},
+                press->target);
+        }
+    }
+    press.reset();
+}
+
+/// The pointer moved while `press` holds its entity: the drag's start, its move, and what it
+/// is dragged over.
+void drag_press(PointerState::Press& press, PointerButton button, const HoverMap& hover,
+                const Hierarchy& tree, glm::vec2 position, Commands& cmds) {
+    const glm::vec2 delta = *hover.position - press.last;
+    press.last = *hover.position;
+    if (!press.is_dragging) {
+        press.is_dragging = true;
+        cmds.trigger_target(Pointer<DragStart>{position, {button}}, press.target);
+    }
+    cmds.trigger_target(Pointer<Drag>{position, {button, delta, press.last - press.start}},
+                        press.target);
+    const Entity over = drop_target(hover, tree, press.target);
+    if (over != press.drag_over) {
+        if (!press.drag_over.is_null()) {
+            cmds.trigger_target(Pointer<DragLeave>{position, {press.target}}, press.drag_over);
+        }
+        if (!over.is_null()) {
+            cmds.trigger_target(Pointer<DragEnter>{position, {press.target}}, over);
+        }
+        press.drag_over = over;
+    }
+    if (!over.is_null()) {
+        cmds.trigger_target(Pointer<DragOver>{position, {press.target}}, over);
+    }
+}
+
 }  // namespace
 
 void update_hover_map(Res<input::InputState> input, Res<UiStack> stack,
@@ -145,60 +215,43 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
         }
         state.hovered = top;
     }
+    // NOTE: the input ends a frame before a move that follows a button event, so the cursor
+    // moved, if at all, before this frame's presses and releases: a press held from an earlier
+    // frame is dragged first, then the frame's button events are replayed in order, each at
+    // the cursor's place, so that two clicks a slow frame takes together are two clicks.
     for (int index = 0; index < 3; ++index) {
-        const input::MouseButton mouse = mouse_of(index);
-        const PointerButton button = *pointer_button(mouse);
         std::optional<PointerState::Press>& press = state.presses[index];
-        if (input->mouse_buttons.just_pressed(mouse) && !top.is_null()) {
-            cmds.trigger_target(Pointer<Press>{position, {button}}, top);
-            press = PointerState::Press{top, position, position, false, Entity::null()};
-        }
         if (press && hover->position && *hover->position != press->last) {
-            const glm::vec2 delta = *hover->position - press->last;
-            press->last = *hover->position;
-            if (!press->is_dragging) {
-                press->is_dragging = true;
-                cmds.trigger_target(Pointer<DragStart>{position, {button}}, press->target);
+            drag_press(*press, *pointer_button(mouse_of(index)), *hover, tree, position, cmds);
+        }
+    }
+    const PointerPlace place{top, position};
+    if (!input->button_events.empty()) {
+        for (const input::MouseButtonInput& event : input->button_events) {
+            const std::optional<PointerButton> button = pointer_button(event.button);
+            if (!button) {
+                continue;
             }
-            cmds.trigger_target(
-                Pointer<Drag>{position, {button, delta, press->last - press->start}},
-                press->target);
-            const Entity over = drop_target(hover.get(), tree, press->target);
-            if (over != press->drag_over) {
-                if (!press->drag_over.is_null()) {
-                    cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
-                                        press->drag_over);
-                }
-                if (!over.is_null()) {
-                    cmds.trigger_target(Pointer<DragEnter>{position, {press->target}}, over);
-                }
-                press->drag_over = over;
-            }
-            if (!over.is_null()) {
-                cmds.trigger_target(Pointer<DragOver>{position, {press->target}}, over);
+            std::optional<PointerState::Press>& press =
+                state.presses[static_cast<std::size_t>(*button)];
+            if (event.pressed) {
+                press_pointer(press, *button, place, cmds);
+            } else {
+                release_pointer(press, *button, place, cmds);
             }
         }
-        if (input->mouse_buttons.just_released(mouse)) {
-            if (!top.is_null()) {
-                cmds.trigger_target(Pointer<Release>{position, {button}}, top);
+    } else {
+        // NOTE: presses and releases put on the input without their events (as tests do) are
+        // read as one press, then one release.
+        for (int index = 0; index < 3; ++index) {
+            const input::MouseButton mouse = mouse_of(index);
+            std::optional<PointerState::Press>& press = state.presses[index];
+            if (input->mouse_buttons.just_pressed(mouse)) {
+                press_pointer(press, *pointer_button(mouse), place, cmds);
             }
-            if (press) {
-                if (!top.is_null() && top == press->target) {
-                    cmds.trigger_target(Pointer<Click>{position, {button}}, top);
-                }
-                if (press->is_dragging) {
-                    if (!press->drag_over.is_null()) {
-                        cmds.trigger_target(Pointer<DragLeave>{position, {press->target}},
-                                            press->drag_over);
-                        cmds.trigger_target(Pointer<DragDrop>{position, {press->target, button}},
-                                            press->drag_over);
-                    }
-                    cmds.trigger_target(
-                        Pointer<DragEnd>{position, {button, press->last - press->start}},
-                        press->target);
-                }
+            if (input->mouse_buttons.just_released(mouse)) {
+                release_pointer(press, *pointer_button(mouse), place, cmds);
             }
-            press.reset();
         }
     }
     const input::AccumulatedScroll& wheel = input->scroll;

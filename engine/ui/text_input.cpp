@@ -1,5 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/unicode.hpp"
@@ -101,6 +106,155 @@ std::string masked(std::string_view text) {
     return out;
 }
 
+/// What a key press did to a field.
+enum class KeyEdit : std::uint8_t { Ignored, Edited, Submitted };
+
+/// Applies one key press to a field: Enter submits the value as it stands; Backspace, Delete,
+/// the caret keys and the Control chords edit it; other keys are left alone.
+KeyEdit edit_with_key(TextInput& value, TextInputState& state, const input::KeyboardInput& key,
+                      const input::Modifiers& held, UiClipboard& clipboard) {
+    using input::KeyCode;
+    const bool shift = held.shift();
+    const bool control = held.control();
+    switch (key.key_code) {
+        case KeyCode::Backspace:
+            if (!delete_selection(value, state) && state.caret > 0) {
+                const std::size_t from = previous_boundary(value.value, state.caret);
+                value.value.erase(from, state.caret - from);
+                state.caret = from;
+            }
+            return KeyEdit::Edited;
+        case KeyCode::Delete:
+            if (!delete_selection(value, state) && state.caret < value.value.size()) {
+                const std::size_t to = next_boundary(value.value, state.caret);
+                value.value.erase(state.caret, to - state.caret);
+            }
+            return KeyEdit::Edited;
+        case KeyCode::ArrowLeft:
+            move_caret(state, previous_boundary(value.value, state.caret), shift);
+            return KeyEdit::Edited;
+        case KeyCode::ArrowRight:
+            move_caret(state, next_boundary(value.value, state.caret), shift);
+            return KeyEdit::Edited;
+        case KeyCode::Home:
+            move_caret(state, 0, shift);
+            return KeyEdit::Edited;
+        case KeyCode::End:
+            move_caret(state, value.value.size(), shift);
+            return KeyEdit::Edited;
+        case KeyCode::Enter:
+        case KeyCode::NumpadEnter:
+            return KeyEdit::Submitted;
+        case KeyCode::KeyA:
+            if (control) {
+                state.anchor = 0;
+                state.caret = value.value.size();
+            }
+            return control ? KeyEdit::Edited : KeyEdit::Ignored;
+        case KeyCode::KeyC:
+        case KeyCode::KeyX:
+            // NOTE: a masked field never hands its value to the clipboard.
+            if (control && !value.is_masked && state.anchor && *state.anchor != state.caret) {
+                const std::size_t from = std::min(*state.anchor, state.caret);
+                const std::size_t to = std::max(*state.anchor, state.caret);
+                std::expected<void, std::string> copied =
+                    clipboard.source->write_text(value.value.substr(from, to - from));
+                if (!copied) {
+                    log::warn("ui", "couldn't copy to the clipboard: {}", copied.error());
+                } else if (key.key_code == KeyCode::KeyX) {
+                    delete_selection(value, state);
+                }
+            }
+            return control ? KeyEdit::Edited : KeyEdit::Ignored;
+        case KeyCode::KeyV:
+            if (control) {
+                std::expected<std::string, std::string> pasted = clipboard.source->read_text();
+                if (pasted) {
+                    insert_text(value, state, *pasted);
+                } else {
+                    log::info("ui", "nothing to paste: {}", pasted.error());
+                }
+            }
+            return control ? KeyEdit::Edited : KeyEdit::Ignored;
+        default:
+            return KeyEdit::Ignored;
+    }
+}
+
+/// Applies one input-method event to a field: the pre-edit shown, or the composition
+/// committed or dropped.
+void edit_with_ime(TextInput& value, TextInputState& state, const input::ImeEvent& ime) {
+    switch (ime.kind) {
+        case input::ImeKind::Preedit:
+            state.preedit = ime.text;
+            break;
+        case input::ImeKind::Commit:
+            state.preedit.clear();
+            insert_text(value, state, ime.text);
+            break;
+        case input::ImeKind::Enabled:
+        case input::ImeKind::Disabled:
+            state.preedit.clear();
+            break;
+    }
+}
+
+/// What a frame's typing did to a field: the value it submitted, if any, and the key presses
+/// it took (those that typed text or edited).
+struct Typed {
+    std::optional<std::string> submitted;
+    std::vector<input::KeyboardInput> taken;
+};
+
+/// Applies the frame's typing to a field in the order it came, each event with the modifiers
+/// held at it.
+Typed apply_typing(TextInput& value, TextInputState& state, const input::InputState& in,
+                   UiClipboard& clipboard) {
+    Typed typed;
+    input::Modifiers held = in.modifiers_before;
+    // NOTE: the window layer reports an input method's commit also as the text it commits,
+    // right after it; that text is the commit's and goes in once.
+    const std::string* committed = nullptr;
+    // NOTE: the window layer sends a key's text right after its press.
+    const input::KeyboardInput* last_press = nullptr;
+    for (const input::TypingEvent& event : in.typing) {
+        if (const auto* text = std::get_if<input::TextInput>(&event)) {
+            if ((committed == nullptr || *committed != text->text) && !held.control()) {
+                insert_text(value, state, text->text);
+                if (last_press != nullptr) {
+                    typed.taken.push_back(*last_press);
+                }
+            }
+            committed = nullptr;
+            last_press = nullptr;
+            continue;
+        }
+        committed = nullptr;
+        if (const auto* change = std::get_if<input::ModifiersChanged>(&event)) {
+            held = change->modifiers;
+        } else if (const auto* key = std::get_if<input::KeyboardInput>(&event)) {
+            last_press = nullptr;
+            if (key->state != input::ButtonState::Pressed) {
+                continue;
+            }
+            last_press = key;
+            const KeyEdit edit = edit_with_key(value, state, *key, held, clipboard);
+            if (edit == KeyEdit::Submitted) {
+                typed.submitted = value.value;
+            } else if (edit == KeyEdit::Edited) {
+                typed.taken.push_back(*key);
+                last_press = nullptr;
+            }
+        } else if (const auto* ime = std::get_if<input::ImeEvent>(&event)) {
+            edit_with_ime(value, state, *ime);
+            if (ime->kind == input::ImeKind::Commit) {
+                committed = &ime->text;
+            }
+        }
+    }
+    return typed;
+}
+
 }  // namespace
 
 ShownText shown_text(const TextInput& field, const TextInputState& state) {
@@ -169,7 +323,7 @@ std::optional<float> caret_stop_x(const std::vector<std::pair<std::size_t, float
     return std::nullopt;
 }
 
-void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
+void edit_focused_text_input(ResMut<input::InputState> input, Res<InputFocus> focus,
                              Query<TextInput&, TextInputState&> fields,
                              ResMut<UiClipboard> clipboard, Commands cmds) {
     const Entity target = focus->entity;
@@ -181,109 +335,23 @@ void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus
         return;
     }
     auto& [field, field_state] = *found;
-    const input::InputState& in = input.get();
-    if (in.key_events.empty() && in.text.empty() && in.ime_events.empty()) {
+    if (input.get().typing.empty()) {
         return;
     }
     TextInput value = field.get();
     TextInputState state = field_state.get();
     state.caret = std::min(state.caret, value.value.size());
-    const bool shift = in.modifiers.shift();
-    const bool control = in.modifiers.control();
-    using input::KeyCode;
-    // NOTE: Enter submits after the frame's text is in, so text typed just before it counts.
-    bool is_submitted = false;
-    for (const input::KeyboardInput& key : in.key_events) {
-        if (key.state != input::ButtonState::Pressed) {
-            continue;
-        }
-        switch (key.key_code) {
-            case KeyCode::Backspace:
-                if (!delete_selection(value, state) && state.caret > 0) {
-                    const std::size_t from = previous_boundary(value.value, state.caret);
-                    value.value.erase(from, state.caret - from);
-                    state.caret = from;
-                }
-                break;
-            case KeyCode::Delete:
-                if (!delete_selection(value, state) && state.caret < value.value.size()) {
-                    const std::size_t to = next_boundary(value.value, state.caret);
-                    value.value.erase(state.caret, to - state.caret);
-                }
-                break;
-            case KeyCode::ArrowLeft:
-                move_caret(state, previous_boundary(value.value, state.caret), shift);
-                break;
-            case KeyCode::ArrowRight:
-                move_caret(state, next_boundary(value.value, state.caret), shift);
-                break;
-            case KeyCode::Home:
-                move_caret(state, 0, shift);
-                break;
-            case KeyCode::End:
-                move_caret(state, value.value.size(), shift);
-                break;
-            case KeyCode::Enter:
-            case KeyCode::NumpadEnter:
-                is_submitted = true;
-                break;
-            case KeyCode::KeyA:
-                if (control) {
-                    state.anchor = 0;
-                    state.caret = value.value.size();
-                }
-                break;
-            case KeyCode::KeyC:
-            case KeyCode::KeyX:
-                // NOTE: a masked field never hands its value to the clipboard.
-                if (control && !value.is_masked && state.anchor && *state.anchor != state.caret) {
-                    const std::size_t from = std::min(*state.anchor, state.caret);
-                    const std::size_t to = std::max(*state.anchor, state.caret);
-                    std::expected<void, std::string> copied =
-                        clipboard.bypass_change_detection().source->write_text(
-                            value.value.substr(from, to - from));
-                    if (!copied) {
-                        log::warn("ui", "couldn't copy to the clipboard: {}", copied.error());
-                    } else if (key.key_code == KeyCode::KeyX) {
-                        delete_selection(value, state);
-                    }
-                }
-                break;
-            case KeyCode::KeyV:
-                if (control) {
-                    std::expected<std::string, std::string> pasted =
-                        clipboard.bypass_change_detection().source->read_text();
-                    if (pasted) {
-                        insert_text(value, state, *pasted);
-                    } else {
-                        log::info("ui", "nothing to paste: {}", pasted.error());
-                    }
-                }
-                break;
-            default:
-                break;
-        }
+    const Typed typed =
+        apply_typing(value, state, input.get(), clipboard.bypass_change_detection());
+    // NOTE: a key the field typed or edited with is the field's: the rest of the frame does
+    // not see its press, so that the frame that sends a line (and lets the keyboard go) does
+    // not also read the letters typed into it as the game's keys.
+    for (const input::KeyboardInput& key : typed.taken) {
+        input->keys.clear_just_pressed(key.key_code);
+        input->logical_keys.clear_just_pressed(key.logical_key);
     }
-    if (!in.text.empty() && !control) {
-        insert_text(value, state, in.text);
-    }
-    for (const input::ImeEvent& ime : in.ime_events) {
-        switch (ime.kind) {
-            case input::ImeKind::Preedit:
-                state.preedit = ime.text;
-                break;
-            case input::ImeKind::Commit:
-                state.preedit.clear();
-                insert_text(value, state, ime.text);
-                break;
-            case input::ImeKind::Enabled:
-            case input::ImeKind::Disabled:
-                state.preedit.clear();
-                break;
-        }
-    }
-    if (is_submitted) {
-        cmds.trigger_target(TextInputSubmitted{value.value}, target);
+    if (typed.submitted) {
+        cmds.trigger_target(TextInputSubmitted{*typed.submitted}, target);
     }
     field.set_if_neq(std::move(value));
     field_state.set_if_neq(std::move(state));
@@ -335,19 +403,6 @@ void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res
     next.caret = best;
     next.anchor.reset();
     state.set_if_neq(std::move(next));
-}
-
-void enable_ime_for_text_input(Res<InputFocus> focus,
-                               Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
-                               OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled) {
-    const bool wanted = fields.contains(focus->entity);
-    if (wanted == *was_enabled) {
-        return;
-    }
-    *was_enabled = wanted;
-    if (window && window.get().window) {
-        platform::set_text_input_enabled(wanted);
-    }
 }
 
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,

@@ -36,10 +36,6 @@ struct TextInput {
     bool operator==(const TextInput&) const = default;
 };
 
-/// Marks a focusable entity that edits typed text itself rather than through `TextInput`:
-/// while it has the focus the window's text events stay on, as for a text input.
-struct TakesText {};
-
 /// The field's editing state (computed by the field; readable).
 struct TextInputState {
     /// Caret as a byte offset into the value (on a code point boundary).

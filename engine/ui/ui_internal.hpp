@@ -162,7 +162,7 @@ void drop_dead_focus(Query<Entity, With<Node>> nodes, ResMut<InputFocus> focus);
 
 // --- Text fields (text_input.cpp) ---
 
-void edit_focused_text_input(Res<input::InputState> input, Res<InputFocus> focus,
+void edit_focused_text_input(ResMut<input::InputState> input, Res<InputFocus> focus,
                              Query<TextInput&, TextInputState&> fields,
                              ResMut<UiClipboard> clipboard, Commands cmds);
 void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res<InputFocus> focus,
@@ -170,9 +170,6 @@ void place_caret_on_press(Res<input::InputState> input, Res<HoverMap> hover, Res
                                 const UiGlobalTransform&, const TextFont&>
                               fields,
                           ResMut<UiText> text, OptRes<asset::Assets<asset::FontBytes>> fonts);
-void enable_ime_for_text_input(Res<InputFocus> focus,
-                               Query<Entity, Or<With<TextInput>, With<TakesText>>> fields,
-                               OptRes<platform::PrimaryWindow> window, Local<bool> was_enabled);
 void scroll_text_inputs(Query<const TextInput&, TextInputState&, const ComputedNode&,
                               const TextFont&, Changed<TextInputState>>
                             fields,

@@ -93,12 +93,16 @@ void UiPlugin::build(App& app) const {
                                      .after(render::RenderSystems::Extract)
                                      .before(render::RenderSystems::Draw))
         .add_systems(Startup, use_platform_clipboard)
-        .add_systems(PreUpdate,
-                     chain(update_hover_map, send_pointer_events, scroll_hovered_areas,
-                           update_interactions, drop_dead_focus, focus_auto_focused, focus_on_press,
-                           navigate_tabs, send_key_events, place_caret_on_press,
-                           edit_focused_text_input, enable_ime_for_text_input)
-                         .in_set(UiSystems::Input))
+        .add_systems(
+            PreUpdate,
+            // NOTE: the interaction and the cursor's place on each node are brought up to date
+            // before the pointer events, so that the observer of a press that came with the
+            // move to it (a slow frame's click) reads where the press is, not where the cursor
+            // was a frame before.
+            chain(update_hover_map, update_interactions, send_pointer_events, scroll_hovered_areas,
+                  drop_dead_focus, focus_auto_focused, focus_on_press, navigate_tabs,
+                  send_key_events, place_caret_on_press, edit_focused_text_input)
+                .in_set(UiSystems::Input))
         .add_systems(PostUpdate, system(update_ui_surface).before(UiSystems::Layout))
         .add_systems(PostUpdate, system(upload_ui_images)
                                      .run_if(resource_exists<asset::Assets<asset::Image>>())

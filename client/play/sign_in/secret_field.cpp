@@ -315,7 +315,6 @@ void handle_secret_key(Trigger<ui::FocusedInput<input::KeyboardInput>> trigger,
 }
 
 void observe_secret_keys(EntityCommands& field) {
-    field.insert(ui::TakesText{});
     field.observe(handle_secret_key);
 }
 

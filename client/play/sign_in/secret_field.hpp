@@ -10,9 +10,6 @@
 //     ecs::EntityCommands field = cmds.spawn(Field::Password, Secret{}, ...);
 //     observe_secret_keys(field);
 //
-// `observe_secret_keys` also marks the field `ui::TakesText`, so the window's text events stay
-// on while it has the focus.
-//
 // The entity also needs a `ui::TabIndex` (given by `update_tab_order`) so the UI layer
 // focuses it and delivers its keys, and one child text entity marked `Dots` with two span
 // children: first the `Caret` span, then the span for the text after the caret.
@@ -120,7 +117,7 @@ void handle_secret_key(ecs::Trigger<ui::FocusedInput<input::KeyboardInput>> trig
                        ecs::OptRes<ui::UiClipboard> clipboard,
                        ecs::Query<const Field&, Secret&> fields, ecs::Local<KeyCursor> cursor);
 
-/// Attaches `handle_secret_key` to a secret field entity and marks it `ui::TakesText`.
+/// Attaches `handle_secret_key` to a secret field entity.
 void observe_secret_keys(ecs::EntityCommands& field);
 
 // --- Systems ---

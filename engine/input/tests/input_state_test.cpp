@@ -1,5 +1,6 @@
 // Reading a chord within one frame's events: whether a key went down with a modifier held at
-// its own event, as a quick tap or a slow frame brings every event of the chord at once.
+// its own event, as a quick tap or a slow frame brings every event of the chord at once; and
+// where a slow frame's events are cut so that what the frame reads at its end is still true.
 
 #include "engine/input/input_state.hpp"
 
@@ -63,6 +64,89 @@ TEST(InputState, APressWithoutItsEventOrAlreadyTakenReadsAsHeldNow) {
     apply_input_event(state, repeat);
     EXPECT_FALSE(just_pressed_without(state, KeyCode::KeyA, {KeyCode::ShiftLeft}))
         << "a repeat of a held key is no new press";
+}
+
+KeyboardInput key_event(KeyCode code, bool down, bool repeat = false) {
+    return KeyboardInput{code, {}, down ? ButtonState::Pressed : ButtonState::Released, repeat};
+}
+
+struct CutCase {
+    std::string name;
+    std::vector<InputEvent> events;
+    /// How many of them the first frame takes.
+    std::size_t taken = 0;
+};
+
+TEST(InputState, ASlowFrameEndsWhereReadingOnWouldMisplaceAClickOrSendTypingAstray) {
+    const InputEvent press = MouseButtonInput{mouse_buttons::left, true};
+    const InputEvent release = MouseButtonInput{mouse_buttons::left, false};
+    const InputEvent motion = MouseMotion{{5.0f, 0.0f}};
+    const InputEvent moved = CursorMoved{{25.0f, 10.0f}};
+    const InputEvent text = TextInput{"m"};
+    const std::vector<CutCase> cases = {
+        {"nothing", {}, 0},
+        {"a move, then a click", {motion, moved, press, release}, 2},
+        {"the cursor put where it is, then a click",
+         {CursorMoved{{5.0f, 5.0f}}, press, release},
+         3},
+        {"a click, then a move", {press, release, motion, moved, press}, 2},
+        {"a drag", {press, motion, moved, release}, 1},
+        {"a click, then the cursor put where it is",
+         {press, release, CursorMoved{{5.0f, 5.0f}}},
+         3},
+        {"a click, then the cursor out of the window", {press, CursorLeft{}}, 1},
+        {"two clicks in one place", {press, release, press, release}, 4},
+        {"Enter, then typing",
+         {key_event(KeyCode::Enter, true), key_event(KeyCode::Enter, false), text},
+         1},
+        {"typing, then Enter", {text, key_event(KeyCode::NumpadEnter, true), text}, 2},
+        {"Escape, then a key",
+         {key_event(KeyCode::Escape, true), key_event(KeyCode::KeyW, true)},
+         1},
+        {"a held Enter repeating",
+         {key_event(KeyCode::Enter, true, true), key_event(KeyCode::Enter, true, true), text},
+         3},
+        {"typing, then Tab", {text, key_event(KeyCode::Tab, true), text}, 1},
+        {"Shift, then Tab",
+         {key_event(KeyCode::ShiftLeft, true), key_event(KeyCode::Tab, true), text},
+         3},
+        {"a lone Tab, then typing", {key_event(KeyCode::Tab, true), text}, 2},
+        {"a key twice",
+         {key_event(KeyCode::ArrowLeft, true), key_event(KeyCode::ArrowLeft, false),
+          key_event(KeyCode::ArrowLeft, true)},
+         3},
+        {"Escape first of all", {key_event(KeyCode::Escape, true)}, 1},
+    };
+    for (const CutCase& c : cases) {
+        EXPECT_EQ(frame_events_end(c.events, glm::vec2(5.0f, 5.0f)), c.taken) << c.name;
+    }
+}
+
+TEST(InputState, TheFrameKeepsItsButtonAndTypingEventsInOrder) {
+    InputState state;
+    Modifiers shift;
+    shift.shift_left = true;
+    state.modifiers = shift;
+    begin_input_frame(state);
+    apply_input_event(state, ModifiersChanged{Modifiers{}});
+    apply_input_event(state, TextInput{"a"});
+    apply_input_event(state, key_event(KeyCode::Backspace, true));
+    apply_input_event(state, MouseButtonInput{mouse_buttons::left, true});
+    apply_input_event(state, MouseButtonInput{mouse_buttons::left, false});
+    apply_input_event(state, MouseButtonInput{mouse_buttons::left, true});
+    EXPECT_EQ(state.modifiers_before, shift);
+    ASSERT_EQ(state.typing.size(), 3u);
+    EXPECT_TRUE(std::holds_alternative<ModifiersChanged>(state.typing[0]));
+    EXPECT_EQ(std::get<TextInput>(state.typing[1]).text, "a");
+    EXPECT_EQ(std::get<KeyboardInput>(state.typing[2]).key_code, KeyCode::Backspace);
+    ASSERT_EQ(state.button_events.size(), 3u);
+    EXPECT_TRUE(state.button_events[0].pressed);
+    EXPECT_FALSE(state.button_events[1].pressed);
+    EXPECT_TRUE(state.button_events[2].pressed);
+    begin_input_frame(state);
+    EXPECT_TRUE(state.typing.empty());
+    EXPECT_TRUE(state.button_events.empty());
+    EXPECT_EQ(state.modifiers_before, Modifiers{});
 }
 
 }  // namespace

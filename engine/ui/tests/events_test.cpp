@@ -260,6 +260,7 @@ TEST_F(UiEvents, DragsReportMovementAndDrops) {
     });
     world().insert(overlay, ZIndex{1});
     move_to(60, 60);
+    frame();
     mouse(true);
     frame();
     move_to(80, 60);
@@ -270,6 +271,37 @@ TEST_F(UiEvents, DragsReportMovementAndDrops) {
     frame();
     EXPECT_EQ(steps, (std::vector<std::string>{"drag 20 20", "drag 170 190",
                                                "drop button on overlay", "end 190"}));
+}
+
+TEST_F(UiEvents, ASlowFramesClicksAndDragsAreEachReadWhereTheyHappened) {
+    record<Click>(button, "click");
+    world().observe(button, [](Trigger<Pointer<DragEnd>> t, ResMut<Trail> trail) {
+        trail->steps.push_back(fmt::format("drag end {}", t->event.distance.x));
+    });
+    // Everything below comes between two frames, as it does at 3 frames a second.
+    move_to(60, 60);
+    mouse(true);
+    mouse(false);
+    mouse(true);
+    mouse(false);
+    move_to(350, 250);
+    frame();
+    EXPECT_TRUE(trail().empty()) << "the move first, laid out before the clicks are read";
+    frame();
+    EXPECT_EQ(trail(), (std::vector<std::string>{"click at button", "click at button"}));
+    frame();
+    EXPECT_TRUE(hits().empty()) << "the move after the clicks comes in the next frame";
+    trail().clear();
+    move_to(60, 60);
+    mouse(true);
+    move_to(80, 60);
+    mouse(false);
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    EXPECT_EQ(trail(), (std::vector<std::string>{"click at button", "drag end 20"}))
+        << "pressed where the drag began, not only clicked where it ended";
+    EXPECT_TRUE(world().resource<input::PendingInput>().events.empty());
 }
 
 TEST_F(UiEvents, WheelScrollsTheHoveredScrollArea) {
@@ -316,6 +348,7 @@ TEST_F(UiEvents, KeysGoToTheFocusedEntityAndBubble) {
     EXPECT_TRUE(trail().empty());
     // A press on the button focuses it (the nearest focusable hit).
     move_to(60, 60);
+    frame();
     mouse(true);
     frame();
     mouse(false);
@@ -331,6 +364,7 @@ TEST_F(UiEvents, KeysGoToTheFocusedEntityAndBubble) {
     EXPECT_EQ(trail(), (std::vector<std::string>{"button key"}));
     // A press on nothing focusable clears the focus.
     move_to(350, 250);
+    frame();
     mouse(true);
     frame();
     EXPECT_TRUE(world().resource<InputFocus>().entity.is_null());
@@ -389,6 +423,9 @@ TEST_F(UiEvents, InteractionAndRelativeCursorFollowThePointer) {
     EXPECT_EQ(*world().get<Interaction>(panel), Interaction::Pressed);
     mouse(false);
     move_to(350, 250);
+    // The move after the release waits for the next frame.
+    frame();
+    EXPECT_EQ(*world().get<Interaction>(panel), Interaction::Hovered);
     frame();
     EXPECT_EQ(*world().get<Interaction>(panel), Interaction::None);
     EXPECT_FALSE(world().get<RelativeCursorPosition>(button)->is_over);

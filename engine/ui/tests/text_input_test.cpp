@@ -212,14 +212,62 @@ TEST_F(UiTextInput, APressPutsTheCaretAtTheNearestCharacter) {
     // The field's text starts 4 px in; "He" ends about 22 px further.
     send(input::CursorMoved{glm::vec2(4.0f + 22.0f, 10.0f)});
     send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    // The press after the move waits for the next frame.
+    frame();
     frame();
     EXPECT_EQ(state().caret, 2u);
     EXPECT_EQ(world().resource<InputFocus>().entity, field);
     send(input::MouseButtonInput{input::mouse_buttons::left, false});
     send(input::CursorMoved{glm::vec2(110.0f, 10.0f)});
     send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    // The move after the release waits for the next frame, the press after it for the one
+    // after.
+    frame();
+    frame();
+    EXPECT_EQ(state().caret, 2u);
     frame();
     EXPECT_EQ(state().caret, 5u);
+}
+
+TEST_F(UiTextInput, ASlowFramesTypingEditsInTheOrderItCame) {
+    world().get_mut<TextInput>(field)->max_chars = 0;
+    type("ab");
+    key(input::KeyCode::Backspace);
+    type("c");
+    modifiers(false, true);
+    key(input::KeyCode::ArrowLeft);
+    modifiers(false, false);
+    key(input::KeyCode::End);
+    send(input::ImeEvent{input::ImeKind::Preedit, "ni", 2, 2});
+    // The window layer reports an input method's commit also as the text it commits.
+    send(input::ImeEvent{input::ImeKind::Commit, "你"});
+    type("你");
+    type("!");
+    frame();
+    EXPECT_EQ(value(), "ac你!");
+    EXPECT_EQ(state().preedit, "");
+    EXPECT_EQ(state().anchor, std::nullopt);
+}
+
+TEST_F(UiTextInput, AKeyTheFieldTakesIsNoPressForTheRestOfTheFrame) {
+    std::vector<std::string> pressed;
+    app.add_systems(Update, [&pressed](Res<input::InputState> input) {
+        for (const input::KeyCode key : input->keys.pressed_this_frame) {
+            pressed.push_back(std::to_string(static_cast<int>(key)));
+        }
+    });
+    send(input::KeyboardInput{input::KeyCode::KeyN, input::character_key("n"),
+                              input::ButtonState::Pressed});
+    type("n");
+    key(input::KeyCode::Backspace);
+    key(input::KeyCode::F1);
+    key(input::KeyCode::Enter);
+    frame();
+    EXPECT_EQ(pressed,
+              (std::vector<std::string>{std::to_string(static_cast<int>(input::KeyCode::F1)),
+                                        std::to_string(static_cast<int>(input::KeyCode::Enter))}))
+        << "the letter it typed and the Backspace it took are the field's; F1 and Enter are not";
+    EXPECT_EQ(submitted, (std::vector<std::string>{""}));
 }
 
 TEST_F(UiTextInput, UnfocusedFieldsIgnoreTyping) {

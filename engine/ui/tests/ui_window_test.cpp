@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "engine/app/testing.hpp"
@@ -14,8 +15,8 @@ namespace ui_window_test {
 
 using namespace vornhall::ecs;
 
-TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
-    VORNHALL_REQUIRE_DISPLAY();
+/// A hidden primary window of 160 × 120 without vertical sync.
+platform::WindowPlugin hidden_window() {
     platform::WindowConfig config;
     config.width = 160;
     config.height = 120;
@@ -23,8 +24,13 @@ TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
     config.vsync = false;
     platform::WindowPlugin windows;
     windows.primary_window = config;
+    return windows;
+}
+
+TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
+    VORNHALL_REQUIRE_DISPLAY();
     App app;
-    app.add_plugins(input::InputPlugin{}, windows, transform::TransformPlugin{},
+    app.add_plugins(input::InputPlugin{}, hidden_window(), transform::TransformPlugin{},
                     render::RenderPlugin{}, UiPlugin{});
     World& world = app.world();
     Node bar;
@@ -44,6 +50,26 @@ TEST(UiWindow, LaysOutAtThePrimaryWindowsSizeAndDrawsOverIt) {
     EXPECT_EQ(world.get<ComputedNode>(child)->size, glm::vec2(surface.size.x, 20.0f));
     EXPECT_FALSE(world.resource<render::RenderWorld>().ui.quads.empty());
     EXPECT_FALSE(world.resource<render::RenderDevice>().has_failed);
+}
+
+TEST(UiWindow, TheWindowTurnsKeysIntoTextWhateverHoldsTheKeyboard) {
+    VORNHALL_REQUIRE_DISPLAY();
+    App app;
+    app.add_plugins(input::InputPlugin{}, hidden_window(), UiPlugin{});
+    World& world = app.world();
+    app.update();
+    EXPECT_TRUE(SDL_IsTextInputActive()) << "before any field has the focus";
+    const Entity field = world.spawn(TextInput{}, Node{}, AutoFocus{});
+    app.update();
+    ASSERT_EQ(world.resource<InputFocus>().entity, field);
+    // NOTE: a key that opens a field comes in the same frame as the keys typed after it, so
+    // the window must have made text of them before any field held the keyboard.
+    world.resource<InputFocus>() = InputFocus{};
+    app.update();
+    EXPECT_TRUE(SDL_IsTextInputActive()) << "after the field let the keyboard go";
+    world.despawn(field);
+    app.update();
+    EXPECT_TRUE(SDL_IsTextInputActive());
 }
 
 }  // namespace ui_window_test

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,65 @@ TEST_F(ChatInputLine, AnAltEnterWithinOneFrameIsStillAltEnter) {
     key(KeyCode::Enter, false);
     frame();
     EXPECT_TRUE(is_open()) << "Alt was let go before the Enter";
+}
+
+/// The window layer's events of typing `text` on the keyboard: for each character its key
+/// going down, the text it makes and the key going up.
+std::vector<input::InputEvent> keystrokes(std::string_view text) {
+    std::vector<input::InputEvent> events;
+    for (const char c : text) {
+        KeyCode code = KeyCode::Space;
+        if (c >= 'a' && c <= 'z') {
+            code = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (c - 'a'));
+        } else if (c >= '1' && c <= '9') {
+            code = static_cast<KeyCode>(static_cast<int>(KeyCode::Digit1) + (c - '1'));
+        }
+        const input::Key logical = input::character_key(std::string(1, c));
+        events.emplace_back(input::KeyboardInput{code, logical, input::ButtonState::Pressed});
+        events.emplace_back(input::TextInput{std::string(1, c)});
+        events.emplace_back(input::KeyboardInput{code, logical, input::ButtonState::Released});
+    }
+    return events;
+}
+
+TEST_F(ChatInputLine, EverythingTypedAfterTheEnterReachesTheLineAtAnyFrameRate) {
+    offline_session();
+    // NOTE: what the game's keys (the movement's S, a window's N) would see after the chat.
+    std::vector<KeyCode> seen_after;
+    app.add_systems(Update, system([&seen_after](Res<input::InputState> input) {
+                                for (const KeyCode key : input->keys.pressed_this_frame) {
+                                    if (key != KeyCode::Enter) {
+                                        seen_after.push_back(key);
+                                    }
+                                }
+                            }).after(ChatSet::Window));
+    struct Case {
+        const char* name;
+        /// Frames run between the Enter that opens the line and the typing.
+        int frames_before_typing;
+        const char* text;
+    };
+    for (const Case& c : {Case{"in the Enter's own slow frame", 0, "msg 13"},
+                          Case{"before the line has drawn", 1, "hello there"}}) {
+        SCOPED_TRACE(c.name);
+        key(KeyCode::Enter);
+        key(KeyCode::Enter, false);
+        for (int i = 0; i < c.frames_before_typing; ++i) {
+            frame();
+        }
+        for (input::InputEvent& event : keystrokes(c.text)) {
+            send(std::move(event));
+        }
+        key(KeyCode::Enter);
+        key(KeyCode::Enter, false);
+        for (int i = 0; i < 4; ++i) {
+            frame();
+        }
+        EXPECT_FALSE(is_open());
+        ASSERT_FALSE(res<SentLines>().recent.empty());
+        EXPECT_EQ(res<SentLines>().recent.back(), c.text);
+        EXPECT_TRUE(seen_after.empty()) << "a letter typed into the line is no game key";
+    }
 }
 
 TEST_F(ChatInputLine, AnEmptyLineSendsNothingAndTheHistoryHasNoRepeats) {

@@ -152,7 +152,18 @@ struct AimWorld {
     }
     /// Points at the arena point (x east, y north) and clicks the left button.
     void click_at(float x, float y, bool over_interface = false) {
+        point_at(x, y, over_interface);
+        press_there(over_interface);
+    }
+    /// Points at the arena point and runs the move's frame.
+    void point_at(float x, float y, bool over_interface = false) {
         w.point(w.screen_of({x, 0.0f, -y}), over_interface);
+        // NOTE: a press that comes after a move waits for the frame after the move's.
+        w.frame();
+    }
+    /// Clicks the left button where the pointer is.
+    void press_there(bool over_interface = false) {
+        w.res<ui::HoverMap>().is_over_interface = over_interface;
         w.press(input::mouse_buttons::left);
         w.frame();
         w.release(input::mouse_buttons::left);
@@ -218,8 +229,9 @@ TEST(AimAtGround, OverTheInterfaceOnlyANameplatePlacesTheSpell) {
     a.click_at(12.0f, 0.0f, true);
     EXPECT_FALSE(a.w.intent().action.has_value()) << "a click on a panel does nothing";
     EXPECT_TRUE(a.w.res<Aiming>().active);
+    a.point_at(12.0f, 0.0f, true);
     a.w.world().insert_resource(PressedPlate{2, ui::PointerButton::Primary});
-    a.click_at(12.0f, 0.0f, true);
+    a.press_there(true);
     EXPECT_TRUE(a.w.intent().action.has_value()) << "a click on a nameplate places it";
     EXPECT_FALSE(a.w.res<PressedPlate>().button.has_value()) << "the press was taken";
 }

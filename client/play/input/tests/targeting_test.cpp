@@ -246,6 +246,8 @@ TEST(ClickTargets, TheClickThatEndsAGroundAimDoesNotRetarget) {
     });
     c.w.res<Aiming>() = Aiming{true, aimed, false};
     c.w.point(c.w.screen_of({10, 1, 0}));
+    // NOTE: a press that comes after a move waits for the frame after the move's.
+    c.w.frame();
     c.w.press(input::mouse_buttons::left);
     c.w.res<Orbit>().left_click = true;
     c.w.frame();

@@ -257,6 +257,8 @@ TEST_F(SecretKeys, KeysTheFieldDoesNotHandleGoOnToTheForm) {
     named(KeyCode::Tab, NamedKey::Tab);
     named(KeyCode::Enter, NamedKey::Enter);
     named(KeyCode::Escape, NamedKey::Escape);
+    // NOTE: the Enter ends its frame; the Escape comes in the next.
+    frame();
     frame();
     EXPECT_EQ(bubbled, 3);
     shortcut(KeyCode::KeyZ, "z");
@@ -415,11 +417,6 @@ TEST(SecretKeyRules, KeysHeldAtAnEarlierEventOfTheFrame) {
         EXPECT_EQ(is_held_at(state, i, input::named_key(NamedKey::Shift)), shift[i]) << i;
         EXPECT_EQ(key_modifiers(state, i).command, control[i]) << i;
     }
-}
-
-TEST_F(SecretKeys, TheFieldAsksTheWindowForTypedText) {
-    // The UI layer keeps the window's text events on only for entities that take text.
-    EXPECT_NE(world().get<ui::TakesText>(field), nullptr);
 }
 
 }  // namespace secret_keys_test
