@@ -59,6 +59,21 @@ void toggle_pause_of(Watching& watching) {
     watching.paused = !watching.paused;
 }
 
+double jump_target_by(const Watching& watching, double seconds) {
+    // NOTE: the time a jump counts from is where the replay is headed, not where it stands: a
+    // jump asked for earlier in the frame (a click, a key) is not carried out before the
+    // playback step, and on a slow frame several come together. Each then adds to the last,
+    // as it would over several quick frames; a target past the end counts from the end, where
+    // the playback step would have put it.
+    double from = watching.playback.time;
+    if (watching.jump_to) {
+        from = watching.recording
+                   ? std::min(*watching.jump_to, session::replay_length(*watching.recording))
+                   : *watching.jump_to;
+    }
+    return std::max(from + seconds, 0.0);
+}
+
 namespace {
 
 std::size_t speed_step_of(float speed) {
@@ -141,12 +156,10 @@ double watched_length(const Watching& watching) {
 
 // --- Button actions ---
 
-void skip_back(ResMut<Watching> watching) {
-    watching->jump_to = std::max(watching->playback.time - 10.0, 0.0);
-}
+void skip_back(ResMut<Watching> watching) { watching->jump_to = jump_target_by(*watching, -10.0); }
 
 void skip_forward(ResMut<Watching> watching) {
-    watching->jump_to = watching->playback.time + 10.0;
+    watching->jump_to = jump_target_by(*watching, 10.0);
 }
 
 void toggle_pause(ResMut<Watching> watching) { toggle_pause_of(*watching); }
@@ -350,6 +363,38 @@ void hide_idle_bar(Res<Watching> watching, Res<OpenList> open, Res<Drag> drag,
     }
 }
 
+namespace {
+
+/// Each press of Left and Right of the frame, in the order they came, jumps 5 s back or
+/// forward from where the one before it landed (presses put on the input without their
+/// events come after).
+void jump_by_arrows(Watching& watching, const input::InputState& input) {
+    using input::KeyCode;
+    const std::vector<KeyCode>& pressed = input.keys.pressed_this_frame;
+    auto lefts = std::ranges::count(pressed, KeyCode::ArrowLeft);
+    auto rights = std::ranges::count(pressed, KeyCode::ArrowRight);
+    for (const input::KeyboardInput& key : input.key_events) {
+        if (key.state != input::ButtonState::Pressed || key.repeat) {
+            continue;
+        }
+        if (key.key_code == KeyCode::ArrowLeft && lefts > 0) {
+            --lefts;
+            watching.jump_to = jump_target_by(watching, -5.0);
+        } else if (key.key_code == KeyCode::ArrowRight && rights > 0) {
+            --rights;
+            watching.jump_to = jump_target_by(watching, 5.0);
+        }
+    }
+    for (; lefts > 0; --lefts) {
+        watching.jump_to = jump_target_by(watching, -5.0);
+    }
+    for (; rights > 0; --rights) {
+        watching.jump_to = jump_target_by(watching, 5.0);
+    }
+}
+
+}  // namespace
+
 void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
                  NonSend<online::NetState> net) {
     const input::InputState& frame_input = input_or_none(input);
@@ -365,28 +410,23 @@ void replay_keys(OptRes<input::InputState> input, ResMut<Watching> watching,
         return;
     }
     Watching& w = *watching;
-    const double now = w.playback.time;
+    // NOTE: every tap counts, also the several a slow frame takes together, and each adds to
+    // a jump a click of this frame asked for.
+    const auto taps = [&](KeyCode key) {
+        return static_cast<double>(std::ranges::count(keys.pressed_this_frame, key));
+    };
     if (keys.just_pressed(KeyCode::Space)) {
         toggle_pause_of(w);
     }
-    if (keys.just_pressed(KeyCode::ArrowLeft)) {
-        w.jump_to = std::max(now - 5.0, 0.0);
-    }
-    if (keys.just_pressed(KeyCode::ArrowRight)) {
-        w.jump_to = now + 5.0;
-    }
+    jump_by_arrows(w, frame_input);
     if (w.paused) {
-        // NOTE: every tap counts, also the several a slow frame takes together.
         constexpr double tick = 1.0 / content::ticks_per_second;
-        const auto forward =
-            static_cast<double>(std::ranges::count(keys.pressed_this_frame, KeyCode::Period));
-        const auto back =
-            static_cast<double>(std::ranges::count(keys.pressed_this_frame, KeyCode::Comma));
-        if (forward > 0.0) {
-            w.jump_to = now + forward * tick;
-        }
+        const double forward = taps(KeyCode::Period);
+        const double back = taps(KeyCode::Comma);
         if (back > 0.0) {
-            w.jump_to = std::max(now - back * tick, 0.0);
+            w.jump_to = jump_target_by(w, -back * tick);
+        } else if (forward > 0.0) {
+            w.jump_to = jump_target_by(w, forward * tick);
         }
     }
     w.speed = stepped_speed(w.speed, keys.just_pressed(KeyCode::ArrowUp),

@@ -194,6 +194,12 @@ struct Hero {
 /// flips.
 void toggle_pause_of(Watching& watching);
 
+/// Where a jump of `seconds` (back when negative) from where the replay is headed lands: from
+/// the jump already asked for and not yet carried out (one past the end from the end), else
+/// from the playback's time; never before 0, and forward with no bound (the playback step
+/// stops at the end). So presses and clicks that one slow frame takes together add up.
+[[nodiscard]] double jump_target_by(const Watching& watching, double seconds);
+
 /// The speed after the Up and Down keys (both use the step found before either applies).
 [[nodiscard]] float stepped_speed(float speed, bool up, bool down);
 

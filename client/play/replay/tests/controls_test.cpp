@@ -296,6 +296,112 @@ TEST(ReplayKeys, TheKeysActBeforeTheFramesPlaybackStep) {
     EXPECT_DOUBLE_EQ(ui.watching().playback.time, 10.0 + 1.0 / content::ticks_per_second + 0.5);
 }
 
+// At 3 frames a second, and in a frame that carries out a long jump, several presses and
+// clicks come between two frames: each is one jump, and they add up.
+TEST(ReplaySlowFrames, EveryPressAndClickASlowFrameTakesIsOneJump) {
+    struct Case {
+        const char* name;
+        double now;
+        std::vector<KeyCode> taps;
+        std::vector<const char*> clicks;
+        double after;
+    };
+    const std::vector<Case> cases = {
+        {"six Lefts", 81.0, std::vector<KeyCode>(6, KeyCode::ArrowLeft), {}, 51.0},
+        {"five Rights", 20.0, std::vector<KeyCode>(5, KeyCode::ArrowRight), {}, 45.0},
+        {"Lefts past the start stop there",
+         12.0,
+         std::vector<KeyCode>(4, KeyCode::ArrowLeft),
+         {},
+         0.0},
+        {"Rights past the end, then Lefts from the end",
+         110.0,
+         {KeyCode::ArrowRight, KeyCode::ArrowRight, KeyCode::ArrowRight, KeyCode::ArrowLeft},
+         {},
+         115.0},
+        {"three clicks of -10 s",
+         81.0,
+         {},
+         {"Back 10 Seconds", "Back 10 Seconds", "Back 10 Seconds"},
+         51.0},
+        {"+10 s twice", 30.0, {}, {"Forward 10 Seconds", "Forward 10 Seconds"}, 50.0},
+        {"a click of +10 s and a Left", 30.0, {KeyCode::ArrowLeft}, {"Forward 10 Seconds"}, 35.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayUiApp ui(120.0, true, [](ecs::App& app) {
+            app.add_systems(ecs::Update, ecs::system(half_second_frames).in_set(PlaySet::Session));
+        });
+        ui.watching().paused = true;
+        ui.watching().playback.time = c.now;
+        for (const char* title : c.clicks) {
+            const glm::vec2 at = ui.centre(ui.bar_button(title));
+            ui.send(input::CursorMoved{at});
+            ui.send(input::MouseButtonInput{input::mouse_buttons::left, true});
+            ui.send(input::MouseButtonInput{input::mouse_buttons::left, false});
+        }
+        for (const KeyCode key : c.taps) {
+            ui.send(input::KeyboardInput{key, {}, input::ButtonState::Pressed});
+            ui.send(input::KeyboardInput{key, {}, input::ButtonState::Released});
+        }
+        for (int frame = 0; frame < 8; ++frame) {
+            ui.step(std::chrono::milliseconds(333));
+        }
+        EXPECT_DOUBLE_EQ(ui.watching().playback.time, c.after);
+        EXPECT_FALSE(ui.watching().jump_to.has_value());
+    }
+}
+
+// A drag of the playhead whose press, moves and release all come between two frames.
+TEST(ReplaySlowFrames, ADragOfThePlayheadInOneSlowFrameJumpsWhereItEnds) {
+    ReplayUiApp ui(100.0, true, [](ecs::App& app) {
+        app.add_systems(ecs::Update, ecs::system(half_second_frames).in_set(PlaySet::Session));
+    });
+    ui.watching().paused = true;
+    ui.watching().playback.time = 20.0;
+    const ui::Rect bar = ui.rect(ui.only<Scrub>());
+    const auto at = [&](float fraction) {
+        return glm::vec2(bar.min.x + fraction * (bar.max.x - bar.min.x),
+                         (bar.min.y + bar.max.y) / 2.0f);
+    };
+    ui.send(input::CursorMoved{at(0.2f)});
+    ui.send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    ui.send(input::MouseMotion{at(0.7f) - at(0.2f)});
+    ui.send(input::CursorMoved{at(0.7f)});
+    ui.send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    for (int frame = 0; frame < 5; ++frame) {
+        ui.step(std::chrono::milliseconds(333));
+    }
+    EXPECT_NEAR(ui.watching().playback.time, 70.0, 0.5);
+    EXPECT_EQ(ui.world().resource<Drag>(), Drag{});
+}
+
+// The bar has hidden while the replay plays; a slow frame brings the move onto −10 s and the
+// click there together: the move brings the bar back, and the click is one jump.
+TEST(ReplaySlowFrames, AClickThatComesWithTheMoveOntoTheHiddenBarCounts) {
+    using namespace std::chrono_literals;
+    ReplayUiApp ui(120.0, true, [](ecs::App& app) {
+        app.add_systems(ecs::Update, ecs::system(half_second_frames).in_set(PlaySet::Session));
+    });
+    const glm::vec2 back = ui.centre(ui.bar_button("Back 10 Seconds"));
+    ui.watching().playback.time = 60.0;
+    ui.move_to({5.0f, 700.0f});
+    ui.step(3s);
+    ASSERT_EQ(ui.world().get<transform::Visibility>(ui.only<BarRoot>())->mode,
+              transform::Visibility::Mode::Hidden);
+    const double before = ui.watching().playback.time;
+    ui.send(input::MouseMotion{back - glm::vec2(5.0f, 700.0f)});
+    ui.send(input::CursorMoved{back});
+    ui.send(input::MouseButtonInput{input::mouse_buttons::left, true});
+    ui.send(input::MouseButtonInput{input::mouse_buttons::left, false});
+    for (int frame = 0; frame < 3; ++frame) {
+        ui.step(333ms);
+    }
+    // NOTE: the move's frame and the one after the click play half a second each; the click's
+    // frame jumps.
+    EXPECT_DOUBLE_EQ(ui.watching().playback.time, before + 2 * 0.5 - 10.0);
+}
+
 TEST(ReplayKeys, SpeedStepsByTheTable) {
     struct Case {
         float speed;
