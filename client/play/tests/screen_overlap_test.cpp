@@ -746,6 +746,9 @@ bool reach_menu_over_bubbles(online::test::ScriptedClient& c) {
     if (c.play_until([] { return false; }, 10)) {
         return false;
     }
+    // NOTE: Escape reaches nothing under the loading curtain, which a headless client keeps
+    // until its time-out; the menu is opened over the town as shown.
+    warm_up::test::take_curtains_away(c.world());
     c.tap(input::KeyCode::Escape);
     return c.play_until([&] { return c.world().resource<toolkit::menu::MenuState>().open; }) &&
            !c.play_until([] { return false; }, 20);

@@ -11,6 +11,7 @@
 #include "engine/asset/assets.hpp"
 #include "engine/asset/server.hpp"
 #include "engine/ecs/hierarchy.hpp"
+#include "engine/input/input_state.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/loaded_images.hpp"
 #include "engine/render/render_layers.hpp"
@@ -156,6 +157,13 @@ void offer_curtain_leave(
 void leave_lost_curtain(ecs::Trigger<Dismiss> dismiss, ecs::Res<online::NetState> net,
                         ecs::Res<ecs::State<AppState>> state,
                         ecs::ResMut<ecs::NextState<AppState>> next);
+/// While a curtain stands, takes every press of Escape before anything beneath it sees the key:
+/// a `Dismissable` curtain is dismissed, any other keeps it (PreUpdate, after the input and
+/// before the interface's keys).
+void take_escape_under_curtain(
+    ecs::ResMut<input::InputState> input,
+    ecs::Query<ecs::Entity, ecs::Has<Dismissable>, ecs::With<Curtain>> curtains,
+    ecs::Commands cmds);
 
 /// What the team rows are drawn with: icons, their sources, the manifest and the class colours.
 struct CurtainArt : ecs::ParamGroup {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/clock.hpp"
+#include "engine/input/input_plugin.hpp"
 #include "engine/render/render_plugin.hpp"
 
 #include "client/play/warm_up/warm_up_internal.hpp"
@@ -42,6 +43,12 @@ void WarmUpPlugin::build(App& app) const {
         .add_systems(PostUpdate,
                      system(copy_effect_layers).after(render::RenderSystems::PropagateLayers))
         .add_systems(OnEnter{InWorld{}}, raise_curtain)
+        // NOTE: before the interface, the window keys, the chat and the world's Escape (in
+        // Update and the ones before it), so that Escape reaches nothing under the curtain.
+        .add_systems(PreUpdate, system(take_escape_under_curtain)
+                                    .after(input::InputSystems::Update)
+                                    .before(ui::UiSystems::Input)
+                                    .run_if(state_exists<InWorld>()))
         .add_systems(Update, chain(show_curtain_zizor, show_curtain_line, offer_curtain_leave,
                                    fill_curtain_teams, lift_when_ready, turn_curtain_tips,
                                    fill_curtain_bar, lift_curtain, rest_world_behind_curtain)

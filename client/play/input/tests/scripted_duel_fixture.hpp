@@ -31,6 +31,7 @@
 #include "client/play/shared/kit.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "content/pack/lookups.hpp"
 #include "session/snapshots.hpp"
 #include "tests/scripted_server/local_link.hpp"
@@ -86,11 +87,15 @@ public:
         }
         return false;
     }
-    /// Goes to the lobby, connects and plays frames until the player can cast in the match.
+    /// Goes to the lobby, connects and plays frames until the player can cast in the match;
+    /// the loading curtain, which a headless client keeps until its time-out, is then taken
+    /// away as if it had lifted, so that the keys reach the match.
     [[nodiscard]] bool enter_match() {
         app.go(AppState::Lobby);
         // NOTE: the connect attempt runs on the network's own thread; wait for it in real time.
-        return app.settle() && frames_until([&] { return ready_to_cast(); });
+        const bool is_in = app.settle() && frames_until([&] { return ready_to_cast(); });
+        warm_up::test::take_curtains_away(app.app().world());
+        return is_in;
     }
     /// The platform layer's key event.
     void key(input::KeyCode code, bool is_down) {

@@ -16,6 +16,7 @@
 #include "client/play/lobby/duel.hpp"
 #include "client/play/lobby/ready_prompt.hpp"
 #include "client/play/menu/menu.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -84,6 +85,9 @@ TEST_F(ScriptedPrompts, EnterAcceptsTheFoundMatchAndEscapeDeclinesTheDuel) {
     c.app.go(AppState::Lobby);
     ASSERT_TRUE(c.app.settle());
     ASSERT_TRUE(c.play_until([&] { return c.app.state() == AppState::Town; }));
+    // NOTE: a headless client keeps its loading curtain until the time-out; the prompts come
+    // once the town is shown.
+    warm_up::test::take_curtains_away(c.world());
     ASSERT_TRUE(c.play_until([&] { return !text_of<queue::PromptLine>().empty(); }, 120));
     EXPECT_EQ(text_of<queue::PromptLine>(), "Enter within 20 s, or you leave the queue.");
     EXPECT_EQ(c.world().resource<Attention>().match_ready, "Your rated 2v2 is ready!");

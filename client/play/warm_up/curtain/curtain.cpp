@@ -157,6 +157,12 @@ void show_curtain_line(Res<online::NetState> net, OptRes<State<AppState>> state,
     if (!state) {
         return;
     }
+    // NOTE: the status line names the entry only while the connection holds. Once it is lost
+    // the curtain may stand until the time-out, with nothing in view to say why; it then says
+    // what the town's HUD and the between screen say of the loss, and over the town Escape
+    // leaves the curtain for the between screen (`offer_curtain_leave`, `leave_lost_curtain`),
+    // which goes on reconnecting. Escape does nothing else while a curtain stands
+    // (`take_escape_under_curtain`).
     const std::optional<std::string_view> lost = online::lost_connection_text(net->status);
     const std::string_view line = lost ? *lost : entry_status(state->get());
     for (Mut<ui::Text> text : lines) {
@@ -189,6 +195,26 @@ void leave_lost_curtain(Trigger<Dismiss>, Res<online::NetState> net, Res<State<A
         return;
     }
     next->set(AppState::Lobby);
+}
+
+void take_escape_under_curtain(ResMut<input::InputState> input,
+                               Query<Entity, Has<Dismissable>, With<Curtain>> curtains,
+                               Commands cmds) {
+    // NOTE: read through `get()` first, so that a frame without Escape marks nothing changed.
+    if (curtains.is_empty() || !input.get().keys.just_pressed(input::KeyCode::Escape)) {
+        return;
+    }
+    // NOTE: the curtain covers the whole world and its interface; an Escape that went on
+    // beneath it would open a game menu, close a window or a target nobody sees, shown
+    // only when the curtain lifts. Each press of a slow frame is taken.
+    while (input.get().keys.just_pressed(input::KeyCode::Escape)) {
+        consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
+    }
+    for (auto [curtain, is_dismissable] : curtains) {
+        if (is_dismissable) {
+            cmds.trigger_target(Dismiss{}, curtain);
+        }
+    }
 }
 
 void fill_curtain_bar(OptRes<State<AppState>> state, Res<WarmUp> warm_up,

@@ -4,6 +4,7 @@
 // models and the scenery's camera blockers are done, and the sound's fade and preloading
 // follow it. A connection lost while the town is being entered shows on the curtain; Escape
 // leaves that curtain for the between screen, and a reconnect goes on entering the town.
+// Otherwise Escape under a curtain reaches nothing beneath it.
 
 #include <expected>
 #include <memory>
@@ -198,6 +199,43 @@ TEST(ScriptedCurtain, EscapeLeavesTheTownsCurtainOverALostConnectionForTheLobby)
     ASSERT_TRUE(c->play_until([&] { return c->app.state() == AppState::Town; }, 600));
     EXPECT_TRUE(std::holds_alternative<online::status::Connected>(c->app.net().status));
     EXPECT_EQ(curtain_line(world), town_status);
+}
+
+TEST(ScriptedCurtain, EscapeUnderTheCurtainReachesNothingBeneathIt) {
+    std::unique_ptr<online::test::ScriptedClient> c = town_client();
+    World& world = c->world();
+    c->app.go(AppState::Lobby);
+    ASSERT_TRUE(c->app.settle());
+    ASSERT_TRUE(c->play_until([&] { return c->app.state() == AppState::Town; }));
+    ASSERT_TRUE(raised_curtain(world).has_value());
+    ASSERT_EQ(curtain_line(world), town_status);
+
+    // "Entering the town…" offers nothing: Escape opens no game menu hidden behind it, nor do
+    // two more that one slow frame brings together.
+    c->tap(input::KeyCode::Escape);
+    c->step();
+    EXPECT_FALSE(world.resource<toolkit::menu::MenuState>().open);
+    auto& pending = world.resource<input::PendingInput>().events;
+    for (int i = 0; i < 2; ++i) {
+        pending.push_back(
+            input::KeyboardInput{input::KeyCode::Escape, {}, input::ButtonState::Pressed});
+        pending.push_back(
+            input::KeyboardInput{input::KeyCode::Escape, {}, input::ButtonState::Released});
+    }
+    for (int i = 0; i < 4; ++i) {
+        c->step();
+    }
+    EXPECT_FALSE(world.resource<toolkit::menu::MenuState>().open);
+    EXPECT_EQ(c->app.state(), AppState::Town);
+    ASSERT_TRUE(raised_curtain(world).has_value());
+
+    // Once the connection is lost, the first Escape leaves the curtain for the between screen.
+    c->server.newest()->drop(std::string(net::reason_timed_out));
+    ASSERT_TRUE(
+        c->play_until([&] { return curtain_line(world) == online::reconnecting_text; }, 10));
+    c->tap(input::KeyCode::Escape);
+    ASSERT_TRUE(c->play_until([&] { return c->app.state() == AppState::Lobby; }, 2));
+    EXPECT_FALSE(world.resource<toolkit::menu::MenuState>().open);
 }
 
 }  // namespace scripted_curtain_test

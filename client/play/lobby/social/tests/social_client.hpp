@@ -28,6 +28,7 @@
 #include "client/play/inspect/unit_menu.hpp"
 #include "client/play/lobby/social/social.hpp"
 #include "client/play/shared/prelude.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 
 namespace vornhall::play::test {
 
@@ -49,16 +50,20 @@ public:
         return built ? *built : nullptr;
     }
 
-    /// Connects, enters the town and waits for its roster and the units' entities.
+    /// Connects, enters the town and waits for its roster and the units' entities; the
+    /// loading curtain, which a headless client keeps until its time-out, is then taken away
+    /// as if it had lifted, so that the keys reach the town.
     [[nodiscard]] bool enter_town() {
         c.app.go(AppState::Lobby);
-        return c.app.settle() &&
-               c.play_until([&] { return c.app.state() == AppState::Town; }) &&
-               c.play_until([&] {
-                   const UnitEntities* units = c.world().get_resource<UnitEntities>();
-                   return session().match.roster.has_value() && units != nullptr &&
-                          units->units.size() >= 3;
-               });
+        const bool is_in = c.app.settle() &&
+                           c.play_until([&] { return c.app.state() == AppState::Town; }) &&
+                           c.play_until([&] {
+                               const UnitEntities* units = c.world().get_resource<UnitEntities>();
+                               return session().match.roster.has_value() && units != nullptr &&
+                                      units->units.size() >= 3;
+                           });
+        warm_up::test::take_curtains_away(c.world());
+        return is_in;
     }
 
     void step(int frames = 1) {

@@ -15,12 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "client/account/tests/support.hpp"
-#include "client/play/shared/bar_state.hpp"
 #include "client/play/lobby/roster/tests/roster_client.hpp"
 #include "client/play/lobby/sheet/sheet.hpp"
 #include "client/play/lobby/spellbook/spellbook.hpp"
 #include "client/play/lobby/tests/lobby_fixture.hpp"
 #include "client/play/offscreen/offscreen.hpp"
+#include "client/play/shared/bar_state.hpp"
+#include "client/play/warm_up/tests/without_curtain.hpp"
 #include "content/talents/hero_build.hpp"
 
 namespace vornhall::play::test {
@@ -88,6 +89,9 @@ protected:
         }
         server.answer_with(account::testing::http_answer(200, heroes_json({mage, hunter})));
         s.enter_town();
+        // NOTE: a headless client keeps its loading curtain until the time-out; the builds are
+        // edited in the town as shown, once it has lifted.
+        warm_up::test::take_curtains_away(world());
         ASSERT_TRUE(s.app.frame_until([&] { return !roster().heroes.empty(); }));
         world().resource<PlayingAs>().class_name = "mage";
         roster().selected = "mage";
