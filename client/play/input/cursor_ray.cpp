@@ -1,5 +1,7 @@
 #include "client/play/input/cursor_ray.hpp"
 
+#include <array>
+
 #include <glm/geometric.hpp>
 
 #include "client/play/input/pointer.hpp"
@@ -36,6 +38,42 @@ std::optional<float> ray_miss_distance(std::span<const float> samples, const ren
         }
     }
     return least;
+}
+
+std::optional<std::pair<ecs::Entity, float>> npc_ray_hit(const render::Ray& ray, ecs::Entity entity,
+                                                         const TownNpc& npc) {
+    const float s = npc.scale;
+    const std::array<float, 3> samples = {0.5f * s, 1.3f * s, 2.1f * s};
+    const glm::vec3 feet(npc.point.x, npc.elevation, -npc.point.y);
+    const std::optional<float> miss = ray_miss_distance(samples, ray, feet);
+    if (!miss || !(*miss <= 0.9f * s)) {
+        return std::nullopt;
+    }
+    return std::pair{entity, *miss};
+}
+
+bool can_talk_to(const TownNpc& npc) noexcept {
+    return npc.npc.role != content::scenery::NpcRole::Townsfolk || npc.npc.greeting.has_value();
+}
+
+std::optional<ecs::Entity> pick_town_npc(const input::InputState& input,
+                                         const ui::UiSurface* surface, const PickCameras& cameras,
+                                         const ecs::Query<ecs::Entity, const TownNpc&>& npcs) {
+    const std::optional<render::Ray> ray = ray_under_cursor(input, surface, cameras);
+    if (!ray) {
+        return std::nullopt;
+    }
+    std::optional<std::pair<ecs::Entity, float>> best;
+    for (auto [entity, npc] : npcs) {
+        if (!can_talk_to(npc)) {
+            continue;
+        }
+        const auto hit = npc_ray_hit(*ray, entity, npc);
+        if (hit && (!best || hit->second < best->second)) {
+            best = hit;
+        }
+    }
+    return best ? std::optional(best->first) : std::nullopt;
 }
 
 }  // namespace vornhall::play

@@ -14,6 +14,7 @@
 #include "client/online/net_state.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/input/action_keys.hpp"
+#include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/orbit/orbit.hpp"
 #include "client/play/shared/callout_wheel.hpp"
@@ -462,9 +463,19 @@ void cycle_and_click_targets(TargetKeys keys, TargetClicks clicks, NonSend<onlin
         }
     }
 
+    // NOTE: one click acts on one thing. A town NPC under the pointer shows it (its gold ring
+    // and the hand cursor win over a unit's), and its own feature talks to it or walks there;
+    // so the click picks no unit, however near the camera a unit standing in front of the NPC
+    // is.
+    const bool is_world_click =
+        clicks.orbit && (clicks.orbit->left_click || clicks.orbit->right_click);
+    const bool is_npc_click =
+        is_world_click && pick_town_npc(*keys.input, world.surface ? &world.surface.get() : nullptr,
+                                        world.cameras, clicks.npcs)
+                              .has_value();
     const bool is_world_click_allowed =
         !pointer_over_interface(clicks.hover ? &clicks.hover.get() : nullptr) &&
-        !clicks.aiming.get().active && !clicks.aiming.get().ended;
+        !clicks.aiming.get().active && !clicks.aiming.get().ended && !is_npc_click;
     std::optional<std::uint16_t> attacked;
     if (clicks.orbit && clicks.orbit->left_click && is_world_click_allowed &&
         !(clicks.frame && clicks.frame->subject)) {

@@ -28,6 +28,7 @@
 #include "client/play/shared/input_links.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/stand_in.hpp"
+#include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/wc3/model/records.hpp"
 #include "net/message.hpp"
@@ -197,7 +198,8 @@ struct PickWorld : ecs::ParamGroup {
 };
 
 /// What a click on the world or on a nameplate meets: the callout wheel, the orbit's drags and
-/// clicks, a pressed plate or frame, aiming and the interface under the pointer.
+/// clicks, a pressed plate or frame, aiming, the interface under the pointer and the town's
+/// NPCs (whose own feature takes a click on one).
 struct TargetClicks : ecs::ParamGroup {
     ecs::OptRes<CalloutWheel> callouts;
     ecs::OptRes<Orbit> orbit;
@@ -205,11 +207,13 @@ struct TargetClicks : ecs::ParamGroup {
     ecs::OptRes<PressedFrame> frame;
     ecs::Res<Aiming> aiming;
     ecs::OptRes<ui::HoverMap> hover;
+    ecs::Query<ecs::Entity, const TownNpc&> npcs;
 };
 
 /// `InputSystems::Targeting`: the next-target key (in the stands: the watchable units,
 /// backwards with Shift), left and right clicks on units and nameplates; a right click on an
 /// enemy asks to attack it, a target changed away from the unit being attacked asks to stop.
+/// A world click on a town NPC (`pick_town_npc`) is the NPC's and picks no unit.
 void cycle_and_click_targets(TargetKeys keys, TargetClicks clicks,
                              ecs::NonSend<online::NetState> net, PickWorld world,
                              ecs::OptRes<StandsLink> stands, ecs::ResMut<Target> target,

@@ -12,6 +12,7 @@
 #include "client/play/input/input_plugin.hpp"
 #include "client/play/input/tests/support/input_world.hpp"
 #include "client/play/shared/frame_subject.hpp"
+#include "client/play/shared/town_npc.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -231,6 +232,37 @@ TEST(ClickTargets, ClicksThatBelongElsewhereChangeNothing) {
         world.w.res<Orbit>().left_click = true;
         world.w.frame();
         EXPECT_FALSE(world.w.res<Target>().unit.has_value()) << c.name;
+    }
+}
+
+// Samuro stands behind Dee: a click on him talks to him (his own feature's doing) and
+// targets nobody, whichever button; an NPC nobody can talk to takes no click.
+TEST(ClickTargets, AClickOnATownNpcIsTheNpcsAndTargetsNoUnitInFrontOfIt) {
+    struct Case {
+        std::string name;
+        content::scenery::NpcRole role;
+        bool has_greeting;
+        bool left;
+        std::optional<std::uint16_t> target;
+    };
+    using content::scenery::NpcRole;
+    const std::vector<Case> cases = {
+        {"left on the battlemaster", NpcRole::Battlemaster, true, true, std::nullopt},
+        {"right on the battlemaster", NpcRole::Battlemaster, true, false, std::nullopt},
+        {"left on townsfolk who say nothing", NpcRole::Townsfolk, false, true, ClickWorld::enemy},
+    };
+    for (const Case& c : cases) {
+        ClickWorld world;
+        content::scenery::Npc record;
+        record.role = c.role;
+        record.name = "Samuro";
+        if (c.has_greeting) {
+            record.greeting = "Well met.";
+        }
+        world.w.world().spawn(TownNpc{.npc = record, .point = {10.0f, 0.0f}});
+        world.click_at({10, 0, 0}, c.left);
+        EXPECT_EQ(world.w.res<Target>().unit, c.target) << c.name;
+        EXPECT_EQ(world.w.intent().action.has_value(), !c.left && c.target.has_value()) << c.name;
     }
 }
 

@@ -26,6 +26,7 @@
 #include "engine/ui/node.hpp"
 
 #include "client/account/leaderboard.hpp"
+#include "client/play/input/cursor_ray.hpp"
 #include "client/play/input/targeting.hpp"
 #include "client/play/shared/town_npc.hpp"
 #include "protocol/records.hpp"
@@ -202,22 +203,8 @@ inline constexpr std::string_view greeting_art = "wow/interface/questframe/quest
 /// How far out a default NPC can be talked to, metres.
 inline constexpr float default_talk_range = 6.0f;
 
-/// The ray test of an NPC's body: the points 0.5, 1.3 and 2.1 × `scale` above its feet, those
-/// in front of the ray's origin only; a hit, with the least distance of such a point to the
-/// ray, when that is at most 0.9 × `scale`. `ray.direction` is a unit vector.
-[[nodiscard]] std::optional<std::pair<ecs::Entity, float>> npc_ray_hit(const render::Ray& ray,
-                                                                       ecs::Entity entity,
-                                                                       const TownNpc& npc);
-
-/// Whether an NPC can be talked to: any role but `Townsfolk`, and townsfolk with a greeting.
-[[nodiscard]] bool can_talk_to(const TownNpc& npc) noexcept;
-
-/// The NPC under the cursor: of the ones that can be talked to and that the ray hits, the one
-/// passing closest to it (the first in query order on a tie); none without a cursor in the
-/// window or a world camera.
-[[nodiscard]] std::optional<ecs::Entity> pick_town_npc(
-    const input::InputState& input, const ui::UiSurface* surface, const PickCameras& cameras,
-    const ecs::Query<ecs::Entity, const TownNpc&>& npcs);
+// The NPCs' picking (`npc_ray_hit`, `can_talk_to`, `pick_town_npc`) is the input's
+// (`client/play/input/cursor_ray.hpp`), where a world click meets an NPC before a unit.
 
 /// The ground-plane distance from the local unit (as drawn now) to `point`, metres; none
 /// without a session or a local unit.

@@ -53,42 +53,6 @@ void NpcsPlugin::build(App& app) const {
 
 // --- Operations ---
 
-std::optional<std::pair<Entity, float>> npc_ray_hit(const render::Ray& ray, Entity entity,
-                                                    const TownNpc& npc) {
-    const float s = npc.scale;
-    const std::array<float, 3> samples = {0.5f * s, 1.3f * s, 2.1f * s};
-    const glm::vec3 feet(npc.point.x, npc.elevation, -npc.point.y);
-    const std::optional<float> miss = ray_miss_distance(samples, ray, feet);
-    if (!miss || !(*miss <= 0.9f * s)) {
-        return std::nullopt;
-    }
-    return std::pair{entity, *miss};
-}
-
-bool can_talk_to(const TownNpc& npc) noexcept {
-    return npc.npc.role != NpcRole::Townsfolk || npc.npc.greeting.has_value();
-}
-
-std::optional<Entity> pick_town_npc(const input::InputState& input, const ui::UiSurface* surface,
-                                    const PickCameras& cameras,
-                                    const Query<Entity, const TownNpc&>& npcs) {
-    const std::optional<render::Ray> ray = ray_under_cursor(input, surface, cameras);
-    if (!ray) {
-        return std::nullopt;
-    }
-    std::optional<std::pair<Entity, float>> best;
-    for (auto [entity, npc] : npcs) {
-        if (!can_talk_to(npc)) {
-            continue;
-        }
-        const auto hit = npc_ray_hit(*ray, entity, npc);
-        if (hit && (!best || hit->second < best->second)) {
-            best = hit;
-        }
-    }
-    return best ? std::optional(best->first) : std::nullopt;
-}
-
 std::optional<float> distance_to_local_unit(const session::GameSession* session,
                                             net::Clock::time_point now, glm::vec2 point) {
     if (session == nullptr) {
