@@ -34,8 +34,17 @@ inline constexpr std::uint64_t inbound_max_bytes = 4'194'304;
 }  // namespace limits
 
 /// A game connection on which nothing arrives for this long is lost, over either transport:
-/// QUIC's idle time-out and the WebSocket's idle watch. 15 s.
+/// QUIC's idle time-out and the WebSocket's idle watch. 15 s. While the game is quiet, the
+/// answers to the transports' keep-alives (`keep_alive_interval`) arrive from a live peer.
 inline constexpr std::chrono::seconds connection_idle_timeout{15};
+
+/// How long a game connection stays quiet before its transport sends a keep-alive the peer
+/// answers (a QUIC PING, a WebSocket ping frame): a third of the idle time-out, so a live
+/// connection is heard from well inside it. Every further third while still quiet, another.
+[[nodiscard]] constexpr std::chrono::nanoseconds keep_alive_interval(
+    std::chrono::nanoseconds idle_timeout) {
+    return idle_timeout / 3;
+}
 
 /// The close reason of a connection lost to its idle time-out.
 inline constexpr std::string_view reason_timed_out = "the connection timed out";

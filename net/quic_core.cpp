@@ -165,6 +165,12 @@ std::expected<std::unique_ptr<QuicCore>, std::string> QuicCore::make_client(
         return std::unexpected(fmt::format("QUIC set-up failed: {}", ngtcp2_strerror(rv)));
     }
     ngtcp2_conn_set_tls_native_handle(core->conn_, tls);
+    // NOTE: a client connection sends a PING once it has been quiet for a third of the idle
+    // time-out, so that a live server's acknowledgement arrives well inside it and only a
+    // server that stopped answering is lost. This departs from a QUIC client without
+    // keep-alives: the game itself can be quiet for minutes (a finished match's scoreboard).
+    ngtcp2_conn_set_keep_alive_timeout(
+        core->conn_, static_cast<ngtcp2_duration>(keep_alive_interval(settings.idle_timeout).count()));
     return core;
 }
 

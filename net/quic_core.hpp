@@ -65,7 +65,8 @@ class QuicCore {
 public:
     using SendPacket = std::function<void(std::span<const std::uint8_t>)>;
 
-    /// A client connection; `tls` is configured for the client (ALPN, verification).
+    /// A client connection; `tls` is configured for the client (ALPN, verification). Once
+    /// quiet for `keep_alive_interval` of its idle time-out it sends a PING.
     [[nodiscard]] static std::expected<std::unique_ptr<QuicCore>, std::string> make_client(
         boost::asio::any_io_executor executor, gnutls_session_t tls, const QuicAddress& local,
         const QuicAddress& remote, SendPacket send, QuicSettings settings);

@@ -56,6 +56,8 @@ struct Socket {
     websocket_reader::ReadWatch watch;
     /// The reader has ended (the watch stops).
     bool is_read_done = false;
+    /// A keep-alive ping of the watch is on its way out.
+    bool is_pinging = false;
 };
 
 /// How often the watch looks whether the peer was heard and whether the WebSocket has started
@@ -74,9 +76,31 @@ asio::awaitable<void> read_websocket(std::shared_ptr<Socket<Layer>> socket,
     push_closed_report(inbound, std::move(*reason));
 }
 
-/// Ends an open WebSocket on which nothing arrived for `idle_limit`, and bounds every closing
-/// handshake, whoever started it: once the WebSocket is no longer open, TCP is cut after
-/// `close_limit`. Either way the reader then reports why; the watch ends with the reader.
+/// Sends the watch's keep-alive: a ping frame, which the peer's WebSocket answers with a pong
+/// (a sign of life the reader counts). At most one is on its way at a time.
+template <class Layer>
+void send_keep_alive(const std::shared_ptr<Socket<Layer>>& socket) {
+    socket->is_pinging = true;
+    socket->ws.async_ping({}, [socket](const boost::system::error_code&) {
+        // NOTE: a ping that could not go out is not retried here: a peer that does not read
+        // is lost at the idle time-out anyway.
+        socket->is_pinging = false;
+    });
+}
+
+/// Keeps a quiet WebSocket alive and ends one whose peer stopped answering: once nothing has
+/// arrived for `keep_alive_interval(idle_limit)` it sends a ping, and another every such
+/// interval while still nothing arrives; after `idle_limit` of silence TCP is cut. It also
+/// bounds every closing handshake, whoever started it: once the WebSocket is no longer open,
+/// TCP is cut after `close_limit`. Either way the reader then reports why; the watch ends
+/// with the reader.
+/// NOTE: the watch gives the reader and the writer a time-out they would not have otherwise: a
+/// server that stops (its process halted, its machine gone) leaves TCP open, and the game
+/// would wait on it for ever; so a silent WebSocket is lost after the same 15 s as a silent
+/// QUIC connection.
+/// NOTE: the program's own pings depart from a WebSocket that carries only game frames: a
+/// quiet game (a finished match's scoreboard, the between screen) sends and receives nothing
+/// for minutes, and only an answered ping tells a live peer from one that stopped.
 /// NOTE: Boost 1.74 arms its closing time-out only for a close this side starts; after the
 /// peer's close frame or a protocol error it would wait for the peer's end of TCP for ever.
 /// NOTE: the reader only counts what it reads; the clock is read here, once a check, so a
@@ -88,7 +112,9 @@ asio::awaitable<void> watch_connection(std::weak_ptr<Socket<Layer>> weak,
     asio::steady_timer timer(co_await asio::this_coro::executor);
     std::uint64_t heard = 0;
     MonotonicClock::time_point heard_at = MonotonicClock::now();
+    MonotonicClock::time_point pinged_at = heard_at;
     std::optional<MonotonicClock::time_point> closing_since;
+    const std::chrono::nanoseconds keep_alive = keep_alive_interval(idle_limit);
     for (;;) {
         timer.expires_after(watch_check);
         boost::system::error_code ignored;
@@ -103,10 +129,14 @@ asio::awaitable<void> watch_connection(std::weak_ptr<Socket<Layer>> weak,
             if (watch.heard != heard) {
                 heard = watch.heard;
                 heard_at = now;
+                pinged_at = now;
             } else if (now - heard_at >= idle_limit) {
                 watch.timed_out = true;
                 socket->stream.socket().close(ignored);
                 co_return;
+            } else if (now - pinged_at >= keep_alive && !socket->is_pinging) {
+                pinged_at = now;
+                send_keep_alive(socket);
             }
             continue;
         }
@@ -214,8 +244,8 @@ asio::awaitable<std::expected<Connection, NetError>> upgrade_and_start(
             fmt::format("the WebSocket upgrade with {} failed: {}", authority, checked.error())));
     }
     // NOTE: bounds the closing handshake too, so a peer that never answers our close frame
-    // cannot keep the writer and the socket forever; no pings are sent of our own. Idleness is
-    // the watch's: Beast's own idle timer would be re-armed by every read.
+    // cannot keep the writer and the socket forever. Idleness and the keep-alive pings are the
+    // watch's: Beast's own idle timer would be re-armed by every read.
     ws::stream_base::timeout bounds{};
     bounds.handshake_timeout =
         std::chrono::duration_cast<MonotonicClock::duration>(options.close_timeout);

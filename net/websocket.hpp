@@ -2,11 +2,12 @@
 // The game connection over a WebSocket (RFC 6455, Boost.Beast) on a plain or TLS `NetStream`.
 // One binary message per game message, led by a kind byte: 0 reliable, 1 unreliable.
 // Implements: the upgrade (bounded by a time-out, no added header, no extension or subprotocol
-// offered or taken), a reader and a writer task per connection, and a watch that ends a
-// connection on which nothing arrived for the idle time-out ("the connection timed out", as
-// QUIC's idle time-out does over WebTransport). Received messages are bounded by the inbound
-// budget (`websocket_message_limit`; a larger one fails with close code 1009).
-// Does not: send text, ping or pong messages of its own, or compress.
+// offered or taken), a reader and a writer task per connection, and a watch that pings a
+// quiet connection (`keep_alive_interval`) and ends one on which nothing, not even the pong,
+// arrived for the idle time-out ("the connection timed out", as QUIC's idle time-out does over
+// WebTransport). Received messages are bounded by the inbound budget
+// (`websocket_message_limit`; a larger one fails with close code 1009).
+// Does not: send text or unasked pong messages of its own, or compress.
 
 #include <chrono>
 #include <cstdint>
@@ -40,7 +41,8 @@ struct WebSocketOptions {
     /// TCP. Default 15 s.
     std::chrono::nanoseconds close_timeout = std::chrono::seconds(15);
     /// An open connection on which no message (nor ping, pong or close frame) arrived for this
-    /// long is cut and reported as timed out. Default `connection_idle_timeout` (15 s).
+    /// long is cut and reported as timed out; a third of it quiet sends a ping
+    /// (`keep_alive_interval`). Default `connection_idle_timeout` (15 s).
     std::chrono::nanoseconds idle_timeout = connection_idle_timeout;
     /// Reaching the server and the TLS handshake.
     StreamTimeouts stream;

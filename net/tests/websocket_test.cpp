@@ -303,26 +303,56 @@ TEST(WebSocket, APeerThatFallsSilentForTheIdleTimeOutIsLost) {
     }
 }
 
-TEST(WebSocket, AnsweredMessagesKeepAQuietConnectionOpen) {
-    // The session's pings and the server's answers: nothing else arrives, yet the connection
-    // stays open for many idle time-outs, and ends one time-out after the answers stop.
-    WsServer server(testing::echo_script);
+TEST(WebSocket, AQuietPeerThatAnswersKeepAlivesStaysAndOneThatStopsIsLost) {
+    // A server that reads (so its WebSocket answers each ping with a pong) but sends nothing,
+    // as a finished match's server does: the client's keep-alive pings keep the connection
+    // for four idle time-outs (60 s at the program's 15 s); once the server stops answering
+    // (its thread halted, TCP left open) the connection is lost within the idle time-out and
+    // one keep-alive interval (20 s at 15 s). The idle time-out is shortened to keep the test
+    // short; the keep-alive interval is its own third, as in the program.
+    auto pings = std::make_shared<std::atomic<int>>(0);
+    auto others = std::make_shared<std::atomic<int>>(0);
+    WsServer server([pings, others](ServerSocket& ws) -> boost::asio::awaitable<void> {
+        ws.control_callback([pings, others](boost::beast::websocket::frame_type kind,
+                                            boost::beast::string_view) {
+            ++*(kind == boost::beast::websocket::frame_type::ping ? pings : others);
+        });
+        boost::beast::flat_buffer buffer;
+        for (;;) {
+            boost::system::error_code ec;
+            co_await ws.async_read(buffer,
+                                   boost::asio::redirect_error(boost::asio::use_awaitable, ec));
+            if (ec) {
+                co_return;
+            }
+            ++*others;
+            buffer.consume(buffer.size());
+        }
+    });
     NetRuntime runtime("ws-test");
     WebSocketOptions options;
-    options.idle_timeout = std::chrono::milliseconds(300);
+    options.idle_timeout = std::chrono::milliseconds(900);
+    const std::chrono::nanoseconds keep_alive = keep_alive_interval(options.idle_timeout);
     std::expected<Connection, NetError> connection =
         connect_websocket_on(runtime, server.url(), options);
     ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
-    for (int i = 0; i < 15; ++i) {
-        ASSERT_FALSE(send_message(*connection, true, bytes_of("ping")).has_value());
-        std::optional<ReceivedMessage> answer = wait_message(*connection);
-        ASSERT_TRUE(answer.has_value());
-        EXPECT_EQ(answer->bytes, bytes_of("ping"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+
+    std::this_thread::sleep_for(4 * options.idle_timeout);
     pump_arrivals(*connection);
-    EXPECT_FALSE(close_reason(*connection).has_value());
+    EXPECT_FALSE(close_reason(*connection).has_value()) << *close_reason(*connection);
+    EXPECT_FALSE(pop_due_messages(*connection).has_value());
+    // About one ping a third of the time-out: 12 in four time-outs, each answered.
+    EXPECT_GE(pings->load(), 8);
+    EXPECT_LE(pings->load(), 13);
+    EXPECT_EQ(others->load(), 0) << "nothing but pings went out";
+
+    server.stop();
+    const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(wait_closed(*connection), "the connection timed out");
+    const auto lost_after = std::chrono::steady_clock::now() - stopped;
+    EXPECT_GE(lost_after, options.idle_timeout - keep_alive);
+    // The watch looks every 100 ms; 200 ms more for a loaded machine.
+    EXPECT_LE(lost_after, options.idle_timeout + keep_alive + std::chrono::milliseconds(300));
 }
 
 TEST(WebSocket, RefusedUpgradeAndBadAddresses) {

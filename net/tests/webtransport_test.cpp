@@ -1,6 +1,7 @@
 #include "net/webtransport.hpp"
 
 #include <future>
+#include <thread>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -91,6 +92,35 @@ TEST(WebTransport, LocalCloseWritesQueuedFramesThenClosesWithCodeZero) {
     EXPECT_TRUE(seen.stream_finished);
     EXPECT_EQ(seen.close_text, "the peer closed the connection (code 0: closed)");
     EXPECT_EQ(close_reason(*connection), "closed locally");
+}
+
+TEST(WebTransport, AQuietPeerThatAnswersKeepAlivesStaysAndOneThatStopsIsLost) {
+    // A server that sends nothing, as a finished match's server does, but whose QUIC still
+    // acknowledges: the client's PINGs keep the connection for four idle time-outs (60 s at
+    // the program's 15 s); once the server stops (its thread halted) the connection is lost
+    // within the idle time-out and one keep-alive interval (20 s at 15 s). The idle time-out
+    // is shortened to keep the test short; the keep-alive interval is its own third.
+    WtServer server(testing::make_wt_certificate(), false);
+    NetRuntime runtime("wt-test");
+    WebTransportConnectOptions options;
+    const std::chrono::nanoseconds idle = std::chrono::milliseconds(900);
+    options.session.quic.idle_timeout = idle;
+    std::expected<Connection, NetError> connection =
+        connect_webtransport_on(runtime, server.url(), server.hash(), options);
+    ASSERT_TRUE(connection.has_value()) << describe_net_error(connection.error());
+
+    std::this_thread::sleep_for(4 * idle);
+    pump_arrivals(*connection);
+    EXPECT_FALSE(close_reason(*connection).has_value()) << *close_reason(*connection);
+    EXPECT_FALSE(pop_due_messages(*connection).has_value());
+    EXPECT_FALSE(server.seen().closed);
+
+    server.stop();
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(testing::wait_closed(*connection), "the connection timed out");
+    const auto lost_after = std::chrono::steady_clock::now() - stopped;
+    EXPECT_GE(lost_after, idle - keep_alive_interval(idle));
+    EXPECT_LE(lost_after, idle + keep_alive_interval(idle) + std::chrono::milliseconds(300));
 }
 
 }  // namespace
