@@ -81,6 +81,7 @@ struct NetMarks {
     net::Clock::time_point next_attempt{};
     bool has_kept_world = false;
     bool leave_on_rejoin = false;
+    bool shows_failure_in_lobby = false;
     net::FailureKind last_failure = net::FailureKind::ConnectionLost;
     std::optional<net::TransportKind> transport;
     bool operator==(const NetMarks&) const = default;
@@ -100,7 +101,8 @@ void drive(Frame& frame);
 void release_held(Frame& frame);
 bool take_connect_outcome(Frame& frame);
 void install_connection(Frame& frame, net::ServerConnection made);
-void run_reconnect_timer(Frame& frame);
+void start_due_attempt(Frame& frame);
+void end_reconnect_window(Frame& frame);
 PollNotes poll_and_route(Frame& frame);
 bool note_event(Frame& frame, const session::SessionEvent& event, bool leave_on_rejoin,
                 PollNotes& notes);
@@ -114,6 +116,13 @@ void connect_on_lobby(NonSendMut<NetState> net, Res<base::LaunchOptions> options
                       Res<NetContent> content, OptRes<account::Session> account) {
     const NetState& state = net.get();
     if (state.session || state.pending_connect || state.reconnect_deadline) {
+        return;
+    }
+    // NOTE: after reconnecting gave up, the lobby shows that failure and its Reconnect action
+    // once instead of trying again at once, which would only show "Connecting…" and hide that
+    // reconnecting failed.
+    if (state.shows_failure_in_lobby) {
+        net->shows_failure_in_lobby = false;
         return;
     }
     start_game_connection(*net, options.get(), content.get(), account ? &account.get() : nullptr);
@@ -215,6 +224,7 @@ Marks marks_of(const NetState& net, const PlayerIntent& intent, const Held& held
                          net.next_attempt,
                          net.kept_world.has_value(),
                          net.leave_on_rejoin,
+                         net.shows_failure_in_lobby,
                          net.last_failure,
                          net.transport};
     marks.has_action = intent.action.has_value();
@@ -230,14 +240,13 @@ void drive(Frame& frame) {
         state.kept_world.reset();
         release_held(frame);
     }
-    if (!take_connect_outcome(frame)) {
-        return;
+    if (take_connect_outcome(frame)) {
+        start_due_attempt(frame);
+        if (state.session) {
+            conclude_poll(frame, poll_and_route(frame));
+        }
     }
-    run_reconnect_timer(frame);
-    if (!state.session) {
-        return;
-    }
-    conclude_poll(frame, poll_and_route(frame));
+    end_reconnect_window(frame);
 }
 
 /// Publishes the held events in their order and empties the list.
@@ -301,21 +310,11 @@ void install_connection(Frame& frame, net::ServerConnection made) {
     }
 }
 
-/// Gives up at the reconnect deadline, or starts the next attempt when it is due.
-void run_reconnect_timer(Frame& frame) {
+/// Starts the next reconnect attempt when it is due, within the window.
+void start_due_attempt(Frame& frame) {
     NetState& net = frame.net;
-    if (!net.reconnect_deadline || net.session || net.pending_connect) {
-        return;
-    }
-    if (frame.now >= *net.reconnect_deadline) {
-        log::warn(log_module, "couldn't reconnect in time");
-        net.reconnect_deadline.reset();
-        net.leave_on_rejoin = false;
-        net.kept_world.reset();
-        net.status = status::Failed{std::string(net::failure_text(net.last_failure))};
-        if (frame.app == AppState::Town) {
-            frame.next.set(AppState::Lobby);
-        }
+    if (!net.reconnect_deadline || net.session || net.pending_connect ||
+        frame.now >= *net.reconnect_deadline) {
         return;
     }
     if (frame.now >= net.next_attempt) {
@@ -323,6 +322,33 @@ void run_reconnect_timer(Frame& frame) {
         // NOTE: without a runtime nothing starts (that was logged); the deadline ends the
         // reconnecting.
         (void)start_connect(net, frame.options.server, transport_choice(frame.options));
+    }
+}
+
+/// Gives up at the reconnect deadline: the attempt under way (still connecting, or connected
+/// and not yet welcomed) is cut, the status is `Failed` with the last attempt's failure, and in
+/// the town the lobby is asked for, where the failure stays shown with its Reconnect action.
+/// NOTE: the window ends at its deadline even while an attempt runs, rather than waiting for
+/// that attempt's outcome: an attempt at a server that stopped answering waits out its own
+/// time-outs (30 s for an HTTP answer), which would stretch the 40 s to over a minute.
+void end_reconnect_window(Frame& frame) {
+    NetState& net = frame.net;
+    if (!net.reconnect_deadline || frame.now < *net.reconnect_deadline) {
+        return;
+    }
+    log::warn(log_module, "couldn't reconnect in time");
+    net.pending_connect.reset();
+    if (net.session) {
+        net::close_connection(net.session->connection);
+        net.session.reset();
+    }
+    net.reconnect_deadline.reset();
+    net.leave_on_rejoin = false;
+    net.kept_world.reset();
+    net.status = status::Failed{std::string(net::failure_text(net.last_failure))};
+    net.shows_failure_in_lobby = true;
+    if (frame.app == AppState::Town) {
+        frame.next.set(AppState::Lobby);
     }
 }
 

@@ -60,6 +60,7 @@ NetState& NetState::operator=(NetState&& other) noexcept {
         pending_connect = std::move(other.pending_connect);
         kept_hero = other.kept_hero;
         leave_on_rejoin = other.leave_on_rejoin;
+        shows_failure_in_lobby = other.shows_failure_in_lobby;
         transport = other.transport;
         connector = std::move(other.connector);
         clocks = std::move(other.clocks);
@@ -163,6 +164,7 @@ void close_locally(NetState& state) {
     state.pending_connect.reset();
     state.reconnect_deadline.reset();
     state.leave_on_rejoin = false;
+    state.shows_failure_in_lobby = false;
     state.kept_world.reset();
     if (state.runtime) {
         state.status = status::Idle{};

@@ -151,6 +151,9 @@ struct NetState {
     std::optional<std::uint8_t> kept_hero;
     /// The player left the world while the connection was being restored.
     bool leave_on_rejoin = false;
+    /// Reconnecting gave up: the next entry into the lobby shows the failure, with the
+    /// Reconnect action, instead of connecting again.
+    bool shows_failure_in_lobby = false;
     /// The transport of the installed connection.
     std::optional<net::TransportKind> transport;
     /// How connect tasks connect.
@@ -195,8 +198,8 @@ struct NetState {
 [[nodiscard]] const session::GameSession* live_session(const NetState& state);
 
 /// Closes from this side: the session's connection is closed and the session dropped, a
-/// running attempt abandoned, reconnecting stopped; status `Idle` (kept as the networking
-/// failure without a runtime).
+/// running attempt abandoned, reconnecting stopped (a failure kept for the lobby forgotten);
+/// status `Idle` (kept as the networking failure without a runtime).
 void close_locally(NetState& state);
 
 /// Closes after a failure: the session goes; without a reconnect deadline the status becomes

@@ -202,10 +202,59 @@ TEST(NetLoopback, ConnectsIsWelcomedAndGivesUpAfterTheServerDies) {
     EXPECT_EQ(app.requested(), AppState::Lobby);
     app.frame();
     EXPECT_EQ(app.state(), AppState::Lobby);
-    // Entering the lobby tries once more, and that fails the same way.
-    ASSERT_TRUE(app.settle());
+    // The lobby shows that failure, with its Reconnect action, and tries nothing by itself.
+    app.frame();
     EXPECT_EQ(test::failed_text(app.net().status),
               "Can't reach the game server. Check your internet connection and try again.");
+    EXPECT_FALSE(app.net().pending_connect.has_value());
+}
+
+TEST(NetLoopback, AnAttemptAtAStoppedServerIsCutWhenTheWindowEnds) {
+    // A stopped server (its thread halted, as by SIGSTOP) still takes TCP connections but
+    // answers nothing: the lost connection's reconnect attempt waits for the discovery answer
+    // (30 s) while the window's 40 s run out, and the window ends on time all the same.
+    auto server_log = std::make_shared<ServerLog>();
+    net::testing::WsServer server(
+        [server_log](net::testing::ServerSocket& ws) { return game_script(server_log, ws); });
+    server.set_discovery(200, R"({"webtransport":null,"certificate_hash":null,"websocket":"/ws"})");
+
+    base::LaunchOptions options = test::NetApp::default_options();
+    options.server = server.http_url();
+    test::NetApp app(test::test_account(options.server), options, false);
+    auto offset = std::make_shared<std::atomic<std::int64_t>>(0);
+    app.net().clocks.monotonic = [offset] {
+        return net::Clock::now() + std::chrono::nanoseconds(offset->load());
+    };
+    // NOTE: the idle time-out is shortened so the stopped server's connection is lost soon.
+    app.net().connector = [](std::string address, net::TransportChoice choice) {
+        net::ConnectOptions connect;
+        connect.websocket.idle_timeout = 500ms;
+        return net::connect_to_server(std::move(address), choice, std::move(connect));
+    };
+    ecs::LogCapture log;
+
+    app.go(AppState::Lobby);
+    ASSERT_TRUE(app.frame_until([&] { return app.net().session && app.net().session->welcome; }));
+    app.go(AppState::Town);
+    server.stop();
+    ASSERT_TRUE(app.frame_until(
+        [&] { return std::holds_alternative<status::Reconnecting>(app.net().status); }));
+    EXPECT_EQ(log.count("disconnected: the connection timed out"), 1);
+    ASSERT_TRUE(app.frame_until([&] { return app.net().pending_connect.has_value(); }));
+    const net::Clock::time_point deadline = *app.net().reconnect_deadline;
+
+    // The attempt hangs; the deadline comes.
+    offset->fetch_add((deadline - app.net().clocks.monotonic()).count());
+    app.frame();
+    EXPECT_EQ(log.count("couldn't reconnect in time"), 1);
+    EXPECT_EQ(test::failed_text(app.net().status), "Lost the connection to the server.");
+    EXPECT_FALSE(app.net().pending_connect.has_value());
+    EXPECT_EQ(app.requested(), AppState::Lobby);
+    app.frame();
+    app.frame();
+    EXPECT_EQ(app.state(), AppState::Lobby);
+    EXPECT_EQ(test::failed_text(app.net().status), "Lost the connection to the server.");
+    EXPECT_FALSE(app.net().pending_connect.has_value());
 }
 
 }  // namespace net_loopback_test

@@ -290,29 +290,64 @@ TEST(NetPlugin, TheDeadlineEndsReconnecting) {
         EXPECT_FALSE(app.net().reconnect_deadline.has_value());
         EXPECT_FALSE(app.net().kept_world.has_value());
         EXPECT_EQ(app.requested(), c.requested);
+
+        // The lobby, entered by the driver from the town or by the player from the match,
+        // shows that failure (with its Reconnect action) instead of trying again at once.
+        app.go(AppState::Lobby);
+        ASSERT_EQ(app.state(), AppState::Lobby);
+        EXPECT_EQ(test::failed_text(app.net().status), unreachable);
+        EXPECT_FALSE(app.net().pending_connect.has_value());
+        EXPECT_EQ(app.script->attempt_count(), 2);
+        EXPECT_FALSE(app.net().shows_failure_in_lobby) << "once";
     }
 }
 
-TEST(NetPlugin, AnAttemptRunningAtTheDeadlineIsHandledFirst) {
-    NetApp app;
-    std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
-    app.go(AppState::Town);
-    test::drop_connection(*ends);
-    app.frame();
-    app.script->plan(Plan{Plan::Kind::Fail, net::NetHttp{500, "/api/transport"}, true});
-    app.advance(1s);
-    app.frame();
-    ASSERT_TRUE(app.net().pending_connect.has_value());
-    app.advance(45s);
-    app.frame();
-    // Not cut short: the deadline waits for the attempt.
-    EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
-    app.script->is_released = true;
-    ASSERT_TRUE(app.settle());
-    // Its failure is handled, and the deadline test follows in the same frame.
-    EXPECT_EQ(test::failed_text(app.net().status),
-              "The server ran into a problem. Try again in a minute.");
-    EXPECT_EQ(app.requested(), AppState::Lobby);
+TEST(NetPlugin, TheWindowEndsAtItsDeadlineCuttingTheAttemptUnderWay) {
+    // An attempt at a server that stopped answering waits out its own time-outs; the window
+    // still ends 40 s after the drop, whether the attempt is still connecting or connected
+    // and not yet welcomed. Its outcome, once it comes, changes nothing.
+    for (const bool is_connected : {false, true}) {
+        SCOPED_TRACE(is_connected ? "connected, not welcomed" : "connecting");
+        NetApp app;
+        ecs::LogCapture log;
+        std::shared_ptr<net::TransportEnds> ends = app.connect_welcomed();
+        app.go(AppState::Town);
+        test::drop_connection(*ends);
+        app.frame();
+        const net::Clock::time_point dropped = app.now();
+        ASSERT_EQ(app.net().reconnect_deadline, dropped + 40s);
+        app.script->plan(Plan{is_connected ? Plan::Kind::Accept : Plan::Kind::Fail,
+                              net::NetHttp{500, "/api/transport"}, !is_connected});
+        app.advance(1s);
+        app.frame();
+        if (is_connected) {
+            ASSERT_TRUE(app.settle());
+            ASSERT_TRUE(app.net().session.has_value());
+        } else {
+            ASSERT_TRUE(app.net().pending_connect.has_value());
+        }
+        app.advance(38'999ms);
+        app.frame();
+        EXPECT_EQ(app.net().status, ConnectionStatus{status::Reconnecting{}});
+        EXPECT_EQ(log.count("couldn't reconnect in time"), 0);
+
+        app.advance(1ms);
+        app.frame();
+        EXPECT_EQ(log.count("couldn't reconnect in time"), 1);
+        // No attempt failed before the cut: the failure is the lost connection.
+        EXPECT_EQ(test::failed_text(app.net().status), lost);
+        EXPECT_FALSE(app.net().pending_connect.has_value());
+        EXPECT_FALSE(app.net().session.has_value());
+        EXPECT_FALSE(app.net().reconnect_deadline.has_value());
+        EXPECT_EQ(app.requested(), AppState::Lobby);
+
+        app.script->is_released = true;
+        app.frame();
+        app.frame();
+        EXPECT_EQ(test::failed_text(app.net().status), lost);
+        EXPECT_EQ(app.state(), AppState::Lobby);
+        EXPECT_EQ(app.script->attempt_count(), 2);
+    }
 }
 
 TEST(NetPlugin, AlreadyInAMatchIsRetriedOnlyWhileReconnecting) {

@@ -251,6 +251,35 @@ TEST_F(Between, LeavingTheLineClosesTheConnectionAndReconnectStartsAgain) {
     EXPECT_FALSE(button_shown<ReconnectButton>());
 }
 
+TEST_F(Between, AReconnectThatRanOutInTheTownShowsItsFailureWithReconnect) {
+    // The server stopped while the player was in the town: the one attempt begun still hangs
+    // when the 40 s are up. The window ends all the same, the between screen tells the failure
+    // and offers Reconnect, and nothing is tried until the player asks.
+    s.ends = s.enter_town();
+    online::test::drop_connection(*s.ends);
+    s.frames(1);
+    ASSERT_TRUE(std::holds_alternative<online::status::Reconnecting>(s.app.net().status));
+    s.app.script->plan(online::test::Plan{.is_held = true});
+    after(1s);
+    ASSERT_TRUE(s.app.net().pending_connect.has_value());
+    after(39s);
+    s.frames(2);
+    ASSERT_EQ(s.app.state(), AppState::Lobby);
+    EXPECT_EQ(line(), "Lost the connection to the server.");
+    EXPECT_TRUE(button_shown<ReconnectButton>());
+    EXPECT_TRUE(button_shown<BetweenSignOutButton>());
+    after(5s);
+    EXPECT_EQ(line(), "Lost the connection to the server.");
+    EXPECT_EQ(s.app.script->attempt_count(), 2) << "the first connection and the one cut";
+
+    s.app.script->is_released = true;
+    s.click(s.world().get<ecs::Parent>(s.first<ReconnectButton>())->entity);
+    EXPECT_EQ(line(), "Connecting\u2026");
+    EXPECT_TRUE(s.app.settle());
+    EXPECT_EQ(s.app.script->attempt_count(), 3);
+    EXPECT_TRUE(s.app.net().session.has_value()) << "connected again";
+}
+
 TEST(BetweenScreenGuest, AGuestByNameHasNoSignOutButton) {
     test::ScreenClient s(std::nullopt);
     s.ends = s.app.connect();
