@@ -40,6 +40,12 @@ struct SettingsFile {
     bool is_told = false;
     /// Saving was refused (logged once), as the unusable file could not be kept.
     log::Once<> refusal{};
+    /// The file was written (or a write tried) in this run.
+    bool is_written = false;
+    /// The record as `follow_window_mode` left it, when its only change since the start was
+    /// the screen going back to the mode the window really opened in; not saved while the
+    /// record stays so.
+    std::optional<Settings> followed_at_start;
 };
 
 void fit_defaults_to_driver(OptRes<render::RenderDriver> driver,
@@ -57,7 +63,8 @@ void apply_ui_scale(Res<Settings> settings, Res<HoldUiScale> hold, OptRes<input:
 void apply_vsync(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary,
                  Local<std::optional<bool>> refused);
 void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow> primary);
-void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary);
+void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary,
+                        ResMut<SettingsFile> file);
 
 /// Whether a settings text reads as settings.
 std::expected<void, std::string> accepts_settings(std::string_view text) {
@@ -273,6 +280,15 @@ void save_settings(Res<Settings> settings, ResMut<wc3::SoundVolumes> volumes,
         }
         return;
     }
+    // NOTE: starting the program writes nothing, not even the window's real mode where the
+    // window system refused the saved full screen: the record (and so the game menu) names
+    // the window as it is, and the file keeps the player's choice until the player changes
+    // something.
+    if (file.get().followed_at_start && *settings == *file.get().followed_at_start) {
+        return;
+    }
+    file->followed_at_start.reset();
+    file->is_written = true;
     if (std::expected<void, std::string> written =
             base::write_config_file("settings", write_settings(*settings));
         !written) {
@@ -337,15 +353,24 @@ void apply_window_mode(Res<Settings> settings, OptResMut<platform::PrimaryWindow
     }
 }
 
-void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary) {
+void follow_window_mode(ResMut<Settings> settings, OptRes<platform::PrimaryWindow> primary,
+                        ResMut<SettingsFile> file) {
     if (!primary || !primary.get().window) {
         return;
     }
-    // NOTE: a mode the window system refused, at a switch or when the window opened, is
-    // neither shown nor saved: the record names the mode the window really has.
+    // NOTE: a mode the window system refused, at a switch or when the window opened, is not
+    // shown: the record names the mode the window really has. A refusal at a switch is saved
+    // with the switch; one at the start is not (see `save_settings`).
     const Screen real = screen_of(primary.get().window->mode());
-    if (settings.get().graphics.screen != real) {
-        settings->graphics.screen = real;
+    if (settings.get().graphics.screen == real) {
+        return;
+    }
+    const bool is_only_change = !settings.is_changed() || settings.is_added();
+    settings->graphics.screen = real;
+    if (!is_only_change) {
+        file->followed_at_start.reset();
+    } else if (!file.get().is_written) {
+        file->followed_at_start = settings.get();
     }
 }
 

@@ -30,7 +30,9 @@ namespace vornhall::settings {
 /// among themselves, `follow_window_mode` after `apply_window_mode`. Every system runs in
 /// every state; none needs a window. The UI layer's scale is the record's interface scale
 /// times the window's fit (`window_fit`). The record's screen always names the mode the
-/// primary window really has: one the window system refused goes back to that.
+/// primary window really has: one the window system refused goes back to that. Starting
+/// writes nothing, not even that: a refusal when the window opened reaches the file only with
+/// the player's first change.
 ///
 /// A settings file that is there but unusable is told once on screen (a `Toast` naming the
 /// copy kept aside); when its bytes could not be kept aside it is never written over and this

@@ -2,9 +2,9 @@
 // the game's 1280 × 720 window, and Alt+Enter pressed twice in the town. Nothing there carries
 // a full screen out, so the window stays a window of its own size, the town is laid out for
 // it (the heroes and friends panels where the window shows them, not where a 1920 × 1080
-// layout would put them), and the settings file says "Windowed". The window's picture after
-// each press is kept in `window_mode_screens/` in the test's build folder, with the run's
-// `client.log`.
+// layout would put them), and the settings file says "Windowed". A saved full screen refused
+// at the start is not written over. The window's pictures are kept in `window_mode_screens/`
+// in the test's build folder, with the run's `client.log`.
 
 #include <chrono>
 #include <expected>
@@ -49,8 +49,13 @@ protected:
         ASSERT_TRUE(started) << started.error();
         server_.emplace(std::move(started->server));
         desk_ = std::move(started->desk);
+        address_ = started->address;
+    }
+
+    /// Starts the game on the desk, with whatever settings file is in place.
+    void start_client() {
         auto client = ChildProcess::start(game_launch(
-            started->address, {"--transport", "ws"}, desk_->display(), home_, dir_ / "client.out"));
+            address_, {"--transport", "ws"}, desk_->display(), home_, dir_ / "client.out"));
         ASSERT_TRUE(client) << client.error();
         client_.emplace(std::move(*client));
     }
@@ -67,6 +72,9 @@ protected:
         return home_ / ".cache" / "vornhall" / "client.log";
     }
     [[nodiscard]] std::string log() const { return test::read_file(log_path()); }
+    [[nodiscard]] std::filesystem::path settings_path() const {
+        return home_ / ".config" / "vornhall" / "settings.ron";
+    }
 
     /// The game's window as the X server holds it, waiting up to `limit` for it to be mapped.
     std::optional<Rect> game_window(std::chrono::seconds limit) {
@@ -110,11 +118,13 @@ protected:
     std::filesystem::path screens_;
     std::filesystem::path home_;
     std::optional<ChildProcess> server_;
+    std::string address_;
     std::unique_ptr<XDesk> desk_;
     std::optional<ChildProcess> client_;
 };
 
 TEST_F(WindowModes, AFullScreenNoWindowManagerCarriesOutLeavesTheTownLaidOutForTheWindow) {
+    start_client();
     const auto begun = ModeClock::now();
     const std::optional<Rect> window = game_window(60s);
     ASSERT_TRUE(window.has_value()) << log();
@@ -143,14 +153,37 @@ TEST_F(WindowModes, AFullScreenNoWindowManagerCarriesOutLeavesTheTownLaidOutForT
                                  fmt::format("{:02}_town_after_alt_enter", press + 2), 20s))
             << press << "\n"
             << log();
-        const std::string settings =
-            test::read_file(home_ / ".config" / "vornhall" / "settings.ron");
+        const std::string settings = test::read_file(settings_path());
         EXPECT_NE(settings.find("screen: Windowed"), std::string::npos) << press << "\n"
                                                                         << settings;
     }
     EXPECT_TRUE(client_->is_running());
     std::cout << fmt::format("town, two refused Alt+Enters and their pictures in {:.1f} s\n",
                              std::chrono::duration<double>(ModeClock::now() - begun).count());
+}
+
+TEST_F(WindowModes, AFullScreenRefusedAtTheStartLeavesTheSettingsFileAsItWas) {
+    // A settings file written by hand that asks for a borderless full screen: the window opens
+    // as a window of its own size, as nothing here carries a full screen out, and starting the
+    // program, the sign-in screen and the town write nothing over the file.
+    const std::string saved =
+        "// mine\n(\n    graphics: (antialiasing: Fxaa, screen: Borderless),\n)\n";
+    std::filesystem::create_directories(settings_path().parent_path());
+    test::write_file(settings_path(), saved);
+    start_client();
+    const std::optional<Rect> window = game_window(60s);
+    ASSERT_TRUE(window.has_value()) << log();
+    EXPECT_EQ(window->x1 - window->x0, 1280);
+    EXPECT_EQ(window->y1 - window->y0, 720);
+    ASSERT_TRUE(window_shows(screens::sign_in, *window, "01_sign_in_from_full_screen", 60s))
+        << log();
+    EXPECT_EQ(test::read_file(settings_path()), saved) << "after the start";
+    desk_->click(window->x0 + screens::at::guest_button.x,
+                 window->y0 + screens::at::guest_button.y);
+    ASSERT_TRUE(window_shows(screens::town, *window, "02_town_from_full_screen", 120s)) << log();
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(test::read_file(settings_path()), saved) << "in the town";
+    EXPECT_TRUE(client_->is_running());
 }
 
 }  // namespace

@@ -790,18 +790,29 @@ TEST_F(SettingsWindow, AFullScreenTheWindowSystemRefusesIsNeitherShownNorSaved) 
     EXPECT_EQ(window().mode(), platform::WindowMode::Windowed);
 }
 
-TEST_F(SettingsWindow, ARecordNamingAnotherModeThanTheWindowsTakesTheWindows) {
-    // A saved full screen the window could not open in: the record, and so the game menu and
-    // the file, name the window it opened as.
+TEST_F(SettingsWindow, ARefusedFullScreenAtTheStartIsShownAsTheWindowButNotWritten) {
+    // A saved full screen the window could not open in: the record, and so the game menu,
+    // names the window it opened as, but starting writes nothing; the player's first change
+    // writes the whole record as it then is.
     Settings saved;
     saved.graphics.screen = Screen::Borderless;
+    saved.graphics.bloom = false;
     save_file(saved);
+    const std::optional<std::string> before = base::read_config_file("settings");
+    ASSERT_TRUE(before);
     start();
-    frame();
+    for (int i = 0; i < 5; ++i) {
+        frame();
+    }
     EXPECT_EQ(window().mode(), platform::WindowMode::Windowed);
     EXPECT_EQ(settings().graphics.screen, Screen::Windowed);
+    EXPECT_EQ(base::read_config_file("settings"), before) << "byte for byte";
+
+    change()->graphics.bloom = true;
+    frame();
     ASSERT_TRUE(file());
     EXPECT_EQ(file()->graphics.screen, Screen::Windowed);
+    EXPECT_TRUE(file()->graphics.bloom);
 }
 
 TEST_F(SettingsWindow, VerticalSyncFollowsTheRecordWhereTheDriverCan) {
