@@ -265,8 +265,11 @@ std::expected<std::unique_ptr<asset::Reader>, asset::ReaderError> RemoteAssetRea
         local = *local_folder / std::filesystem::path(std::string(path));
     }
     // NOTE: the manifest gives every file's size, so nothing is read past it: a body of any
-    // other length is a damaged file, however much more the server would send. The manifest
-    // itself is read whole, so it has a cap of its own.
+    // other length, shorter or longer, ends as "{key} arrived damaged", however much more the
+    // server would send and whether or not the name carries a digest. This goes beyond the
+    // digest check, which only digest-named files have: without it a file without a digest
+    // would be taken however it was cut, and a long body held whole before being refused.
+    // The manifest itself is read whole, so it has a cap of its own.
     const bool is_manifest = *key == "manifest.bin";
     bool is_sized = false;
     std::uint64_t max_body = net::limits::max_answer_body;
