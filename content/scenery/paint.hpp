@@ -9,8 +9,8 @@
 //   Rect(tile: "flagstones", min: (-3.491, -31.423), max: (3.491, -15.129))
 //   Scatter(tile: "rough", share: 0.07, seed: 11, on: Some("grass"))
 // Every field is required but a scatter's `on` (default none); field errors name the
-// kind ("missing field `radius` in `Circle`"). Tile ids stay texts here: the ground
-// check resolves them and then lays each entry with `lay_paint`.
+// kind ("Unexpected missing field named `radius` in `Circle`"). Tile ids stay texts here:
+// the ground check resolves them and then lays each entry with `lay_paint`.
 //
 // Which corners an entry selects (distances in f32 as sqrt(dx² + dy²), every bound
 // inclusive, a comparison with NaN selecting nothing):

@@ -109,7 +109,7 @@ Result<OptionStart> begin_option(Reader& reader) {
     if (reader.extensions().implicit_some) {
         return OptionStart::Bare;
     }
-    return reader.fail_expected("`None` or `Some(...)`");
+    return reader.fail_found("Expected option");
 }
 
 Status end_some(Reader& reader) {
@@ -136,7 +136,7 @@ Result<bool> next_item(Reader& reader, char close, bool first) {
     }
     if (!first) {
         if (!reader.consume(',')) {
-            return reader.fail_expected(fmt::format("`,` or `{}`", close));
+            return reader.fail_between(close);
         }
         if (reader.consume(close)) {
             reader.leave();

@@ -69,7 +69,8 @@ enum class OptionStart {
     Bare,
 };
 
-/// Reads `None` or `Some(`; anything else fails unless `implicit_some` is on.
+/// Reads `None` or `Some(`; anything else fails ("Expected option") unless `implicit_some` is
+/// on.
 [[nodiscard]] Result<OptionStart> begin_option(Reader& reader);
 /// Reads the optional comma and the `)` closing `Some(`, and gives back its level.
 [[nodiscard]] Status end_some(Reader& reader);
@@ -141,7 +142,7 @@ template <typename E, typename F>
             return i == count ? Status{} : invalid_length(reader, start, i, expecting());
         }
         if (i == count) {
-            return reader.fail_expected("`)`");
+            return reader.fail_found(Reader::wanted_text(')'));
         }
         if (Status s = element(reader, i); !s) {
             return s;

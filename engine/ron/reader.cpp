@@ -46,12 +46,22 @@ std::unexpected<Error> Reader::fail_at(std::size_t offset, std::string message) 
     return std::unexpected(error_at(offset, std::move(message)));
 }
 
-std::unexpected<Error> Reader::fail_expected(std::string_view what) {
+std::unexpected<Error> Reader::fail_found(std::string_view message) {
     skip_blanks();
     if (pos_ >= text_.size() && open_comment_) {
         return fail_at(*open_comment_, "unterminated block comment");
     }
-    return fail_at(pos_, fmt::format("expected {}, found {}", what, describe_next()));
+    return fail_at(pos_, fmt::format("{}, found {}", message, describe_next()));
+}
+
+std::unexpected<Error> Reader::fail_expected(std::string_view what) {
+    return fail_found(fmt::format("expected {}", what));
+}
+
+std::unexpected<Error> Reader::fail_between(char close) {
+    const char next = peek();
+    const bool is_closing = next == '\0' || next == ')' || next == ']' || next == '}';
+    return fail_found(wanted_text(is_closing ? close : ','));
 }
 
 std::string Reader::describe_next() {
@@ -184,7 +194,7 @@ Status Reader::expect_end() {
         }
         return {};
     }
-    return fail(fmt::format("trailing characters after the value: {}", describe_next()));
+    return fail_found("Non-whitespace trailing characters");
 }
 
 char Reader::peek() noexcept {
@@ -204,7 +214,26 @@ Status Reader::expect(char c) {
     if (consume(c)) {
         return {};
     }
-    return fail_expected(fmt::format("`{}`", c));
+    return fail_found(wanted_text(c));
+}
+
+std::string Reader::wanted_text(char c) {
+    switch (c) {
+        case ':':
+            return "Expected colon";
+        case ',':
+            return "Expected comma";
+        case '(':
+        case '[':
+        case '{':
+            return fmt::format("Expected opening `{}`", c);
+        case ')':
+        case ']':
+        case '}':
+            return fmt::format("Expected closing `{}`", c);
+        default:
+            return fmt::format("expected `{}`", c);
+    }
 }
 
 // --- Identifiers ---

@@ -64,8 +64,15 @@ public:
     [[nodiscard]] std::unexpected<Error> fail(std::string message);
     /// An error at byte `offset`, ready to return from a reader.
     [[nodiscard]] std::unexpected<Error> fail_at(std::size_t offset, std::string message) const;
+    /// "{message}, found {next token}" at the next token: the error of a token that is not
+    /// there ("Expected colon, found `1.0`").
+    [[nodiscard]] std::unexpected<Error> fail_found(std::string_view message);
     /// "expected {what}, found {next token}" at the next token.
     [[nodiscard]] std::unexpected<Error> fail_expected(std::string_view what);
+    /// The error where a group closed by `close` holds neither `,` nor `close` after an
+    /// element: "Expected closing `)`" (or its bracket) before another closing bracket or at
+    /// the end of the text, else "Expected comma", then what was found.
+    [[nodiscard]] std::unexpected<Error> fail_between(char close);
     /// A short description of the next token for error texts ("`foo`", "`)`", "end of text").
     [[nodiscard]] std::string describe_next();
 
@@ -84,8 +91,12 @@ public:
     [[nodiscard]] char peek() noexcept;
     /// Consumes `c` if it is the next non-blank byte.
     [[nodiscard]] bool consume(char c) noexcept;
-    /// Consumes `c` or fails with "expected `c`, found ...".
+    /// Consumes `c` or fails with the text that wants it (`wanted_text`), then ", found ...".
     [[nodiscard]] Status expect(char c);
+    /// What a missing `c` is called in errors: "Expected colon", "Expected comma", "Expected
+    /// opening `(`", "Expected closing `)`" and so for the other brackets; "expected `c`" for
+    /// any other character.
+    [[nodiscard]] static std::string wanted_text(char c);
 
     // --- Identifiers ---
 
@@ -111,7 +122,8 @@ public:
     /// A character literal such as `'a'` or `'\n'`.
     [[nodiscard]] Result<char32_t> read_char();
     /// An integer literal (decimal, `0x`, `0o`, `0b`, `_` between digits) in [0, max];
-    /// `type_name` ("u8") names the type in errors. A fraction or exponent is refused.
+    /// `type_name` ("u8") names the type in errors. No number: "Expected integer"; one outside
+    /// the range: "Integer is out of bounds"; a fraction or exponent is refused.
     [[nodiscard]] Result<std::uint64_t> read_unsigned(std::uint64_t max,
                                                       std::string_view type_name);
     /// An integer literal in [min, max]; `type_name` ("i32") names the type in errors.
@@ -148,8 +160,10 @@ public:
         bool is_float = false;     // has a fraction, an exponent, or is `inf` / `NaN`
         unsigned base = 10;
     };
-    /// Consumes a number literal and classifies it, or fails with "expected a number".
-    [[nodiscard]] Result<NumberToken> read_number_token();
+    /// Consumes a number literal and classifies it, or fails with `wanted` and what was found
+    /// ("expected a number, found `x`").
+    [[nodiscard]] Result<NumberToken> read_number_token(
+        std::string_view wanted = "expected a number");
     /// The magnitude of an integer token, failing when it exceeds `max` or the digits
     /// are malformed.
     [[nodiscard]] Result<std::uint64_t> integer_magnitude(const NumberToken& token,

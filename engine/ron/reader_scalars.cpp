@@ -12,6 +12,13 @@ namespace vornhall::ron {
 
 using namespace detail;
 
+namespace {
+
+/// The error of an integer where no number stands.
+constexpr std::string_view integer_wanted = "Expected integer";
+
+}  // namespace
+
 // --- Scalars ---
 
 Result<bool> Reader::read_bool() {
@@ -44,7 +51,7 @@ Status Reader::read_string_into(std::string& out) {
             ++hashes, ++i;
         }
         if (i >= size || text_[i] != '"') {
-            return fail_expected("a string");
+            return fail_found("Expected string");
         }
         ++i;
         const std::size_t body = i;
@@ -74,7 +81,7 @@ Status Reader::read_string_into(std::string& out) {
         return {};
     }
     if (pos_ >= size || text_[pos_] != '"') {
-        return fail_expected("a string");
+        return fail_found("Expected string");
     }
     ++pos_;
     while (true) {
@@ -205,7 +212,7 @@ Result<char32_t> Reader::read_char() {
     return decode_utf8(bytes);
 }
 
-Result<Reader::NumberToken> Reader::read_number_token() {
+Result<Reader::NumberToken> Reader::read_number_token(std::string_view wanted) {
     skip_blanks();
     const std::size_t size = text_.size();
     NumberToken token;
@@ -257,7 +264,7 @@ Result<Reader::NumberToken> Reader::read_number_token() {
             token.digits = text_.substr(body, i - body);
         }
     } else {
-        return fail_expected("a number");
+        return fail_found(wanted);
     }
     if (i < size && (is_ident_char(text_[i]) || text_[i] == '.')) {
         std::size_t end = i;
@@ -297,14 +304,14 @@ Result<std::uint64_t> Reader::integer_magnitude(const NumberToken& token,
         }
     }
     if (overflow) {
-        return fail_at(token.start, fmt::format("invalid value: integer `{}`, expected {}",
+        return fail_at(token.start, fmt::format("Integer is out of bounds, found `{}`, expected {}",
                                                 token.text, type_name));
     }
     return value;
 }
 
 Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view type_name) {
-    Result<NumberToken> token = read_number_token();
+    Result<NumberToken> token = read_number_token(integer_wanted);
     if (!token) {
         return std::unexpected(token.error());
     }
@@ -317,15 +324,16 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
         return value;
     }
     if (*value > max || (token->negative && *value != 0)) {
-        return fail_at(token->start, fmt::format("invalid value: integer `{}`, expected {}",
-                                                 token->text, type_name));
+        return fail_at(token->start,
+                       fmt::format("Integer is out of bounds, found `{}`, expected {}", token->text,
+                                   type_name));
     }
     return value;
 }
 
 Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max,
                                          std::string_view type_name) {
-    Result<NumberToken> token = read_number_token();
+    Result<NumberToken> token = read_number_token(integer_wanted);
     if (!token) {
         return std::unexpected(token.error());
     }
@@ -340,8 +348,9 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max,
     const std::uint64_t limit = token->negative ? static_cast<std::uint64_t>(-(min + 1)) + 1
                                                 : static_cast<std::uint64_t>(max);
     if (*magnitude > limit) {
-        return fail_at(token->start, fmt::format("invalid value: integer `{}`, expected {}",
-                                                 token->text, type_name));
+        return fail_at(token->start,
+                       fmt::format("Integer is out of bounds, found `{}`, expected {}", token->text,
+                                   type_name));
     }
     if (token->negative) {
         return *magnitude == 0 ? 0 : -static_cast<std::int64_t>(*magnitude - 1) - 1;

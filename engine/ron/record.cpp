@@ -16,12 +16,16 @@ Status read_record_name(Reader& reader, std::string_view expected) {
         return {};
     }
     if (*name != expected) {
-        return reader.fail_at(
-            at, fmt::format("wrong record name `{}`, expected `{}`", *name, expected));
+        return reader.fail_at(at,
+                              fmt::format("Expected struct `{}` but found `{}`", expected, *name));
     }
     // NOTE: the name was peeked and checked above.
     (void)reader.read_identifier();
     return {};
+}
+
+std::string record_open_text(std::string_view name) {
+    return fmt::format("Expected opening `(` for struct `{}`", name);
 }
 
 std::string one_of(std::span<const std::string_view> names, std::string_view none) {
@@ -49,19 +53,21 @@ std::unexpected<Error> unknown_field(const Reader& reader, std::size_t offset,
 
 std::unexpected<Error> duplicate_field(const Reader& reader, std::size_t offset,
                                        std::string_view found, std::string_view owner) {
-    return reader.fail_at(offset, fmt::format("duplicate field `{}` in `{}`", found, owner));
+    return reader.fail_at(
+        offset, fmt::format("Unexpected duplicate field named `{}` in `{}`", found, owner));
 }
 
 std::unexpected<Error> missing_field(const Reader& reader, std::size_t offset,
                                      std::string_view field, std::string_view owner) {
-    return reader.fail_at(offset, fmt::format("missing field `{}` in `{}`", field, owner));
+    return reader.fail_at(offset,
+                          fmt::format("Unexpected missing field named `{}` in `{}`", field, owner));
 }
 
 }  // namespace detail
 
 std::string unknown_field_text(std::string_view found, std::string_view owner,
                                std::span<const std::string_view> expected) {
-    return fmt::format("unknown field `{}` in `{}`, {}", found, owner,
+    return fmt::format("Unexpected field named `{}` in `{}`, {}", found, owner,
                        detail::one_of(expected, "fields"));
 }
 

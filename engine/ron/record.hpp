@@ -23,10 +23,14 @@
 // Reading a record: an optional record name (which must be the record's own), `(`, pairs
 // of field name, `:` and value in any order with commas between (one after the last
 // allowed), `)`. Errors, each at the offending token:
-//   "wrong record name `FormDef`, expected `AuraDef`"
-//   "unknown field `speed` in `AutoAttackDef`, expected one of `damage`, `interval`, ..."
-//   "duplicate field `harmful` in `AuraDef`"      (before its value is read)
-//   "missing field `interval` in `AutoAttackDef`" (the first in declared order, at `)`)
+//   "Expected struct `AuraDef` but found `FormDef`"
+//   "Expected opening `(` for struct `AuraDef`, found `1`"
+//   "Unexpected field named `speed` in `AutoAttackDef`, expected one of `damage`, ..."
+//   "Unexpected duplicate field named `harmful` in `AuraDef`"   (before its value is read)
+//   "Expected comma, found `speed`"                 (no comma between two fields)
+//   "Expected closing `)`, found end of text"
+//   "Unexpected missing field named `interval` in `AutoAttackDef`"  (the first in declared
+//                                                                    order, at `)`)
 // With `UnknownFields::Skip` an undeclared field's value is skipped instead.
 // A member not given keeps the value it had, so defaults are the struct's member
 // initialisers; start from a default-constructed record.
@@ -90,8 +94,8 @@ struct RecordDesc {
 };
 
 /// The refusal of an undeclared field name `found` in the record `owner` whose declared names
-/// are `expected` ("unknown field `x` in `Rec`, expected one of ..."), for code that matches
-/// field names against a record's declaration itself.
+/// are `expected` ("Unexpected field named `x` in `Rec`, expected one of ..."), for code that
+/// matches field names against a record's declaration itself.
 [[nodiscard]] std::string unknown_field_text(std::string_view found, std::string_view owner,
                                              std::span<const std::string_view> expected);
 
@@ -153,6 +157,8 @@ template <auto Member, auto Read>
 
 // Non-template parts of record reading.
 [[nodiscard]] Status read_record_name(Reader& reader, std::string_view expected);
+/// "Expected opening `(` for struct `{name}`": a record's fields without their parenthesis.
+[[nodiscard]] std::string record_open_text(std::string_view name);
 [[nodiscard]] std::string one_of(std::span<const std::string_view> names, std::string_view none);
 [[nodiscard]] std::unexpected<Error> unknown_field(const Reader& reader, std::size_t offset,
                                                    std::string_view found, std::string_view owner,
@@ -201,7 +207,10 @@ template <auto Member, auto Read = nullptr>
 /// The parenthesised fields of a record or struct variant (no name before them).
 template <typename T>
 [[nodiscard]] Status read_fields(Reader& reader, const RecordDesc<T>& desc, T& out) {
-    if (Status s = open_group(reader, '('); !s) {
+    if (!reader.consume('(')) {
+        return reader.fail_found(detail::record_open_text(desc.name));
+    }
+    if (Status s = reader.enter(); !s) {
         return s;
     }
     const std::span<const Field<T>> fields = desc.fields;
@@ -246,7 +255,7 @@ template <typename T>
             if (reader.consume(')')) {
                 break;
             }
-            return reader.fail_expected("`,` or `)`");
+            return reader.fail_between(')');
         }
     }
     const std::size_t close = reader.offset() - 1;

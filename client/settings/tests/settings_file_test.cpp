@@ -173,7 +173,7 @@ TEST(SettingsFile, ErrorsNameTheProblem) {
         {"(keys: (jump: \"W\"))", "1:15: unknown key \"W\""},
         {"(keys: (hotbar: (\"Digit1\")))", "expected an array of length 8"},
         {"(hud: {Chat: (1)})", "expected a tuple of size 2"},
-        {"(ui_scale: 1.0,\n ui_scale: 1.1)", "2:2: duplicate field `ui_scale`"},
+        {"(ui_scale: 1.0,\n ui_scale: 1.1)", "2:2: Unexpected duplicate field named `ui_scale`"},
     };
     for (const Case& c : cases) {
         ron::Result<Settings> got = read_settings(c.text);
@@ -221,10 +221,9 @@ TEST_F(LoadSettings, AnUnreadableFileWarnsAndGivesTheDefaults) {
     ASSERT_TRUE(base::write_config_file("settings", "(ui_scale: 1.0, ui_scale: 2.0)"));
     ecs::LogCapture logs;
     EXPECT_EQ(load_settings(), default_settings());
-    EXPECT_EQ(
-        logs.count("warning settings: the saved settings are unreadable (1:17: duplicate field "
-                   "`ui_scale` in `Settings`); using defaults\n"),
-        1)
+    EXPECT_EQ(logs.count("warning settings: the saved settings are unreadable (1:17: Unexpected "
+                         "duplicate field named `ui_scale` in `Settings`); using defaults\n"),
+              1)
         << logs.text();
 }
 

@@ -99,17 +99,18 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
     const Refused table[] = {
         {"unknown field", error_of<RarityRow>,
          "(rarity: Common, share: 1.0, zone: 0.2, sweep_seconds: 1.0, stats: 1, colour: 1)",
-         "unknown field `colour` in `RarityRow`, expected one of `rarity`, `share`, `zone`, "
+         "Unexpected field named `colour` in `RarityRow`, expected one of `rarity`, `share`, "
+         "`zone`, "
          "`sweep_seconds`, `vary`, `stats`"},
         {"a field twice with the same value", error_of<Family>,
          R"((id: "carp", name: "Carp", model: "m", scale: 1.0, scale: 1.0, stat: "health"))",
-         "duplicate field `scale` in `Family`"},
+         "Unexpected duplicate field named `scale` in `Family`"},
         {"no icon", error_of<Fish>,
          R"((id: "a", name: "A", family: "carp", rarity: Common, weight: (1.0, 2.0)))",
-         "missing field `icon` in `Fish`"},
+         "Unexpected missing field named `icon` in `Fish`"},
         {"no weight", error_of<Fish>,
          R"((id: "a", name: "A", family: "carp", rarity: Common, icon: "i"))",
-         "missing field `weight` in `Fish`"},
+         "Unexpected missing field named `weight` in `Fish`"},
         {"bites at noon", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i", bites: Noon))",
          "unknown variant `Noon` in `Bites`, expected one of `Any`, `Dawn`, `Day`, `Dusk`, "
@@ -123,7 +124,7 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
          "invalid length 1, expected a tuple of size 2"},
         {"three weights", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0, 3.0), icon: "i"))",
-         "expected `)`"},
+         "Expected closing `)`"},
         {"two tint channels", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i", tint: (0.5, 0.5)))",
          "invalid length 2, expected an array of length 3"},
@@ -137,10 +138,10 @@ TEST(FishRecords, ReadingErrorsCarryWhatWentWrong) {
          "(rarity: Common, share: lots, zone: 0.2, sweep_seconds: 1.0, stats: 1)", "expected"},
         {"a family standing for a fish", error_of<Fish>,
          R"(Family(id: "a", name: "A", model: "m", stat: "s"))",
-         "wrong record name `Family`, expected `Fish`"},
+         "Expected struct `Fish` but found `Family`"},
         {"a missing comma", error_of<Fish>,
          R"((id: "a" name: "A", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i"))",
-         "expected"},
+         "Expected comma, found `name`"},
         {"the text ends inside a value", error_of<Fish>,
          R"((id: "a", name: "A", family: "c", rarity: Common, weight: (1.0, )", "expected"},
     };
@@ -167,7 +168,7 @@ TEST(FishRecords, AFishListElementNamedFamilyIsRefusedForItsName) {
                        Family(id: "b", name: "B", family: "c", rarity: Common, weight: (1.0, 2.0), icon: "i")]))");
     const ron::Result<File> file = read_fish_records(text);
     ASSERT_FALSE(file);
-    EXPECT_THAT(file.error().message, HasSubstr("wrong record name `Family`, expected `Fish`"));
+    EXPECT_THAT(file.error().message, HasSubstr("Expected struct `Fish` but found `Family`"));
 }
 
 TEST(FishRecords, ATextReadsWithOrWithoutItsNameAndNothingMayFollow) {
@@ -177,7 +178,8 @@ TEST(FishRecords, ATextReadsWithOrWithoutItsNameAndNothingMayFollow) {
               read_fish_records(body).value());
     EXPECT_FALSE(read_fish_records(body + " extra"));
     EXPECT_TRUE(read_fish_records(body + " // a comment\n"));
-    EXPECT_THAT(read_fish_records("Pool" + body).error().message, HasSubstr("expected `File`"));
+    EXPECT_THAT(read_fish_records("Pool" + body).error().message,
+                HasSubstr("Expected struct `File` but found `Pool`"));
 }
 
 }  // namespace

@@ -30,50 +30,51 @@ struct Refused {
 
 const Refused refused[] = {
     {"an entry without sections", R"([(version: "0.2", title: "T", date: "d")])",
-     "1:40: missing field `sections` in `Patch`"},
+     "1:40: Unexpected missing field named `sections` in `Patch`"},
     {"the first missing field in field order", R"([(version: "0.2", date: "d")])",
-     "1:28: missing field `title` in `Patch`"},
+     "1:28: Unexpected missing field named `title` in `Patch`"},
     {"a section without heading", R"([(version: "0.2", title: "T", date: "d", sections: [
     (notes: ["a"]),
 ])])",
-     "2:18: missing field `heading` in `Section`"},
+     "2:18: Unexpected missing field named `heading` in `Section`"},
     {"a subsection without notes",
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", subsections: [
     (heading: "Mage"),
 ])])])",
-     "2:21: missing field `notes` in `Subsection`"},
+     "2:21: Unexpected missing field named `notes` in `Subsection`"},
     {"a field given twice",
      R"([(version: "0.2", title: "T", title: "U", date: "d", sections: []),])",
-     "1:31: duplicate field `title` in `Patch`"},
+     "1:31: Unexpected duplicate field named `title` in `Patch`"},
     {"a misspelt field name",
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", subsection: [])])])",
-     "1:68: unknown field `subsection` in `Section`, expected one of `heading`, `notes`, "
+     "1:68: Unexpected field named `subsection` in `Section`, expected one of `heading`, `notes`, "
      "`subsections`"},
     {"another record's name", R"([Section(version: "0.2", title: "T", date: "d", sections: [])])",
-     "1:2: wrong record name `Section`, expected `Patch`"},
+     "1:2: Expected struct `Patch` but found `Section`"},
     {"two entries without a comma", R"([
     (version: "0.2", title: "T", date: "d", sections: [])
     (version: "0.1", title: "T", date: "d", sections: [])
 ])",
-     "3:5: expected `,` or `]`, found `(`"},
+     "3:5: Expected comma, found `(`"},
     {"two fields without a comma", R"([(version: "0.2" title: "T", date: "d", sections: [])])",
-     "1:18: expected `,` or `)`, found `title`"},
+     "1:18: Expected comma, found `title`"},
     {"two notes without a comma",
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", notes: ["a" "b"])])])",
-     "1:80: expected `,` or `]`, found a string"},
+     "1:80: Expected comma, found a string"},
     {"a note that is no text",
      R"([(version: "0.2", title: "T", date: "d", sections: [(heading: "H", notes: [3])])])",
-     "1:76: expected a string, found `3`"},
-    {"text after the list", R"([] [])", "1:4: trailing characters after the value: `[`"},
+     "1:76: Expected string, found `3`"},
+    {"text after the list", R"([] [])", "1:4: Non-whitespace trailing characters, found `[`"},
     {"a single entry that is not in a list",
-     R"((version: "0.2", title: "T", date: "d", sections: []))", "1:1: expected `[`, found `(`"},
+     R"((version: "0.2", title: "T", date: "d", sections: []))",
+     "1:1: Expected opening `[`, found `(`"},
     {"an unclosed list", R"([(version: "0.2", title: "T", date: "d", sections: []),)",
-     "1:56: expected `(`, found end of text"},
+     "1:56: Expected opening `(` for struct `Patch`, found end of text"},
     {"an unclosed string", R"([(version: "0.2)])", "1:12: unterminated string"},
     {"an unclosed block comment", "[ /* to be continued", "1:3: unterminated block comment"},
     // NOTE: columns count characters, so the non-ASCII title does not shift the position.
     {"an error after non-ASCII text", R"([(version: "0.2", title: "Frühling – …", date: 7)])",
-     "1:48: expected a string, found `7`"},
+     "1:48: Expected string, found `7`"},
 };
 
 class RefusedText : public ::testing::TestWithParam<Refused> {};
@@ -151,7 +152,8 @@ TEST(PatchNotes, DeepNestingIsRefusedWithoutRecursing) {
     // NOTE: the records nest seven levels at most, so a deep text fails at its first
     // misplaced bracket, long before the nesting limit of the content texts.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_EQ(error_of(read_patch_notes_text(deep)), "1:2: expected `(`, found `[`");
+    EXPECT_EQ(error_of(read_patch_notes_text(deep)),
+              "1:2: Expected opening `(` for struct `Patch`, found `[`");
 }
 
 TEST(PatchNotes, ErrorsShowAsPositionOrStretch) {
@@ -159,12 +161,14 @@ TEST(PatchNotes, ErrorsShowAsPositionOrStretch) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().line, 2u);
     EXPECT_EQ(missing.error().column, 30u);
-    EXPECT_EQ(ron::to_string(missing.error()), "2:30: missing field `date` in `Patch`");
+    EXPECT_EQ(ron::to_string(missing.error()),
+              "2:30: Unexpected missing field named `date` in `Patch`");
 
     ron::Error stretch = missing.error();
     stretch.end_line = 3;
     stretch.end_column = 1;
-    EXPECT_EQ(ron::to_string(stretch), "2:30-3:1: missing field `date` in `Patch`");
+    EXPECT_EQ(ron::to_string(stretch),
+              "2:30-3:1: Unexpected missing field named `date` in `Patch`");
 }
 
 // --- The version text ---

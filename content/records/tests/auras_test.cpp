@@ -157,23 +157,24 @@ TEST(AuraDef, RefusesMalformedAuras) {
     };
     const Case cases[] = {
         {R"((id: "a", name: "A", duration: 1.0, harmful: true))",
-         "1:50: missing field `modifiers` in `AuraDef`"},
+         "1:50: Unexpected missing field named `modifiers` in `AuraDef`"},
         {R"((id: "a", name: "A", duration: 1.0, modifiers: []))",
-         "1:50: missing field `harmful` in `AuraDef`"},
+         "1:50: Unexpected missing field named `harmful` in `AuraDef`"},
         {R"((duration: 1.0, harmful: true, modifiers: []))",
-         "1:45: missing field `id` in `AuraDef`"},
+         "1:45: Unexpected missing field named `id` in `AuraDef`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, harmful: false, modifiers: []))",
-         "1:52: duplicate field `harmful` in `AuraDef`"},
+         "1:52: Unexpected duplicate field named `harmful` in `AuraDef`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], stacks: 2))",
-         "1:67: unknown field `stacks` in `AuraDef`, expected one of `id`, `name`, `duration`, "
+         "1:67: Unexpected field named `stacks` in `AuraDef`, expected one of `id`, `name`, "
+         "`duration`, "
          "`harmful`, `dr`, `break_on_damage`, `clears_dots`, `dispellable`, `model`, `school`, "
          "`modifiers`, `description`, `max_stacks`, `single`, `runs_in_preparation`, `curse`, "
          "`hidden`, `lockout`, `form`, `needs_form`, `needs_stealth`, `consumable`, "
          "`starts_full`, `cancellable`"},
         {R"(FormDef(id: "a", name: "A", duration: 1.0, harmful: true, modifiers: []))",
-         "1:1: wrong record name `FormDef`, expected `AuraDef`"},
+         "1:1: Expected struct `AuraDef` but found `FormDef`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], model: "sheep.mdx"))",
-         "1:74: expected `None` or `Some(...)`, found a string"},
+         "1:74: Expected option, found a string"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], dr: Some(Polymorph)))",
          "1:76: unknown variant `Polymorph` in `DrCategory`, expected one of `Stun`, "
          "`Incapacitate`, `Disorient`, `Root`, `RandomRoot`, `Silence`, `Cyclone`, `KidneyShot`, "
@@ -183,22 +184,23 @@ TEST(AuraDef, RefusesMalformedAuras) {
          "`Incapacitate`, `Disorient`, `Root`, `RandomRoot`, `Silence`, `Cyclone`, `KidneyShot`, "
          "`Charge`, `Horror`, `Seduction`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], break_on_damage: 250))",
-         "1:84: expected `None` or `Some(...)`, found `250`"},
+         "1:84: Expected option, found `250`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], max_stacks: 3.0))",
          "1:79: invalid type: floating point `3.0`, expected u8"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], max_stacks: 256))",
-         "1:79: invalid value: integer `256`, expected u8"},
+         "1:79: Integer is out of bounds, found `256`, expected u8"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [Stealth Frozen]))",
-         "1:72: expected `,` or `]`, found `Frozen`"},
+         "1:72: Expected comma, found `Frozen`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [Slow(0.3), CritVs(Stun)]))",
          "1:81: invalid length 1, expected tuple variant ModifierDef::CritVs with 2 elements"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: 1, modifiers: []))",
          "1:46: expected `true` or `false`, found `1`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], form: Some((speed: 1.0))))",
-         "1:79: unknown field `speed` in `FormDef`, expected one of `swing`, `shows`, `as_caster`, "
+         "1:79: Unexpected field named `speed` in `FormDef`, expected one of `swing`, `shows`, "
+         "`as_caster`, "
          "`own_body`"},
         {R"((id: "a", name: "A", duration: 1.0, harmful: true, modifiers: [], form: Some(AuraDef())))",
-         "1:78: wrong record name `AuraDef`, expected `FormDef`"},
+         "1:78: Expected struct `FormDef` but found `AuraDef`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<AuraDef>(c.text)), c.error) << c.text;
@@ -224,7 +226,7 @@ TEST(AuraDef, ReadsListsOfAuras) {
         R"([(id: "a", name: "A", duration: 1.0, harmful: true, modifiers: []),
             (id: "b", name: "B", duration: 1.0, harmful: true, modifiers: [Slow])])");
     ASSERT_FALSE(broken);
-    EXPECT_EQ(to_string(broken.error()), "2:80: expected `(`, found `]`");
+    EXPECT_EQ(to_string(broken.error()), "2:80: Expected opening `(`, found `]`");
 
     ron::Reader one(forbearance);
     EXPECT_EQ(read_aura_def(one).value().name, "Forbearance");

@@ -122,21 +122,23 @@ TEST(ConditionDef, RefusesMalformedConditions) {
     };
     const Case cases[] = {
         {"TargetHealthBelowRising(base: 0.2, step: 0.1, aura: \"x\")",
-         "1:56: missing field `every` in `ConditionDef::TargetHealthBelowRising`"},
+         "1:56: Unexpected missing field named `every` in `ConditionDef::TargetHealthBelowRising`"},
         {"TargetHealthBelowRising(base: 0.2, step: 0.1, every: 3, aura: \"x\", base: 0.3)",
-         "1:68: duplicate field `base` in `ConditionDef::TargetHealthBelowRising`"},
+         "1:68: Unexpected duplicate field named `base` in "
+         "`ConditionDef::TargetHealthBelowRising`"},
         {"TargetHealthBelowRising(line: 0.2)",
-         "1:25: unknown field `line` in `ConditionDef::TargetHealthBelowRising`, expected one of "
+         "1:25: Unexpected field named `line` in `ConditionDef::TargetHealthBelowRising`, expected "
+         "one of "
          "`base`, `step`, `every`, `aura`"},
         {"TargetHealthBelowRising(base: 0.2, step: 0.1, every: 256, aura: \"x\")",
-         "1:54: invalid value: integer `256`, expected u8"},
-        {"TargetHealthBelow", "1:18: expected `(`, found end of text"},
+         "1:54: Integer is out of bounds, found `256`, expected u8"},
+        {"TargetHealthBelow", "1:18: Expected opening `(`, found end of text"},
         {"TargetHealthBelow(\"0.2\")", "1:19: expected a number, found a string"},
-        {"TargetHealthBelow(0.2", "1:22: expected `)`, found end of text"},
+        {"TargetHealthBelow(0.2", "1:22: Expected closing `)`, found end of text"},
         {"TargetHasControl(stun)",
          "1:18: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
          "`Fear`, `Root`, `Silence`, `Disorient`, `Horror`"},
-        {"CasterHasAura(enrage)", "1:15: expected a string, found `enrage`"},
+        {"CasterHasAura(enrage)", "1:15: Expected string, found `enrage`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(condition_error_of(c.text), c.error) << c.text;

@@ -42,9 +42,9 @@ TEST(Control, RefusesMalformedKinds) {
          "1:2: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
          "`Fear`, `Root`, "
          "`Silence`, `Disorient`, `Horror`"},
-        {"[Stun Fear]", "1:7: expected `,` or `]`, found `Fear`"},
-        {"Stun", "1:1: expected `[`, found `Stun`"},
-        {"[Stun", "1:6: expected `,` or `]`, found end of text"},
+        {"[Stun Fear]", "1:7: Expected comma, found `Fear`"},
+        {"Stun", "1:1: Expected opening `[`, found `Stun`"},
+        {"[Stun", "1:6: Expected closing `]`, found end of text"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<std::vector<Control>>(c.text)), c.error) << c.text;

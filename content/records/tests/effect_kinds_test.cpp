@@ -142,24 +142,30 @@ TEST(EffectKindDef, RefusesMalformedPayloads) {
         const char* error;
     };
     const Case cases[] = {
-        {"Dispel(immunity: true)", "1:22: missing field `count` in `EffectKindDef::Dispel`"},
-        {"Dispel(count: 256)", "1:15: invalid value: integer `256`, expected u8"},
-        {"Interrupt(spent: None)", "1:22: missing field `lockout` in `EffectKindDef::Interrupt`"},
-        {"Interrupt(lockout: 4.0, spent: \"x\")",
-         "1:32: expected `None` or `Some(...)`, found a string"},
-        {"Dash()", "1:6: missing field `speed` in `EffectKindDef::Dash`"},
-        {"Dash", "1:5: expected `(`, found end of text"},
+        {"Dispel(immunity: true)",
+         "1:22: Unexpected missing field named `count` in `EffectKindDef::Dispel`"},
+        {"Dispel(count: 256)", "1:15: Integer is out of bounds, found `256`, expected u8"},
+        {"Interrupt(spent: None)",
+         "1:22: Unexpected missing field named `lockout` in `EffectKindDef::Interrupt`"},
+        {"Interrupt(lockout: 4.0, spent: \"x\")", "1:32: Expected option, found a string"},
+        {"Dash()", "1:6: Unexpected missing field named `speed` in `EffectKindDef::Dash`"},
+        {"Dash", "1:5: Expected opening `(` for struct `EffectKindDef::Dash`, found end of text"},
         {"Dash(30.0)", "1:6: expected a field name or `)`, found `30.0`"},
-        {"BurnMana(damage: 0.5)", "1:21: missing field `amount` in `EffectKindDef::BurnMana`"},
-        {"BurnMana(amount: 600.0)", "1:23: missing field `damage` in `EffectKindDef::BurnMana`"},
-        {"Summon(duration: 25.0)", "1:22: missing field `pet` in `EffectKindDef::Summon`"},
-        {"Steal(most: 20.0, most: 10.0)", "1:19: duplicate field `most` in `EffectKindDef::Steal`"},
+        {"BurnMana(damage: 0.5)",
+         "1:21: Unexpected missing field named `amount` in `EffectKindDef::BurnMana`"},
+        {"BurnMana(amount: 600.0)",
+         "1:23: Unexpected missing field named `damage` in `EffectKindDef::BurnMana`"},
+        {"Summon(duration: 25.0)",
+         "1:22: Unexpected missing field named `pet` in `EffectKindDef::Summon`"},
+        {"Steal(most: 20.0, most: 10.0)",
+         "1:19: Unexpected duplicate field named `most` in `EffectKindDef::Steal`"},
         {"Spread(range: 10.0)",
-         "1:8: unknown field `range` in `EffectKindDef::Spread`, expected `radius`"},
+         "1:8: Unexpected field named `range` in `EffectKindDef::Spread`, expected `radius`"},
         {"Chain(jumps: 2, radius: 10.0, falloff: 0.85, lone: 1.0)",
-         "1:46: unknown field `lone` in `EffectKindDef::Chain`, expected one of `jumps`, `radius`, "
+         "1:46: Unexpected field named `lone` in `EffectKindDef::Chain`, expected one of `jumps`, "
+         "`radius`, "
          "`falloff`, `alone`"},
-        {"Discharge(amount: 100.0, most: 1)", "1:32: expected `None` or `Some(...)`, found `1`"},
+        {"Discharge(amount: 100.0, most: 1)", "1:32: Expected option, found `1`"},
         {"DamagePerOwnAura(amount: 50.0, school: frost)",
          "1:40: unknown variant `frost` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
          "`Frost`, `Nature`, `Shadow`, `Holy`"},
@@ -169,15 +175,15 @@ TEST(EffectKindDef, RefusesMalformedPayloads) {
          "`Focus`, `RunicPower`"},
         {"CommandPet(Stay)",
          "1:12: unknown variant `Stay` in `PetCommand`, expected `Attack` or `Follow`"},
-        {"Runes(Hasten)", "1:13: expected `(`, found `)`"},
+        {"Runes(Hasten)", "1:13: Expected opening `(`, found `)`"},
         {"Runes(Refresh)",
          "1:7: unknown variant `Refresh` in `RuneEffectDef`, expected one of `RefreshAll`, "
          "`RefreshOne`, `Hasten`"},
-        {"RemoveControls(Stun)", "1:16: expected `[`, found `Stun`"},
-        {"ComboPoints(256)", "1:13: invalid value: integer `256`, expected u8"},
+        {"RemoveControls(Stun)", "1:16: Expected opening `[`, found `Stun`"},
+        {"ComboPoints(256)", "1:13: Integer is out of bounds, found `256`, expected u8"},
         {"ComboPoints(1.0)", "1:13: invalid type: floating point `1.0`, expected u8"},
-        {"ApplyAura(hamstring)", "1:11: expected a string, found `hamstring`"},
-        {"ExtendAuras(by: 3.0, auras: [\"a\" \"b\"])", "1:34: expected `,` or `]`, found a string"},
+        {"ApplyAura(hamstring)", "1:11: Expected string, found `hamstring`"},
+        {"ExtendAuras(by: 3.0, auras: [\"a\" \"b\"])", "1:34: Expected comma, found a string"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(effect_kind_error_of(c.text), c.error) << c.text;

@@ -70,12 +70,16 @@ TEST(RecipientsDef, RefusesMalformedKinds) {
     };
     const Case cases[] = {
         {"EnemiesInCone(radius: 12.0)",
-         "1:27: missing field `half_angle_degrees` in `RecipientsDef::EnemiesInCone`"},
-        {"EnemiesInCone()", "1:15: missing field `radius` in `RecipientsDef::EnemiesInCone`"},
-        {"EnemiesNearCaster", "1:18: expected `(`, found end of text"},
+         "1:27: Unexpected missing field named `half_angle_degrees` in "
+         "`RecipientsDef::EnemiesInCone`"},
+        {"EnemiesInCone()",
+         "1:15: Unexpected missing field named `radius` in `RecipientsDef::EnemiesInCone`"},
+        {"EnemiesNearCaster",
+         "1:18: Expected opening `(` for struct `RecipientsDef::EnemiesNearCaster`, found end of "
+         "text"},
         {"EnemiesNearCaster(8.0)", "1:19: expected a field name or `)`, found `8.0`"},
         {"PickedEnemy(radius: 30.0, angle: 1.0)",
-         "1:27: unknown field `angle` in `RecipientsDef::PickedEnemy`, expected `radius`"},
+         "1:27: Unexpected field named `angle` in `RecipientsDef::PickedEnemy`, expected `radius`"},
         {"target",
          "1:1: unknown variant `target` in `RecipientsDef`, expected one of `Target`, `Caster`, "
          "`EnemiesNearCaster`, `PickedEnemy`, `EnemiesInCone`, `EnemiesNearTarget`, "
@@ -164,34 +168,35 @@ TEST(EffectDef, RefusesMalformedRecords) {
         const char* error;
     };
     const Case cases[] = {
-        {"(effect: Damage(1.0))", "1:21: missing field `to` in `EffectDef`"},
-        {"()", "1:2: missing field `to` in `EffectDef`"},
-        {"(chance: Some(0.5))", "1:19: missing field `to` in `EffectDef`"},
-        {"(to: Target)", "1:12: missing field `effect` in `EffectDef`"},
+        {"(effect: Damage(1.0))", "1:21: Unexpected missing field named `to` in `EffectDef`"},
+        {"()", "1:2: Unexpected missing field named `to` in `EffectDef`"},
+        {"(chance: Some(0.5))", "1:19: Unexpected missing field named `to` in `EffectDef`"},
+        {"(to: Target)", "1:12: Unexpected missing field named `effect` in `EffectDef`"},
         {"(to: Target, effect: Damage(1.0), extra_points: 256)",
-         "1:49: invalid value: integer `256`, expected u8"},
+         "1:49: Integer is out of bounds, found `256`, expected u8"},
         {"(to: Target, effect: Damage(1.0), extra_points: -1)",
-         "1:49: invalid value: integer `-1`, expected u8"},
+         "1:49: Integer is out of bounds, found `-1`, expected u8"},
         {"(to: Target, effect: Damage(1.0), target: Caster)",
-         "1:35: unknown field `target` in `EffectDef`, expected one of `to`, `effect`, `unless`, "
+         "1:35: Unexpected field named `target` in `EffectDef`, expected one of `to`, `effect`, "
+         "`unless`, "
          "`when`, "
          "`chance`, `per_combo_point`, `extra_points`, `per_spent`"},
         {"(to: Target, effect: Damage(1.0), to: Caster)",
-         "1:35: duplicate field `to` in `EffectDef`"},
+         "1:35: Unexpected duplicate field named `to` in `EffectDef`"},
         {"(to: Target, effect: damage(1.0))",
          "1:22: unknown variant `damage` in `EffectKindDef`, expected one of `Damage`, `Heal`, "},
-        {"(to: Target, effect: Damage(1.0), chance: 0.5)",
-         "1:43: expected `None` or `Some(...)`, found `0.5`"},
+        {"(to: Target, effect: Damage(1.0), chance: 0.5)", "1:43: Expected option, found `0.5`"},
         {"(to: Target, effect: Damage(1.0), when: Some(HasPets))",
          "1:46: unknown variant `HasPets` in `ConditionDef`, expected one of "},
         {"(to: Target, effect: Damage(1.0), per_combo_point: 1)",
          "1:52: expected `true` or `false`, found `1`"},
         {"(to: Target, effect: Damage(1.0), per_spent: Some((every: 2)))",
-         "1:60: missing field `scales` in `PerSpentDef`"},
+         "1:60: Unexpected missing field named `scales` in `PerSpentDef`"},
         {"Effect(to: Target, effect: Damage(1.0))",
-         "1:1: wrong record name `Effect`, expected `EffectDef`"},
-        {"(to: Target effect: Damage(1.0))", "1:13: expected `,` or `)`, found `effect`"},
-        {"(to: Target, effect: Damage(1.0)) (", "1:35: trailing characters after the value: `(`"},
+         "1:1: Expected struct `EffectDef` but found `Effect`"},
+        {"(to: Target effect: Damage(1.0))", "1:13: Expected comma, found `effect`"},
+        {"(to: Target, effect: Damage(1.0)) (",
+         "1:35: Non-whitespace trailing characters, found `(`"},
     };
     for (const Case& c : cases) {
         const std::string error = effect_error_of(c.text);

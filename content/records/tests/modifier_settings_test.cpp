@@ -138,68 +138,78 @@ TEST(ModifierSettings, ReadsResourcesAreasSpellsAndCharges) {
 
 TEST(ModifierSettings, RefusesMalformedTicksPulsesShieldsAndBanks) {
     const ModifierErrorCase cases[] = {
-        {"MagicAbsorb(share: 0.75)", "1:24: missing field `most` in `ModifierDef::MagicAbsorb`"},
+        {"MagicAbsorb(share: 0.75)",
+         "1:24: Unexpected missing field named `most` in `ModifierDef::MagicAbsorb`"},
         {"MagicAbsorb(share: 0.75, share: 0.5, most: 1)",
-         "1:26: duplicate field `share` in `ModifierDef::MagicAbsorb`"},
+         "1:26: Unexpected duplicate field named `share` in `ModifierDef::MagicAbsorb`"},
         {"MagicAbsorb(share: 0.75, most: 1, radius: 2.0)",
-         "1:35: unknown field `radius` in `ModifierDef::MagicAbsorb`, expected `share` or `most`"},
-        {"Periodic", "1:9: expected `(`, found end of text"},
-        {"Periodic(interval: 3.0)", "1:23: missing field `amount` in `ModifierDef::Periodic`"},
-        {"Periodic()", "1:10: missing field `interval` in `ModifierDef::Periodic`"},
-        {"Reaper()", "1:8: missing field `below` in `ModifierDef::Reaper`"},
-        {"HealingBank(share: 0.4)", "1:23: missing field `from` in `ModifierDef::HealingBank`"},
+         "1:35: Unexpected field named `radius` in `ModifierDef::MagicAbsorb`, expected `share` or "
+         "`most`"},
+        {"Periodic",
+         "1:9: Expected opening `(` for struct `ModifierDef::Periodic`, found end of text"},
+        {"Periodic(interval: 3.0)",
+         "1:23: Unexpected missing field named `amount` in `ModifierDef::Periodic`"},
+        {"Periodic()",
+         "1:10: Unexpected missing field named `interval` in `ModifierDef::Periodic`"},
+        {"Reaper()", "1:8: Unexpected missing field named `below` in `ModifierDef::Reaper`"},
+        {"HealingBank(share: 0.4)",
+         "1:23: Unexpected missing field named `from` in `ModifierDef::HealingBank`"},
         {R"(HealingBank(from: "a", share: 0.4, into: "b", most: 300.0, spent_by: "c"))",
          "1:53: invalid type: floating point `300.0`, expected u32"},
         {R"(HealingBank(from: "a", share: 0.4, into: "b", most: -1, spent_by: "c"))",
-         "1:53: invalid value: integer `-1`, expected u32"},
-        {R"(Recharge(spell: "a", rate: 256))", "1:28: invalid value: integer `256`, expected u8"},
+         "1:53: Integer is out of bounds, found `-1`, expected u32"},
+        {R"(Recharge(spell: "a", rate: 256))",
+         "1:28: Integer is out of bounds, found `256`, expected u8"},
         {"Intercept(share: 0.25, share: 0.3, kept: 0.6)",
-         "1:24: duplicate field `share` in `ModifierDef::Intercept`"},
+         "1:24: Unexpected duplicate field named `share` in `ModifierDef::Intercept`"},
         {R"(Overflow(radius: 30.0, aura: "a", range: 5.0))",
-         "1:35: unknown field `range` in `ModifierDef::Overflow`, expected `radius` or `aura`"},
+         "1:35: Unexpected field named `range` in `ModifierDef::Overflow`, expected `radius` or "
+         "`aura`"},
         {"Atonement(school: holy, share: 0.5, radius: 30.0)",
          "1:19: unknown variant `holy` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
          "`Frost`, `Nature`, `Shadow`, `Holy`"},
         {R"(Empower("mangle", 1.3))", "1:9: expected a field name or `)`, found a string"},
-        {"Pulse(interval: 1.0, radius: 6.0, school: Fire)",
-         "1:43: expected `None` or `Some(...)`, found `Fire`"},
-        {"Explode(amount: 280.0)", "1:22: missing field `school` in `ModifierDef::Explode`"},
-        {"Mending(interval: 1.0 share: 0.04, radius: 0.1)",
-         "1:23: expected `,` or `)`, found `share`"},
-        {"Mending(interval 1.0, share: 0.04, radius: 0.1)", "1:18: expected `:`, found `1.0`"},
+        {"Pulse(interval: 1.0, radius: 6.0, school: Fire)", "1:43: Expected option, found `Fire`"},
+        {"Explode(amount: 280.0)",
+         "1:22: Unexpected missing field named `school` in `ModifierDef::Explode`"},
+        {"Mending(interval: 1.0 share: 0.04, radius: 0.1)", "1:23: Expected comma, found `share`"},
+        {"Mending(interval 1.0, share: 0.04, radius: 0.1)", "1:18: Expected colon, found `1.0`"},
         {R"(MoveCastAt(spell: wrath, aura: "sunfire", slower: 0.5))",
-         "1:19: expected a string, found `wrath`"},
-        {"ManaBurn(interval: 3.0, amount: 100.0", "1:38: expected `,` or `)`, found end of text"},
+         "1:19: Expected string, found `wrath`"},
+        {"ManaBurn(interval: 3.0, amount: 100.0", "1:38: Expected closing `)`, found end of text"},
     };
     expect_refuses(cases);
 }
 
 TEST(ModifierSettings, RefusesMalformedResourcesAreasSpellsAndCharges) {
     const ModifierErrorCase cases[] = {
-        {"Thorns", "1:7: expected `(`, found end of text"},
-        {"Cleave(radius: 5.0)", "1:19: missing field `share` in `ModifierDef::Cleave`"},
-        {"Cleave()", "1:8: missing field `radius` in `ModifierDef::Cleave`"},
+        {"Thorns", "1:7: Expected opening `(` for struct `ModifierDef::Thorns`, found end of text"},
+        {"Cleave(radius: 5.0)",
+         "1:19: Unexpected missing field named `share` in `ModifierDef::Cleave`"},
+        {"Cleave()", "1:8: Unexpected missing field named `radius` in `ModifierDef::Cleave`"},
         {R"(Rally(interval: 2.0, radius: 20.0, aura: "a", every: 1.0))",
-         "1:47: unknown field `every` in `ModifierDef::Rally`, expected one of `interval`, "
+         "1:47: Unexpected field named `every` in `ModifierDef::Rally`, expected one of "
+         "`interval`, "
          "`radius`, "
          "`aura`"},
-        {R"(Echo(spell: "a", share: 0.3))", "1:28: missing field `radius` in `ModifierDef::Echo`"},
-        {"Doom()", "1:6: missing field `spell` in `ModifierDef::Doom`"},
+        {R"(Echo(spell: "a", share: 0.3))",
+         "1:28: Unexpected missing field named `radius` in `ModifierDef::Echo`"},
+        {"Doom()", "1:6: Unexpected missing field named `spell` in `ModifierDef::Doom`"},
         {R"(Doom(spell: "x", aura: "y", factor: 0.5))",
-         "1:40: missing field `at_least` in `ModifierDef::Doom`"},
+         "1:40: Unexpected missing field named `at_least` in `ModifierDef::Doom`"},
         {R"(Doom(spell: "x", at_least: 256, aura: "y", factor: 0.5))",
-         "1:28: invalid value: integer `256`, expected u8"},
+         "1:28: Integer is out of bounds, found `256`, expected u8"},
         {R"(Unkickable(spell: "x", at_least: 256))",
-         "1:34: invalid value: integer `256`, expected u8"},
+         "1:34: Integer is out of bounds, found `256`, expected u8"},
         {R"(Unkickable(spell: "x", at_least: 2.5))",
          "1:34: invalid type: floating point `2.5`, expected u8"},
-        {R"(Seed(share: 0.3, aura: living_seed))", "1:24: expected a string, found `living_seed`"},
+        {R"(Seed(share: 0.3, aura: living_seed))", "1:24: Expected string, found `living_seed`"},
         {"Energize(interval: 1.0, amount: 2.0, resource: Some(Gold))",
          "1:53: unknown variant `Gold` in `ResourceKind`, expected one of `Mana`, `Rage`, "
          "`Energy`, "
          "`Focus`, `RunicPower`"},
         {"Energize(interval: 1.0, amount: 2.0, resource: Mana)",
-         "1:48: expected `None` or `Some(...)`, found `Mana`"},
+         "1:48: Expected option, found `Mana`"},
         {"Exposed(school: Wind, factor: 1.2)",
          "1:17: unknown variant `Wind` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
          "`Frost`, `Nature`, `Shadow`, `Holy`"},
@@ -211,14 +221,15 @@ TEST(ModifierSettings, RefusesMalformedResourcesAreasSpellsAndCharges) {
          "1:26: unknown variant `Shock` in `OrbEffectDef`, expected one of `Strike`, `Heal`, "
          "`Mana`"},
         {R"(Orbs(on: WeaponBlow, effect: Strike(aura: Some("x")), lockout: 2.0))",
-         "1:52: missing field `amount` in `OrbEffectDef::Strike`"},
-        {"Orbs(on: Damage, effect: Heal, lockout: 2.0)", "1:30: expected `(`, found `,`"},
+         "1:52: Unexpected missing field named `amount` in `OrbEffectDef::Strike`"},
+        {"Orbs(on: Damage, effect: Heal, lockout: 2.0)", "1:30: Expected opening `(`, found `,`"},
         {"Orbs(on: Damage, effect: Heal(1.0))",
-         "1:35: missing field `lockout` in `ModifierDef::Orbs`"},
+         "1:35: Unexpected missing field named `lockout` in `ModifierDef::Orbs`"},
         {"Orbs(effect: Heal(1.0), lockout: 1.0)",
-         "1:37: missing field `on` in `ModifierDef::Orbs`"},
+         "1:37: Unexpected missing field named `on` in `ModifierDef::Orbs`"},
         {"Orbs(on: Damage, effect: Strike(amount: 1.0, school: Fire), lockout: 1.0)",
-         "1:46: unknown field `school` in `OrbEffectDef::Strike`, expected `amount` or `aura`"},
+         "1:46: Unexpected field named `school` in `OrbEffectDef::Strike`, expected `amount` or "
+         "`aura`"},
     };
     expect_refuses(cases);
 }
@@ -236,7 +247,8 @@ TEST(ModifierSettings, KindsReadTheSettingsAfterTheName) {
     ron::Reader cleave("Cleave(radius: 5.0)");
     const ron::Result<ModifierDef> missing = read_modifier_value(cleave);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "missing field `share` in `ModifierDef::Cleave`");
+    EXPECT_EQ(missing.error().message,
+              "Unexpected missing field named `share` in `ModifierDef::Cleave`");
 }
 
 }  // namespace

@@ -127,25 +127,26 @@ TEST(ModifierDef, RefusesMalformedPayloads) {
          "elements"},
         {"[CritVs()]",
          "1:8: invalid length 0, expected tuple variant ModifierDef::CritVs with 2 elements"},
-        {"[CritVs(Stun, 0.5, 0.5)]", "1:20: expected `)`, found `0.5`"},
+        {"[CritVs(Stun, 0.5, 0.5)]", "1:20: Expected closing `)`, found `0.5`"},
         {"[CritVs(0.5, Stun)]", "1:9: expected a variant of `Control`, found `0.5`"},
-        {"[Absorb(-5)]", "1:9: invalid value: integer `-5`, expected u32"},
+        {"[Absorb(-5)]", "1:9: Integer is out of bounds, found `-5`, expected u32"},
         {"[Absorb(600.0)]", "1:9: invalid type: floating point `600.0`, expected u32"},
-        {"[Absorb(4294967296)]", "1:9: invalid value: integer `4294967296`, expected u32"},
-        {"[Grows(256)]", "1:8: invalid value: integer `256`, expected u8"},
-        {"[Slow]", "1:6: expected `(`, found `]`"},
-        {"[Slow(0.3]", "1:10: expected `)`, found `]`"},
+        {"[Absorb(4294967296)]", "1:9: Integer is out of bounds, found `4294967296`, expected u32"},
+        {"[Grows(256)]", "1:8: Integer is out of bounds, found `256`, expected u8"},
+        {"[Slow]", "1:6: Expected opening `(`, found `]`"},
+        {"[Slow(0.3]", "1:10: Expected closing `)`, found `]`"},
         {"[Slow(\"fast\")]", "1:7: expected a number, found a string"},
-        {"[Quicken(regrowth)]", "1:10: expected a string, found `regrowth`"},
+        {"[Quicken(regrowth)]", "1:10: Expected string, found `regrowth`"},
         {"[Control(stun)]",
          "1:10: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
          "`Fear`, `Root`, `Silence`, `Disorient`, `Horror`"},
         {"[LockSchool(holy)]",
          "1:13: unknown variant `holy` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
          "`Frost`, `Nature`, `Shadow`, `Holy`"},
-        {"[Stealth(1)]", "1:9: expected `,` or `]`, found `(`"},
-        {"[Stealth Frozen]", "1:10: expected `,` or `]`, found `Frozen`"},
-        {"[MagicAbsorb]", "1:13: expected `(`, found `]`"},
+        {"[Stealth(1)]", "1:9: Expected comma, found `(`"},
+        {"[Stealth Frozen]", "1:10: Expected comma, found `Frozen`"},
+        {"[MagicAbsorb]",
+         "1:13: Expected opening `(` for struct `ModifierDef::MagicAbsorb`, found `]`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<Modifiers>(c.text)), c.error) << c.text;
@@ -246,7 +247,7 @@ TEST(ModifierDef, PrintsInDebugNotation) {
 /// The names in "... expected one of `a`, `b`, `c`" or "... expected `a` or `b`".
 std::vector<std::string> listed_names(std::string_view error) {
     std::vector<std::string> names;
-    const std::size_t from = error.find("expected");
+    const std::size_t from = error.find(", expected");
     for (std::size_t at = error.find('`', from); at != std::string_view::npos;) {
         const std::size_t end = error.find('`', at + 1);
         names.emplace_back(error.substr(at + 1, end - at - 1));

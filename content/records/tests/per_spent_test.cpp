@@ -39,18 +39,19 @@ TEST(PerSpentDef, RefusesMalformedRecords) {
         const char* error;
     };
     const Case cases[] = {
-        {"Some((every: 2))", "1:15: missing field `scales` in `PerSpentDef`"},
+        {"Some((every: 2))", "1:15: Unexpected missing field named `scales` in `PerSpentDef`"},
         {"Some((scales: amount))",
          "1:15: unknown variant `amount` in `Scales`, expected one of `Amount`, `Duration`, "
          "`Shield`, `Doses`"},
-        {"Some((every: 256, scales: Amount))", "1:14: invalid value: integer `256`, expected u8"},
+        {"Some((every: 256, scales: Amount))",
+         "1:14: Integer is out of bounds, found `256`, expected u8"},
         {"Some((scales: Amount, step: 1))",
-         "1:23: unknown field `step` in `PerSpentDef`, expected `every` or `scales`"},
+         "1:23: Unexpected field named `step` in `PerSpentDef`, expected `every` or `scales`"},
         {"Some((scales: Amount, scales: Doses))",
-         "1:23: duplicate field `scales` in `PerSpentDef`"},
+         "1:23: Unexpected duplicate field named `scales` in `PerSpentDef`"},
         {"Some(PerSpent(scales: Amount))",
-         "1:6: wrong record name `PerSpent`, expected `PerSpentDef`"},
-        {"(scales: Amount)", "1:1: expected `None` or `Some(...)`, found `(`"},
+         "1:6: Expected struct `PerSpentDef` but found `PerSpent`"},
+        {"(scales: Amount)", "1:1: Expected option, found `(`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<OptionalPerSpent>(c.text)), c.error) << c.text;

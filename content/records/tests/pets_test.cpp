@@ -73,28 +73,29 @@ TEST(PetDef, RefusesMalformedPets) {
     };
     const Case cases[] = {
         {R"((id: "p", name: "P", model: "p.mdx", health: 100))",
-         "missing field `auto_attack` in `PetDef`"},
+         "Unexpected missing field named `auto_attack` in `PetDef`"},
         {R"((id: "p", name: "P", model: "p.mdx", health: 100,
              auto_attack: Some((damage: 1.0, interval: 1.0, range: 1.0))))",
-         "wrong record name `Some`, expected `AutoAttackDef`"},
+         "Expected struct `AutoAttackDef` but found `Some`"},
         {pet_with("abilities: [(spell: " + std::string(bite) + ")]"),
-         "missing field `use` in `PetAbilityDef`"},
+         "Unexpected missing field named `use` in `PetAbilityDef`"},
         {pet_with("abilities: [(spell: " + std::string(bite) + ", use: OnHurtAlly())]"),
-         "missing field `below` in `PetUse::OnHurtAlly`"},
+         "Unexpected missing field named `below` in `PetUse::OnHurtAlly`"},
         {pet_with("abilities: [(spell: " + std::string(bite) + ", use: OnHurtAlly)]"),
-         "expected `(`, found `)`"},
+         "Expected opening `(` for struct `PetUse::OnHurtAlly`, found `)`"},
         {pet_with("abilities: [(spell: " + std::string(bite) + ", use: OnAlly)]"),
          "unknown variant `OnAlly` in `PetUse`, expected one of `OnTarget`, `OnHurtAlly`, "
          "`OnTargetCasting`"},
         {pet_with("abilities: [(spell: " + std::string(bite) + ", use: OnTarget, when: 1)]"),
-         "unknown field `when` in `PetAbilityDef`, expected `spell` or `use`"},
-        {pet_with("health: 5"), "duplicate field `health` in `PetDef`"},
+         "Unexpected field named `when` in `PetAbilityDef`, expected `spell` or `use`"},
+        {pet_with("health: 5"), "Unexpected duplicate field named `health` in `PetDef`"},
         {R"((id: "p", name: "P", model: "p.mdx", health: -1, auto_attack: (damage: 1.0, interval: 1.0, range: 1.0)))",
-         "invalid value: integer `-1`, expected u32"},
+         "Integer is out of bounds, found `-1`, expected u32"},
         {R"((id: "p", name: "P", model: "p.mdx", health: 4294967296, auto_attack: (damage: 1.0, interval: 1.0, range: 1.0)))",
-         "invalid value: integer `4294967296`, expected u32"},
+         "Integer is out of bounds, found `4294967296`, expected u32"},
         {pet_with("speed: 5.0"),
-         "unknown field `speed` in `PetDef`, expected one of `id`, `name`, `model`, `health`, "
+         "Unexpected field named `speed` in `PetDef`, expected one of `id`, `name`, `model`, "
+         "`health`, "
          "`radius`, `move_speed`, `auto_attack`, `abilities`, `passives`, `triggers`, `single`"},
     };
     for (const Case& c : cases) {

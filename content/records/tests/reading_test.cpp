@@ -178,24 +178,23 @@ TEST(ContentReading, RefusesMalformedRecords) {
     };
     const Case cases[] = {
         {R"(FormDef(id: "a", duration: 1.0))",
-         "1:1: wrong record name `FormDef`, expected `AuraDef`"},
+         "1:1: Expected struct `AuraDef` but found `FormDef`"},
         {R"((id: "a", harmful: true, duration: 1.0, harmful: false))",
-         "1:41: duplicate field `harmful` in `AuraDef`"},
+         "1:41: Unexpected duplicate field named `harmful` in `AuraDef`"},
         {R"((id: "a", harmful: true, duration: 1.0, harmful: maybe))",
-         "1:41: duplicate field `harmful` in `AuraDef`"},
-        {R"((harmful: true))", "1:15: missing field `id` in `AuraDef`"},
+         "1:41: Unexpected duplicate field named `harmful` in `AuraDef`"},
+        {R"((harmful: true))", "1:15: Unexpected missing field named `id` in `AuraDef`"},
         {R"((id: "a", durration: 1.0))",
-         "1:11: unknown field `durration` in `AuraDef`, expected one of `id`, `duration`, "
+         "1:11: Unexpected field named `durration` in `AuraDef`, expected one of `id`, `duration`, "
          "`harmful`, `dr`, "
          "`max_stacks`, `break_on_damage`, `modifiers`, `runes`, `command`"},
         {R"((id: "a", duration: 1.0, max_stacks: 3.0))",
          "1:38: invalid type: floating point `3.0`, expected u8"},
         {R"((id: "a", duration: 1.0, max_stacks: 256))",
-         "1:38: invalid value: integer `256`, expected u8"},
-        {R"((id: "a", duration: 1.0, break_on_damage: 600))",
-         "1:43: expected `None` or `Some(...)`, found `600`"},
+         "1:38: Integer is out of bounds, found `256`, expected u8"},
+        {R"((id: "a", duration: 1.0, break_on_damage: 600))", "1:43: Expected option, found `600`"},
         {R"((id: "a", duration: 1.0, modifiers: [Stealth Stealth]))",
-         "1:46: expected `,` or `]`, found `Stealth`"},
+         "1:46: Expected comma, found `Stealth`"},
         {R"((id: "a", duration: 1.0, dr: Some(stun)))",
          "1:35: unknown variant `stun` in `Control`, expected one of `Stun`, `Incapacitate`, "
          "`Fear`, `Root`, "
@@ -203,21 +202,23 @@ TEST(ContentReading, RefusesMalformedRecords) {
         {R"((id: "a", duration: 1.0, modifiers: [CritVs(Stun)]))",
          "1:44: invalid length 1, expected tuple variant ModifierDef::CritVs with 2 elements"},
         {R"((id: "a", duration: 1.0, modifiers: [MagicAbsorb(share: 0.5)]))",
-         "1:60: missing field `most` in `ModifierDef::MagicAbsorb`"},
+         "1:60: Unexpected missing field named `most` in `ModifierDef::MagicAbsorb`"},
         {R"((id: "a", duration: 1.0, modifiers: [MagicAbsorb(radius: 0.5)]))",
-         "1:50: unknown field `radius` in `ModifierDef::MagicAbsorb`, expected `share` or `most`"},
-        {R"((id: "a", duration: 1.0, runes: Some(Hasten)))", "1:44: expected `(`, found `)`"},
+         "1:50: Unexpected field named `radius` in `ModifierDef::MagicAbsorb`, expected `share` or "
+         "`most`"},
+        {R"((id: "a", duration: 1.0, runes: Some(Hasten)))",
+         "1:44: Expected opening `(`, found `)`"},
         {R"((id: "a", duration: 1.0, runes: Some(Refresh)))",
          "1:38: unknown variant `Refresh` in `RuneEffectDef`, expected one of `RefreshAll`, "
          "`RefreshOne`, "
          "`Hasten`"},
         {R"((id: "a", duration: 1.0, command: Some(Stay)))",
          "1:40: unknown variant `Stay` in `PetCommand`, expected `Attack` or `Follow`"},
-        {R"((id: 7, duration: 1.0))", "1:6: expected a string, found `7`"},
+        {R"((id: 7, duration: 1.0))", "1:6: Expected string, found `7`"},
         {R"((id: "a", duration: "1.0"))", "1:21: expected a number, found a string"},
         {R"((id: "a", duration: 1.0)
             (id: "b", duration: 1.0))",
-         "2:13: trailing characters after the value: `(`"},
+         "2:13: Non-whitespace trailing characters, found `(`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<Aura>(c.text)), c.error) << c.text;

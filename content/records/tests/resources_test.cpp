@@ -47,21 +47,23 @@ TEST(ResourceDef, RefusesMalformedPools) {
         std::string_view error;
     };
     const Case cases[] = {
-        {"Energy(max: 100.0)", "missing field `regen_per_second` in `ResourceDef::Energy`"},
+        {"Energy(max: 100.0)",
+         "Unexpected missing field named `regen_per_second` in `ResourceDef::Energy`"},
         {"Rage(max: 100.0, decay_per_second: 3.0, per_damage_dealt: 0.06)",
-         "missing field `per_damage_taken` in `ResourceDef::Rage`"},
+         "Unexpected missing field named `per_damage_taken` in `ResourceDef::Rage`"},
         {"RunicPower(max: 100.0, regen_per_second: 5.0)",
-         "unknown field `regen_per_second` in `ResourceDef::RunicPower`, expected `max` or "
+         "Unexpected field named `regen_per_second` in `ResourceDef::RunicPower`, expected `max` "
+         "or "
          "`decay_per_second`"},
         {"Focus(max: 100.0, regen_per_second: 5.0, decay_per_second: 1.0)",
-         "unknown field `decay_per_second` in `ResourceDef::Focus`, expected `max` or "
+         "Unexpected field named `decay_per_second` in `ResourceDef::Focus`, expected `max` or "
          "`regen_per_second`"},
         {"Focus(max: 1.0, max: 2.0, regen_per_second: 5.0)",
-         "duplicate field `max` in `ResourceDef::Focus`"},
+         "Unexpected duplicate field named `max` in `ResourceDef::Focus`"},
         {"Health(max: 1.0)",
          "unknown variant `Health` in `ResourceDef`, expected one of `Mana`, `Rage`, `Energy`, "
          "`Focus`, `RunicPower`"},
-        {"Energy", "expected `(`, found end of text"},
+        {"Energy", "Expected opening `(` for struct `ResourceDef::Energy`, found end of text"},
         {R"(Energy(max: "full", regen_per_second: 1.0))", "expected a number, found a string"},
     };
     for (const Case& c : cases) {
@@ -75,9 +77,9 @@ TEST(RuneRulesDef, ReadsBothTimes) {
     EXPECT_EQ(read_content_text<RuneRulesDef>("RuneRulesDef(grace: 1, refresh: 8,)").value(),
               (RuneRulesDef{8.0f, 1.0f}));
     EXPECT_EQ(message_of(read_content_text<RuneRulesDef>("(refresh: 10.0)")),
-              "missing field `grace` in `RuneRulesDef`");
+              "Unexpected missing field named `grace` in `RuneRulesDef`");
     EXPECT_EQ(message_of(read_content_text<RuneRulesDef>("(refresh: 1.0, grace: 1.0, speed: 1.0)")),
-              "unknown field `speed` in `RuneRulesDef`, expected `refresh` or `grace`");
+              "Unexpected field named `speed` in `RuneRulesDef`, expected `refresh` or `grace`");
 }
 
 }  // namespace

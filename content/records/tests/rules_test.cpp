@@ -71,22 +71,23 @@ TEST(RulesFile, RefusesMalformedRules) {
         std::string error;
     };
     const Case cases[] = {
-        {rules_with(""), "missing field `pushback_hits` in `RulesFile`"},
+        {rules_with(""), "Unexpected missing field named `pushback_hits` in `RulesFile`"},
         {"(" + std::string(numbers) + ", pushback_hits: 2)",
-         "missing field `utilities` in `RulesFile`"},
-        {rules_with("pushback_hits: 256"), "invalid value: integer `256`, expected u8"},
-        {rules_with("pushback_hits: -1"), "invalid value: integer `-1`, expected u8"},
+         "Unexpected missing field named `utilities` in `RulesFile`"},
+        {rules_with("pushback_hits: 256"), "Integer is out of bounds, found `256`, expected u8"},
+        {rules_with("pushback_hits: -1"), "Integer is out of bounds, found `-1`, expected u8"},
         {rules_with("pushback_hits: 2.0"), "invalid type: floating point `2.0`, expected u8"},
         {rules_with("pushback_hits: 2, time_limit: 600.0"),
-         "duplicate field `time_limit` in `RulesFile`"},
+         "Unexpected duplicate field named `time_limit` in `RulesFile`"},
         {rules_with("pushback_hits: 2, overtime: 1.0"),
-         "unknown field `overtime` in `RulesFile`, expected one of `utilities`, `utility_auras`, "
+         "Unexpected field named `overtime` in `RulesFile`, expected one of `utilities`, "
+         "`utility_auras`, "
          "`preparation`, `all_ready`, `global_cooldown`, `global_cooldown_floor`, `recast_grace`, "
          "`dr_reset`, `combat_timeout`, `dampening_start`, `dampening_initial`, `dampening_step`, "
          "`dampening_every`, `time_limit`, `crit_multiplier`, `dodge_refund`, `cast_pushback`, "
          "`channel_pushback`, `pushback_hits`"},
         {rules_with("pushback_hits: 2") + rules_with("pushback_hits: 2"),
-         "trailing characters after the value: `(`"},
+         "Non-whitespace trailing characters, found `(`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(message_of(read_rules_file(c.text)), c.error) << c.text;

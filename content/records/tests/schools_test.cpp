@@ -72,10 +72,12 @@ TEST(AutoAttackDef, RefusesMalformedRecords) {
         const char* error;
     };
     const Case cases[] = {
-        {"(damage: 160.0, range: 3.0)", "1:27: missing field `interval` in `AutoAttackDef`"},
-        {"()", "1:2: missing field `damage` in `AutoAttackDef`"},
+        {"(damage: 160.0, range: 3.0)",
+         "1:27: Unexpected missing field named `interval` in `AutoAttackDef`"},
+        {"()", "1:2: Unexpected missing field named `damage` in `AutoAttackDef`"},
         {"(damage: 1.0, interval: 1.0, range: 1.0, speed: 2.0)",
-         "1:42: unknown field `speed` in `AutoAttackDef`, expected one of `damage`, `interval`, "
+         "1:42: Unexpected field named `speed` in `AutoAttackDef`, expected one of `damage`, "
+         "`interval`, "
          "`range`, "
          "`projectile_speed`, `school`, `starts_on_use`"},
         {"(damage: 1.0, interval: 1.0, range: 1.0, school: Arcan)",
@@ -83,11 +85,11 @@ TEST(AutoAttackDef, RefusesMalformedRecords) {
          "`Frost`, "
          "`Nature`, `Shadow`, `Holy`"},
         {"(damage: 1.0, damage: 2.0, interval: 1.0, range: 1.0)",
-         "1:15: duplicate field `damage` in `AutoAttackDef`"},
+         "1:15: Unexpected duplicate field named `damage` in `AutoAttackDef`"},
         {"(damage: 1.0, interval: 1.0, range: 1.0, projectile_speed: 45.0)",
-         "1:60: expected `None` or `Some(...)`, found `45.0`"},
+         "1:60: Expected option, found `45.0`"},
         {"SwingDef(damage: 1.0, interval: 1.0, range: 1.0)",
-         "1:1: wrong record name `SwingDef`, expected `AutoAttackDef`"},
+         "1:1: Expected struct `AutoAttackDef` but found `SwingDef`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(read_content_text<AutoAttackDef>(c.text)), c.error) << c.text;

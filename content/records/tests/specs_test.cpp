@@ -110,24 +110,26 @@ TEST(SpecDef, RefusesMalformedSpecs) {
         std::string error;
     };
     const Case cases[] = {
-        {R"((id: "a", name: "A"))", "missing field `spells` in `SpecDef`"},
-        {R"((spells: [], talents: []))", "missing field `id` in `SpecDef`"},
-        {R"((id: "a", name: "A", spells: []))", "missing field `talents` in `SpecDef`"},
+        {R"((id: "a", name: "A"))", "Unexpected missing field named `spells` in `SpecDef`"},
+        {R"((spells: [], talents: []))", "Unexpected missing field named `id` in `SpecDef`"},
+        {R"((id: "a", name: "A", spells: []))",
+         "Unexpected missing field named `talents` in `SpecDef`"},
         {R"((id: "a", name: "A", spells: [], talents: [)" + std::string(talent_text) + "]))",
-         "expected `[`, found `(`"},
-        {spec_with(R"(pet: Own)"), "expected `(`, found `)`"},
+         "Expected opening `[`, found `(`"},
+        {spec_with(R"(pet: Own)"), "Expected opening `(`, found `)`"},
         {spec_with(R"(pet: "NoPet")"), "expected a variant of `SpecPetDef`, found a string"},
         {spec_with(R"(pet: Felguard)"),
          "unknown variant `Felguard` in `SpecPetDef`, expected one of `Class`, `NoPet`, `Own`"},
-        {spec_with("mana: 7000.0"), "expected `None` or `Some(...)`, found `7000.0`"},
+        {spec_with("mana: 7000.0"), "Expected option, found `7000.0`"},
         {spec_with("healer: 1"), "expected `true` or `false`, found `1`"},
-        {spec_with("healer: true, healer: true"), "duplicate field `healer` in `SpecDef`"},
+        {spec_with("healer: true, healer: true"),
+         "Unexpected duplicate field named `healer` in `SpecDef`"},
         {spec_with("role: 1"),
-         "unknown field `role` in `SpecDef`, expected one of `id`, `name`, `tagline`, "
+         "Unexpected field named `role` in `SpecDef`, expected one of `id`, `name`, `tagline`, "
          "`description`, `spells`, `granted`, `innate`, `opener`, `talents`, `pet`, `mana`, "
          "`healer`, `auto_attack`, `starting_bar`, `always`"},
         {R"(ClassFile(id: "a", name: "A", spells: [], talents: []))",
-         "wrong record name `ClassFile`, expected `SpecDef`"},
+         "Expected struct `SpecDef` but found `ClassFile`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(message_of(read_content_text<SpecDef>(c.text)), c.error) << c.text;
@@ -146,13 +148,13 @@ TEST(TalentDef, ReadsTalents) {
     EXPECT_EQ(read_talent_def(reader).value().id, "illumination");
 
     EXPECT_EQ(message_of(read_content_text<TalentDef>(R"((id: "a", name: "A"))")),
-              "missing field `effects` in `TalentDef`");
+              "Unexpected missing field named `effects` in `TalentDef`");
     EXPECT_EQ(
         message_of(read_content_text<TalentDef>(R"(SpellDef(id: "a", name: "A", effects: []))")),
-        "wrong record name `SpellDef`, expected `TalentDef`");
+        "Expected struct `TalentDef` but found `SpellDef`");
     EXPECT_EQ(
         message_of(read_content_text<TalentDef>(R"((id: "a", name: "A", effects: [], row: 1))")),
-        "unknown field `row` in `TalentDef`, expected one of `id`, `name`, `description`, "
+        "Unexpected field named `row` in `TalentDef`, expected one of `id`, `name`, `description`, "
         "`effects`, `replaces`");
 }
 
@@ -160,10 +162,11 @@ TEST(SpecDef, MatchesFieldNames) {
     EXPECT_EQ(match_spec_def_field("id").value(), 0u);
     EXPECT_EQ(match_spec_def_field("talents").value(), 8u);
     EXPECT_EQ(match_spec_def_field("always").value(), 14u);
-    EXPECT_EQ(match_spec_def_field("Always").error(),
-              "unknown field `Always` in `SpecDef`, expected one of `id`, `name`, `tagline`, "
-              "`description`, `spells`, `granted`, `innate`, `opener`, `talents`, `pet`, `mana`, "
-              "`healer`, `auto_attack`, `starting_bar`, `always`");
+    EXPECT_EQ(
+        match_spec_def_field("Always").error(),
+        "Unexpected field named `Always` in `SpecDef`, expected one of `id`, `name`, `tagline`, "
+        "`description`, `spells`, `granted`, `innate`, `opener`, `talents`, `pet`, `mana`, "
+        "`healer`, `auto_attack`, `starting_bar`, `always`");
     EXPECT_EQ(match_talent_def_field("replaces").value(), 4u);
     EXPECT_FALSE(match_talent_def_field("effect"));
 }

@@ -32,19 +32,20 @@ TEST(FormCostDef, RefusesMalformedCosts) {
         std::string_view error;
     };
     const Case cases[] = {
-        {R"((form: "cat_form"))", "missing field `cost` in `FormCostDef`"},
-        {"(cost: 1.0)", "missing field `form` in `FormCostDef`"},
-        {"()", "missing field `form` in `FormCostDef`"},
+        {R"((form: "cat_form"))", "Unexpected missing field named `cost` in `FormCostDef`"},
+        {"(cost: 1.0)", "Unexpected missing field named `form` in `FormCostDef`"},
+        {"()", "Unexpected missing field named `form` in `FormCostDef`"},
         {R"((form: "f", cost: 1.0, also: Some((pays: Mana))))",
-         "missing field `cost` in `ExtraCostDef`"},
+         "Unexpected missing field named `cost` in `ExtraCostDef`"},
         {R"((form: "f", cost: 1.0, also: Some((pays: Some(Mana), cost: 1.0))))",
          "unknown variant `Some` in `ResourceKind`, expected one of `Mana`, `Rage`, `Energy`, "
          "`Focus`, `RunicPower`"},
-        {R"((form: "f", cost: 1.0, pays: Rage))", "expected `None` or `Some(...)`, found `Rage`"},
+        {R"((form: "f", cost: 1.0, pays: Rage))", "Expected option, found `Rage`"},
         {R"((form: "f", cost: 1.0, price: 2.0))",
-         "unknown field `price` in `FormCostDef`, expected one of `form`, `pays`, `cost`, `also`"},
+         "Unexpected field named `price` in `FormCostDef`, expected one of `form`, `pays`, `cost`, "
+         "`also`"},
         {R"(ChannelDef(form: "f", cost: 1.0))",
-         "wrong record name `ChannelDef`, expected `FormCostDef`"},
+         "Expected struct `FormCostDef` but found `ChannelDef`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(message_of(read_content_text<FormCostDef>(c.text)), c.error) << c.text;
@@ -57,12 +58,13 @@ TEST(RuneCostDef, ReadsCountsOfEachColour) {
     EXPECT_EQ(read_content_text<RuneCostDef>("RuneCostDef(unholy: 2, blood: 255,)").value(),
               (RuneCostDef{255, 0, 2}));
     EXPECT_EQ(message_of(read_content_text<RuneCostDef>("(blood: 1, blood: 1)")),
-              "duplicate field `blood` in `RuneCostDef`");
+              "Unexpected duplicate field named `blood` in `RuneCostDef`");
     EXPECT_EQ(message_of(read_content_text<RuneCostDef>("(blood: 256)")),
-              "invalid value: integer `256`, expected u8");
+              "Integer is out of bounds, found `256`, expected u8");
     EXPECT_FALSE(read_content_text<RuneCostDef>("(blood: -1)"));
     EXPECT_EQ(message_of(read_content_text<RuneCostDef>("(death: 1)")),
-              "unknown field `death` in `RuneCostDef`, expected one of `blood`, `frost`, `unholy`");
+              "Unexpected field named `death` in `RuneCostDef`, expected one of `blood`, `frost`, "
+              "`unholy`");
 }
 
 TEST(ChannelDef, ReadsChannels) {
@@ -76,11 +78,11 @@ TEST(ChannelDef, ReadsChannels) {
     EXPECT_EQ(read_content_text<ChannelDef>("ChannelDef(duration: 2.5, ticks: 5)").value(),
               (ChannelDef{2.5f, 5, false}));
     EXPECT_EQ(message_of(read_content_text<ChannelDef>("(ticks: 5)")),
-              "missing field `duration` in `ChannelDef`");
+              "Unexpected missing field named `duration` in `ChannelDef`");
     EXPECT_EQ(message_of(read_content_text<ChannelDef>("(duration: 2.5)")),
-              "missing field `ticks` in `ChannelDef`");
+              "Unexpected missing field named `ticks` in `ChannelDef`");
     EXPECT_EQ(message_of(read_content_text<ChannelDef>("FormCostDef(duration: 2.5, ticks: 5)")),
-              "wrong record name `FormCostDef`, expected `ChannelDef`");
+              "Expected struct `ChannelDef` but found `FormCostDef`");
 }
 
 TEST(SpellCosts, WriteWhatTheyRead) {

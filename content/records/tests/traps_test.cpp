@@ -80,36 +80,37 @@ TEST(TotemDef, ReadsTotemsWithTheirDefaults) {
 TEST(TrapsAreasAndTotems, RefuseMalformedRecords) {
     EXPECT_EQ(message_of(read_content_text<TrapDef>(
                   R"((id: "t", name: "T", radius: 1.0, duration: 5.0))")),
-              "missing field `arm` in `TrapDef`");
+              "Unexpected missing field named `arm` in `TrapDef`");
     EXPECT_EQ(
         message_of(read_content_text<TrapDef>(R"((id: "t", name: "T", arm: 1.0, duration: 5.0))")),
-        "missing field `radius` in `TrapDef`");
+        "Unexpected missing field named `radius` in `TrapDef`");
     EXPECT_EQ(message_of(read_content_text<AreaDef>(
                   R"((id: "a", name: "A", radius: 1.0, duration: 5.0))")),
-              "missing field `interval` in `AreaDef`");
+              "Unexpected missing field named `interval` in `AreaDef`");
     EXPECT_EQ(message_of(read_content_text<AreaDef>(
                   R"((id: "a", name: "A", duration: 5.0, interval: 1.0))")),
-              "missing field `radius` in `AreaDef`");
+              "Unexpected missing field named `radius` in `AreaDef`");
     EXPECT_EQ(message_of(read_content_text<TotemDef>(R"(TrapDef(id: "t", name: "T", model: "m"))")),
-              "wrong record name `TrapDef`, expected `TotemDef`");
+              "Expected struct `TotemDef` but found `TrapDef`");
     EXPECT_EQ(message_of(read_content_text<TotemDef>(R"((id: "t", name: "T"))")),
-              "missing field `model` in `TotemDef`");
+              "Unexpected missing field named `model` in `TotemDef`");
     EXPECT_EQ(message_of(read_content_text<AreaDef>(
                   R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, aura: "x"))")),
-              "expected `None` or `Some(...)`, found a string");
+              "Expected option, found a string");
     EXPECT_EQ(
         message_of(read_content_text<AreaDef>(
             R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, radius: 2.0))")),
-        "duplicate field `radius` in `AreaDef`");
+        "Unexpected duplicate field named `radius` in `AreaDef`");
     EXPECT_EQ(
         message_of(read_content_text<AreaDef>(
             R"((id: "a", name: "A", radius: 1.0, duration: 5.0, interval: 1.0, pulse: 1.0))")),
-        "unknown field `pulse` in `AreaDef`, expected one of `id`, `name`, `radius`, "
+        "Unexpected field named `pulse` in `AreaDef`, expected one of `id`, `name`, `radius`, "
         "`duration`, `interval`, `aura`, `once`, `totem`, `many`, `ally_aura`, "
         "`owner_aura`, `gateway`");
     EXPECT_EQ(message_of(read_content_text<TrapDef>(
                   R"((id: "t", name: "T", radius: 1.0, arm: 1.0, duration: 5.0, hidden: true))")),
-              "unknown field `hidden` in `TrapDef`, expected one of `id`, `name`, `radius`, `arm`, "
+              "Unexpected field named `hidden` in `TrapDef`, expected one of `id`, `name`, "
+              "`radius`, `arm`, "
               "`duration`, `effects`, `area`, `marker`");
 }
 

@@ -168,19 +168,21 @@ struct TriggerErrorCase {
 
 TEST(TriggerOnDef, RefusesMalformedEvents) {
     const TriggerErrorCase cases[] = {
-        {"Finisher", "1:9: expected `(`, found end of text"},
+        {"Finisher",
+         "1:9: Expected opening `(` for struct `TriggerOnDef::Finisher`, found end of text"},
         {"Finisher(at_least: 6, at_least: 5)",
-         "1:23: duplicate field `at_least` in `TriggerOnDef::Finisher`"},
+         "1:23: Unexpected duplicate field named `at_least` in `TriggerOnDef::Finisher`"},
         {"Finisher(points: 5)",
-         "1:10: unknown field `points` in `TriggerOnDef::Finisher`, expected `at_least` or "
+         "1:10: Unexpected field named `points` in `TriggerOnDef::Finisher`, expected `at_least` "
+         "or "
          "`per_point`"},
         {"AbsorbedBy(aura: \"mana_shield\")",
-         "1:31: missing field `every` in `TriggerOnDef::AbsorbedBy`"},
+         "1:31: Unexpected missing field named `every` in `TriggerOnDef::AbsorbedBy`"},
         {"AllyHealthBelow(line: 0.3)",
-         "1:26: missing field `radius` in `TriggerOnDef::AllyHealthBelow`"},
-        {"Every", "1:6: expected `(`, found end of text"},
+         "1:26: Unexpected missing field named `radius` in `TriggerOnDef::AllyHealthBelow`"},
+        {"Every", "1:6: Expected opening `(`, found end of text"},
         {"Every(\"24\")", "1:7: expected a number, found a string"},
-        {"Cast(shield_slam)", "1:6: expected a string, found `shield_slam`"},
+        {"Cast(shield_slam)", "1:6: Expected string, found `shield_slam`"},
         {"crit", "1:1: unknown variant `crit` in `TriggerOnDef`, expected one of " +
                      names_of(trigger_on_name, every_event)},
     };
@@ -191,26 +193,30 @@ TEST(TriggerOnDef, RefusesMalformedEvents) {
 
 TEST(TriggerEffectDef, RefusesMalformedEffects) {
     const TriggerErrorCase cases[] = {
-        {"ApplyAura(aura: \"x\")", "1:20: missing field `to` in `TriggerEffectDef::ApplyAura`"},
+        {"ApplyAura(aura: \"x\")",
+         "1:20: Unexpected missing field named `to` in `TriggerEffectDef::ApplyAura`"},
         {"ApplyAura(to: Target, aura: \"x\")",
          "1:15: unknown variant `Target` in `TriggerTargetDef`, expected one of `Bearer`, `Other`, "
          "`Pet`"},
         {"Discharge(amount: 300.0, most: Some(1))",
-         "1:26: unknown field `most` in `TriggerEffectDef::Discharge`, expected `amount`"},
+         "1:26: Unexpected field named `most` in `TriggerEffectDef::Discharge`, expected `amount`"},
         {"Summon(pet: \"wolf\", duration: 45.0, at_target: true)",
-         "1:37: unknown field `at_target` in `TriggerEffectDef::Summon`, expected `pet` or "
+         "1:37: Unexpected field named `at_target` in `TriggerEffectDef::Summon`, expected `pet` "
+         "or "
          "`duration`"},
-        {"Damage(amount: 90.0)", "1:20: missing field `school` in `TriggerEffectDef::Damage`"},
+        {"Damage(amount: 90.0)",
+         "1:20: Unexpected missing field named `school` in `TriggerEffectDef::Damage`"},
         {"Damage(90.0)", "1:8: expected a field name or `)`, found `90.0`"},
         {"HealPerDose(aura: \"x\")",
-         "1:22: missing field `share` in `TriggerEffectDef::HealPerDose`"},
-        {"Hasten(by: 2.0)", "1:15: missing field `spell` in `TriggerEffectDef::Hasten`"},
-        {"BreakFree", "1:10: expected `(`, found end of text"},
+         "1:22: Unexpected missing field named `share` in `TriggerEffectDef::HealPerDose`"},
+        {"Hasten(by: 2.0)",
+         "1:15: Unexpected missing field named `spell` in `TriggerEffectDef::Hasten`"},
+        {"BreakFree", "1:10: Expected opening `(`, found end of text"},
         {"BreakFree(Self)",
          "1:11: unknown variant `Self` in `TriggerTargetDef`, expected one of `Bearer`, `Other`, "
          "`Pet`"},
         {"Runes(Hasten(x))", "1:14: expected a number, found `x`"},
-        {"ComboPoints(256)", "1:13: invalid value: integer `256`, expected u8"},
+        {"ComboPoints(256)", "1:13: Integer is out of bounds, found `256`, expected u8"},
         {"Heal(1.0)", "1:1: unknown variant `Heal` in `TriggerEffectDef`, expected one of " +
                           names_of(trigger_effect_name, every_effect)},
     };
@@ -270,20 +276,22 @@ TEST(TriggerDef, ReadsTheWrittenForms) {
 
 TEST(TriggerDef, RefusesMalformedRecords) {
     const TriggerErrorCase cases[] = {
-        {"(on: Crit)", "1:10: missing field `effects` in `TriggerDef`"},
-        {"(effects: [])", "1:13: missing field `on` in `TriggerDef`"},
-        {"(cooldown: 1.0)", "1:15: missing field `on` in `TriggerDef`"},
+        {"(on: Crit)", "1:10: Unexpected missing field named `effects` in `TriggerDef`"},
+        {"(effects: [])", "1:13: Unexpected missing field named `on` in `TriggerDef`"},
+        {"(cooldown: 1.0)", "1:15: Unexpected missing field named `on` in `TriggerDef`"},
         {"(on: Crit, effects: [], cooldown: 1.0, cooldown: 2.0)",
-         "1:40: duplicate field `cooldown` in `TriggerDef`"},
+         "1:40: Unexpected duplicate field named `cooldown` in `TriggerDef`"},
         {"(on: Crit, effects: [], icd: 1.0)",
-         "1:25: unknown field `icd` in `TriggerDef`, expected one of `on`, `effects`, `cooldown`, "
+         "1:25: Unexpected field named `icd` in `TriggerDef`, expected one of `on`, `effects`, "
+         "`cooldown`, "
          "`chance`, `unless`, `with`"},
-        {"(on: Finisher, effects: [])", "1:14: expected `(`, found `,`"},
-        {"(on: Crit, effects: HealPercent(0.1))", "1:21: expected `[`, found `HealPercent`"},
-        {"(on: Crit, effects: [], unless: \"a\")", "1:33: expected `[`, found a string"},
+        {"(on: Finisher, effects: [])",
+         "1:14: Expected opening `(` for struct `TriggerOnDef::Finisher`, found `,`"},
+        {"(on: Crit, effects: HealPercent(0.1))",
+         "1:21: Expected opening `[`, found `HealPercent`"},
+        {"(on: Crit, effects: [], unless: \"a\")", "1:33: Expected opening `[`, found a string"},
         {"(on: Crit, effects: [], chance: Some(0.5))", "1:33: expected a number, found `Some`"},
-        {"Trigger(on: Crit, effects: [])",
-         "1:1: wrong record name `Trigger`, expected `TriggerDef`"},
+        {"Trigger(on: Crit, effects: [])", "1:1: Expected struct `TriggerDef` but found `Trigger`"},
     };
     for (const TriggerErrorCase& c : cases) {
         EXPECT_EQ(read_error_of<TriggerDef>(c.text), c.error) << c.text;

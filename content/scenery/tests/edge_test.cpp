@@ -73,45 +73,52 @@ TEST(SceneryEdge, RefusesMalformedRecords) {
         const char* error;
     };
     const Case cases[] = {
-        {R"((rings: [(models: ["a"], radius: 3)]))", "missing field `count` in `Ring`"},
-        {R"((rings: [(radius: 3)]))", "missing field `models` in `Ring`"},
+        {R"((rings: [(models: ["a"], radius: 3)]))",
+         "Unexpected missing field named `count` in `Ring`"},
+        {R"((rings: [(radius: 3)]))", "Unexpected missing field named `models` in `Ring`"},
         {R"((rings: [Opening(models: ["a"], radius: 3, count: 4)]))",
-         "wrong record name `Opening`, expected `Ring`"},
+         "Expected struct `Ring` but found `Opening`"},
         {R"((rings: [(models: ["a"], radius: 3, count: 4, Scale: 2)]))",
-         "unknown field `Scale` in `Ring`, expected one of `models`, `radius`, `count`, `scale`, "
+         "Unexpected field named `Scale` in `Ring`, expected one of `models`, `radius`, `count`, "
+         "`scale`, "
          "`elevation`, `facing_offset_degrees`, `angle_offset_degrees`, `light`"},
         {R"((rings: [(models: ["a"], radius: 3, count: 4, width_degrees: 2)]))",
-         "unknown field `width_degrees` in `Ring`, expected one of `models`, `radius`, `count`, "
+         "Unexpected field named `width_degrees` in `Ring`, expected one of `models`, `radius`, "
+         "`count`, "
          "`scale`, `elevation`, `facing_offset_degrees`, `angle_offset_degrees`, `light`"},
         {R"((rings: [(models: ["a"], radius: 3, count: -4)]))",
-         "invalid value: integer `-4`, expected u32"},
+         "Integer is out of bounds, found `-4`, expected u32"},
         {R"((rings: [(models: ["a"], radius: 3, count: 4.5)]))",
          "invalid type: floating point `4.5`, expected u32"},
-        {R"((rings: [(models: "a", radius: 3, count: 4)]))", "expected `[`, found a string"},
-        {"(openings: [(width_degrees: 16)])", "missing field `angle_degrees` in `Opening`"},
-        {"(openings: [(angle_degrees: 16)])", "missing field `width_degrees` in `Opening`"},
+        {R"((rings: [(models: "a", radius: 3, count: 4)]))",
+         "Expected opening `[`, found a string"},
+        {"(openings: [(width_degrees: 16)])",
+         "Unexpected missing field named `angle_degrees` in `Opening`"},
+        {"(openings: [(angle_degrees: 16)])",
+         "Unexpected missing field named `width_degrees` in `Opening`"},
         {"(openings: [Gap(angle_degrees: 1, width_degrees: 16)])",
-         "wrong record name `Gap`, expected `Opening`"},
-        {"(wall: Some((radius: 1, thickness: 1, height: 1)))", "missing field `surface` in `Wall`"},
-        {"(wall: Some((thickness: 1, surface: ())))", "missing field `radius` in `Wall`"},
-        {"(wall: (radius: 1, thickness: 1, height: 1, surface: ()))",
-         "expected `None` or `Some(...)`, found `(`"},
+         "Expected struct `Opening` but found `Gap`"},
+        {"(wall: Some((radius: 1, thickness: 1, height: 1)))",
+         "Unexpected missing field named `surface` in `Wall`"},
+        {"(wall: Some((thickness: 1, surface: ())))",
+         "Unexpected missing field named `radius` in `Wall`"},
+        {"(wall: (radius: 1, thickness: 1, height: 1, surface: ()))", "Expected option, found `(`"},
         {"(wall: Some((radius: 1, thickness: 1, height: 1, surface: ()))",
-         "expected `,` or `)`, found end of text"},
+         "Expected closing `)`, found end of text"},
         {"(wall: Some((radius: 1, thickness: 1, height: 1, surface: (side_repeat: (1, 2), "
          "side_repeat: (1, 2)))))",
-         "duplicate field `side_repeat` in `Surface`"},
+         "Unexpected duplicate field named `side_repeat` in `Surface`"},
         {"(wall: Some((radius: 1, thickness: 1, height: 1, surface: (side_repeat: 2))))",
-         "expected `(`, found `2`"},
+         "Expected opening `(`, found `2`"},
         {"(wall: Some((radius: 1, thickness: 1, height: 1, surface: Wall())))",
-         "wrong record name `Wall`, expected `Surface`"},
+         "Expected struct `Surface` but found `Wall`"},
         {"(walls: [])",
-         "unknown field `walls` in `Edge`, expected one of `wall`, `rings`, `openings`"},
-        {"(rings: [], rings: [])", "duplicate field `rings` in `Edge`"},
+         "Unexpected field named `walls` in `Edge`, expected one of `wall`, `rings`, `openings`"},
+        {"(rings: [], rings: [])", "Unexpected duplicate field named `rings` in `Edge`"},
         {R"((rings: [(models: ["a"], radius: 3, count: 4, light: Some((intensity: 100)))]))",
-         "missing field `color` in `Light`"},
+         "Unexpected missing field named `color` in `Light`"},
         {R"((rings: [(models: ["a"], radius: 3, count: 4, light: (color: (1, 1, 1), intensity: 1))]))",
-         "expected `None` or `Some(...)`, found `(`"},
+         "Expected option, found `(`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_error<Edge>(c.text), c.error) << c.text;
@@ -136,19 +143,23 @@ TEST(SceneryEdge, ReadEdgeTakesTheNameAndVisitEdgeTheFields) {
     ron::Reader fields("(rings: [])");
     EXPECT_TRUE(visit_edge(fields));
     ron::Reader wrong("Rim()");
-    EXPECT_EQ(read_edge(wrong).error().message, "wrong record name `Rim`, expected `Edge`");
+    EXPECT_EQ(read_edge(wrong).error().message, "Expected struct `Edge` but found `Rim`");
     ron::Reader no_paren("Edge(rings: [])");
-    EXPECT_EQ(visit_edge(no_paren).error().message, "expected `(`, found `Edge`");
+    EXPECT_EQ(visit_edge(no_paren).error().message,
+              "Expected opening `(` for struct `Edge`, found `Edge`");
 }
 
 TEST(SceneryRim, ReadsAllThreeFields) {
     auto rim = read_text<Rim>(R"(Rim(width: 0.5, depth: 6.6, texture: "walls/brick.dds"))");
     ASSERT_TRUE(rim) << rim.error().message;
     EXPECT_EQ(*rim, (Rim{0.5f, 6.6f, "walls/brick.dds"}));
-    EXPECT_EQ(read_error<Rim>(R"((width: 0.5, texture: "b"))"), "missing field `depth` in `Rim`");
-    EXPECT_EQ(read_error<Rim>("(texture: \"b\")"), "missing field `width` in `Rim`");
-    EXPECT_EQ(read_error<Rim>(R"((width: 0.5, depth: 1, texture: "b", radius: 1))"),
-              "unknown field `radius` in `Rim`, expected one of `width`, `depth`, `texture`");
+    EXPECT_EQ(read_error<Rim>(R"((width: 0.5, texture: "b"))"),
+              "Unexpected missing field named `depth` in `Rim`");
+    EXPECT_EQ(read_error<Rim>("(texture: \"b\")"),
+              "Unexpected missing field named `width` in `Rim`");
+    EXPECT_EQ(
+        read_error<Rim>(R"((width: 0.5, depth: 1, texture: "b", radius: 1))"),
+        "Unexpected field named `radius` in `Rim`, expected one of `width`, `depth`, `texture`");
 }
 
 TEST(SceneryOpening, InsideIsStrictlyWithinHalfAWidthTheShortWayRound) {

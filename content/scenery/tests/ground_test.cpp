@@ -41,19 +41,20 @@ TEST(SceneryTile, RefusesMalformedTiles) {
     };
     const Case cases[] = {
         // `id` is reported first even when `texture` is missing too.
-        {"(grass: None)", "missing field `id` in `Tile`"},
-        {R"((id: "dirt"))", "missing field `texture` in `Tile`"},
+        {"(grass: None)", "Unexpected missing field named `id` in `Tile`"},
+        {R"((id: "dirt"))", "Unexpected missing field named `texture` in `Tile`"},
         {R"((id: "grass", texture: "t", grass: Some((color: (0.3, 0.5, 0.2), density: 4))))",
-         "missing field `height` in `Grass`"},
+         "Unexpected missing field named `height` in `Grass`"},
         {R"((id: "grass", texture: "t", grass: Some((density: 4))))",
-         "missing field `color` in `Grass`"},
+         "Unexpected missing field named `color` in `Grass`"},
         {R"((id: "dirt", texture: "t", grass: (color: (1, 1, 1), density: 1, height: 0.1)))",
-         "expected `None` or `Some(...)`, found `(`"},
+         "Expected option, found `(`"},
         {R"((id: "dirt", texture: "t", colour: (1, 1, 1)))",
-         "unknown field `colour` in `Tile`, expected one of `id`, `texture`, `grass`"},
-        {R"((id: "dirt", id: "dirt", texture: "t"))", "duplicate field `id` in `Tile`"},
-        {R"(Grass(id: "dirt", texture: "t"))", "wrong record name `Grass`, expected `Tile`"},
-        {R"((id: dirt, texture: "t"))", "expected a string, found `dirt`"},
+         "Unexpected field named `colour` in `Tile`, expected one of `id`, `texture`, `grass`"},
+        {R"((id: "dirt", id: "dirt", texture: "t"))",
+         "Unexpected duplicate field named `id` in `Tile`"},
+        {R"(Grass(id: "dirt", texture: "t"))", "Expected struct `Tile` but found `Grass`"},
+        {R"((id: dirt, texture: "t"))", "Expected string, found `dirt`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_error<Tile>(c.text), c.error) << c.text;

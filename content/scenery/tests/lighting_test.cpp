@@ -70,22 +70,23 @@ TEST(SceneryLighting, RefusesMalformedLighting) {
         const char* error;
     };
     const Case cases[] = {
-        {"lighting: (fog: Some((color: (0, 0, 0))))", "missing field `visibility` in `Fog`"},
-        {"lighting: (fog: Some((visibility: 100)))", "missing field `color` in `Fog`"},
-        {"lighting: (fog: (color: (0, 0, 0), visibility: 100))",
-         "expected `None` or `Some(...)`, found `(`"},
-        {"lighting: (sun: (), sun: ())", "duplicate field `sun` in `Lighting`"},
+        {"lighting: (fog: Some((color: (0, 0, 0))))",
+         "Unexpected missing field named `visibility` in `Fog`"},
+        {"lighting: (fog: Some((visibility: 100)))",
+         "Unexpected missing field named `color` in `Fog`"},
+        {"lighting: (fog: (color: (0, 0, 0), visibility: 100))", "Expected option, found `(`"},
+        {"lighting: (sun: (), sun: ())", "Unexpected duplicate field named `sun` in `Lighting`"},
         {"lighting: (sun: (color: (1, 1, 1), color: (1, 1, 1)))",
-         "duplicate field `color` in `Sun`"},
-        {"lighting: (sun: Ambient())", "wrong record name `Ambient`, expected `Sun`"},
-        {"lighting: Some(())", "wrong record name `Some`, expected `Lighting`"},
+         "Unexpected duplicate field named `color` in `Sun`"},
+        {"lighting: (sun: Ambient())", "Expected struct `Sun` but found `Ambient`"},
+        {"lighting: Some(())", "Expected struct `Lighting` but found `Some`"},
         {"lighting: (ambient: (brightness: \"bright\"))", "expected a number, found a string"},
-        {"lighting: (), lighting: ()", "duplicate field `lighting` in `Scenery`"},
+        {"lighting: (), lighting: ()", "Unexpected duplicate field named `lighting` in `Scenery`"},
         {"props: [(model: \"m\", position: (0, 0), light: Some((color: (1, 1, 1))))]",
-         "missing field `intensity` in `Light`"},
+         "Unexpected missing field named `intensity` in `Light`"},
         {"props: [(model: \"m\", position: (0, 0), light: Some((color: (1, 1, 1), intensity: 1, "
          "flame: 1.5)))]",
-         "expected `None` or `Some(...)`, found `1.5`"},
+         "Expected option, found `1.5`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scenery_error(scenery_with(c.body)), c.error) << c.body;

@@ -42,20 +42,22 @@ TEST(SceneryLooks, ReadObstacleAndFloorLooks) {
 
 TEST(SceneryLooks, RefuseMalformedLooks) {
     EXPECT_EQ(read_error<ObstacleLook>(R"(FloorLook(obstacle: "tomb"))"),
-              "wrong record name `FloorLook`, expected `ObstacleLook`");
+              "Expected struct `ObstacleLook` but found `FloorLook`");
     EXPECT_EQ(read_error<ObstacleLook>("(height: 2, surface: ())"),
-              "missing field `obstacle` in `ObstacleLook`");
-    EXPECT_EQ(read_error<ObstacleLook>(R"((obstacle: "a", floor: "b"))"),
-              "unknown field `floor` in `ObstacleLook`, expected one of `obstacle`, `height`, "
-              "`surface`, `models`");
+              "Unexpected missing field named `obstacle` in `ObstacleLook`");
     EXPECT_EQ(
-        read_error<FloorLook>(R"((floor: "bridge", height: 2))"),
-        "unknown field `height` in `FloorLook`, expected one of `floor`, `surface`, `models`");
-    EXPECT_EQ(read_error<FloorLook>("(models: [])"), "missing field `floor` in `FloorLook`");
+        read_error<ObstacleLook>(R"((obstacle: "a", floor: "b"))"),
+        "Unexpected field named `floor` in `ObstacleLook`, expected one of `obstacle`, `height`, "
+        "`surface`, `models`");
+    EXPECT_EQ(read_error<FloorLook>(R"((floor: "bridge", height: 2))"),
+              "Unexpected field named `height` in `FloorLook`, expected one of `floor`, `surface`, "
+              "`models`");
+    EXPECT_EQ(read_error<FloorLook>("(models: [])"),
+              "Unexpected missing field named `floor` in `FloorLook`");
     EXPECT_EQ(read_error<FloorLook>(R"((floor: "a", surface: (), surface: ()))"),
-              "duplicate field `surface` in `FloorLook`");
+              "Unexpected duplicate field named `surface` in `FloorLook`");
     EXPECT_EQ(read_error<ObstacleLook>(R"((obstacle: "a", models: [(model: "rock.mdx")]))"),
-              "missing field `position` in `Placement`");
+              "Unexpected missing field named `position` in `Placement`");
 }
 
 TEST(SceneryLooks, ModelsAreReadInOrderAsOffsets) {

@@ -53,32 +53,34 @@ TEST(SceneryPaint, RefusesMalformedEntries) {
         const char* error;
     };
     const Case cases[] = {
-        {R"(Fill(tile: "dirt"))", "expected a string, found `tile`"},
-        {"Fill", "expected `(`, found end of text"},
-        {R"(Circle(tile: "rough", center: (0, 0)))", "missing field `radius` in `Circle`"},
-        {"Circle(center: (0, 0))", "missing field `tile` in `Circle`"},
-        {R"(Ring(tile: "g", center: (0, 0), outer: 2))", "missing field `inner` in `Ring`"},
-        {R"(Rect(tile: "g", max: (1, 1)))", "missing field `min` in `Rect`"},
-        {R"(Scatter(tile: "g", share: 0.5))", "missing field `seed` in `Scatter`"},
+        {R"(Fill(tile: "dirt"))", "Expected string, found `tile`"},
+        {"Fill", "Expected opening `(`, found end of text"},
+        {R"(Circle(tile: "rough", center: (0, 0)))",
+         "Unexpected missing field named `radius` in `Circle`"},
+        {"Circle(center: (0, 0))", "Unexpected missing field named `tile` in `Circle`"},
+        {R"(Ring(tile: "g", center: (0, 0), outer: 2))",
+         "Unexpected missing field named `inner` in `Ring`"},
+        {R"(Rect(tile: "g", max: (1, 1)))", "Unexpected missing field named `min` in `Rect`"},
+        {R"(Scatter(tile: "g", share: 0.5))", "Unexpected missing field named `seed` in `Scatter`"},
         {R"(Scatter(tile: "g", share: 0.5, seed: -1))",
-         "invalid value: integer `-1`, expected u64"},
+         "Integer is out of bounds, found `-1`, expected u64"},
         {R"(Scatter(tile: "g", share: 0.5, seed: 1.5))",
          "invalid type: floating point `1.5`, expected u64"},
         {R"(Scatter(tile: "g", share: 0.5, seed: 1, on: "grass"))",
-         "expected `None` or `Some(...)`, found a string"},
+         "Expected option, found a string"},
         {R"(Circle(tile: "g", center: (0, 0), radius: 1, radius: 1))",
-         "duplicate field `radius` in `Circle`"},
+         "Unexpected duplicate field named `radius` in `Circle`"},
         {R"(Circle(tile: "g", center: (0, 0), outer: 1))",
-         "unknown field `outer` in `Circle`, expected one of `tile`, `center`, `radius`"},
+         "Unexpected field named `outer` in `Circle`, expected one of `tile`, `center`, `radius`"},
         {R"(Rect(tile: "g", min: (0, 0), max: (1, 1), seed: 3))",
-         "unknown field `seed` in `Rect`, expected one of `tile`, `min`, `max`"},
+         "Unexpected field named `seed` in `Rect`, expected one of `tile`, `min`, `max`"},
         {R"(Disc(tile: "g"))",
          "unknown variant `Disc` in `Paint`, expected one of `Fill`, `Circle`, `Ring`, `Rect`, "
          "`Scatter`"},
         {R"(fill("g"))",
          "unknown variant `fill` in `Paint`, expected one of `Fill`, `Circle`, `Ring`, `Rect`, "
          "`Scatter`"},
-        {R"(Circle(tile: "g", center: 3, radius: 1))", "expected `(`, found `3`"},
+        {R"(Circle(tile: "g", center: 3, radius: 1))", "Expected opening `(`, found `3`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(read_error<Paint>(c.text), c.error) << c.text;

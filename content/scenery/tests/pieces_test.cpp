@@ -158,71 +158,70 @@ TEST(SceneryPieces, RefuseMalformedPieces) {
     const Case cases[] = {
         // Spikes: required fields in declared order.
         {R"(spikes: [(position: (0, 0), length: 4.5, radius: 0.4, texture: "t")])",
-         "missing field `point` in `Spike`"},
+         "Unexpected missing field named `point` in `Spike`"},
         {R"(spikes: [Spike(position: (0, 0), radius: 0.4, point: 1.2)])",
-         "missing field `length` in `Spike`"},
+         "Unexpected missing field named `length` in `Spike`"},
         {R"(spikes: [(length: 1, radius: 1, point: 1, texture: "t")])",
-         "missing field `position` in `Spike`"},
+         "Unexpected missing field named `position` in `Spike`"},
         {R"(spikes: [(position: (0, 0), position: (0, 0))])",
-         "duplicate field `position` in `Spike`"},
+         "Unexpected duplicate field named `position` in `Spike`"},
         // Tubes and their collars.
         {R"(tubes: [(from: (0, 0), to: (1, 0), elevation: 1)])",
-         "missing field `radius` in `Tube`"},
+         "Unexpected missing field named `radius` in `Tube`"},
         {R"(tubes: [(from: (0, 0), to: (1, 0), elevation: 1, radius: 1, texture: "t",
                      rim: Some((width: 0.5, texture: "b")))])",
-         "missing field `depth` in `Rim`"},
+         "Unexpected missing field named `depth` in `Rim`"},
         {R"(tubes: [(from: (0, 0), to: (1, 0), elevation: 1, radius: 1, texture: "t",
                      rim: (width: 0.5, depth: 1, texture: "b"))])",
-         "expected `None` or `Some(...)`, found `(`"},
+         "Expected option, found `(`"},
         {R"(tubes: [(from: (0, 0), to: (1, 0), elevation: 1, radius: 1, texture: "t",
                      rim: Some((width: 0.5, depth: 1, texture: "b") (1)))])",
-         "expected `)`, found `(`"},
+         "Expected closing `)`, found `(`"},
         // Decals and pools.
-        {R"(decals: [(texture: "t")])", "missing field `shape` in `Decal`"},
+        {R"(decals: [(texture: "t")])", "Unexpected missing field named `shape` in `Decal`"},
         {R"(decals: [(shape: Circle(center: (0, 0), radius: 1))])",
-         "missing field `texture` in `Decal`"},
+         "Unexpected missing field named `texture` in `Decal`"},
         {R"(decals: [(shape: Square(center: (0, 0)), texture: "t")])",
          "unknown variant `Square` in `Shape`, expected one of `Polygon`, `Circle`, `Box`"},
         {R"(pools: [(shape: Circle(center: (0, 0), radius: 1), texture: "w.dds")])",
-         "missing field `depth` in `Pool`"},
+         "Unexpected missing field named `depth` in `Pool`"},
         {R"(pools: [Decal(shape: Circle(center: (0, 0), radius: 1), depth: 1, texture: "w")])",
-         "wrong record name `Decal`, expected `Pool`"},
+         "Expected struct `Pool` but found `Decal`"},
         {R"(pools: [(shape: Circle(center: (0, 0), radius: 1), depth: 1, texture: "w", frames: -1)])",
-         "invalid value: integer `-1`, expected u32"},
+         "Integer is out of bounds, found `-1`, expected u32"},
         {R"(pools: [(shape: Circle(center: (0, 0), radius: 1), depth: 1, texture: "w", frames: 2.5)])",
          "invalid type: floating point `2.5`, expected u32"},
         {R"(pools: [(shape: Circle(center: (0, 0), radius: 1), depth: 1, texture: "w", frames: 4294967296)])",
-         "invalid value: integer `4294967296`, expected u32"},
+         "Integer is out of bounds, found `4294967296`, expected u32"},
         // Shafts.
         {R"(shafts: [(azimuth_degrees: 0, elevation_degrees: 90, radius: 1)])",
-         "missing field `at` in `Shaft`"},
+         "Unexpected missing field named `at` in `Shaft`"},
         {R"(shafts: [(at: (0, 0), azimuth_degrees: 0, elevation_degrees: 90, radius: 1)])",
-         "missing field `length` in `Shaft`"},
+         "Unexpected missing field named `length` in `Shaft`"},
         {R"(shafts: [(at: (0, 0), azimuth_degrees: 0, elevation_degrees: 90, length: 1, radius: 1,
                       color: (1, 1, 1), motes: -1)])",
-         "invalid value: integer `-1`, expected u32"},
+         "Integer is out of bounds, found `-1`, expected u32"},
         {R"(shafts: [(at: (0, 0), azimuth_degrees: 0, elevation_degrees: 90, length: 1, radius: 1,
                       color: (1, 1))])",
          "invalid length 2, expected a tuple of size 3"},
         // Railings and ledges.
         {R"(railings: [(points: [(0, 0), (1, 0)], height: 1, color: (0, 0, 0))])",
-         "missing field `spacing` in `Railing`"},
+         "Unexpected missing field named `spacing` in `Railing`"},
         {R"(railings: [(points: [0, 0], height: 1, spacing: 1, color: (0, 0, 0))])",
-         "expected `(`, found `0`"},
+         "Expected opening `(`, found `0`"},
         {R"(ledges: [(points: [(0, 0), (1, 0)], width: 1, bottom: 0, top: 1)])",
-         "missing field `surface` in `Ledge`"},
+         "Unexpected missing field named `surface` in `Ledge`"},
         {R"(ledges: [(points: [(0, 0), (1, 0)], width: 1, bottom: 0, top: 1, surface: None)])",
-         "wrong record name `None`, expected `Surface`"},
-        {R"(ledges: [Railing(points: [])])", "wrong record name `Railing`, expected `Ledge`"},
+         "Expected struct `Surface` but found `None`"},
+        {R"(ledges: [Railing(points: [])])", "Expected struct `Ledge` but found `Railing`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scenery_error(scenery_with(c.body)), c.error) << c.body;
     }
     // A list given twice fails even when both are empty.
     EXPECT_EQ(scenery_error(scenery_with("tubes: [], tubes: []")),
-              "duplicate field `tubes` in `Scenery`");
-    EXPECT_EQ(read_error<Tube>(R"(Pipe(from: (0, 0)))"),
-              "wrong record name `Pipe`, expected `Tube`");
+              "Unexpected duplicate field named `tubes` in `Scenery`");
+    EXPECT_EQ(read_error<Tube>(R"(Pipe(from: (0, 0)))"), "Expected struct `Tube` but found `Pipe`");
 }
 
 }  // namespace

@@ -99,21 +99,21 @@ TEST(SceneryPlacement, RefusesMalformedPlacements) {
         const char* error;
     };
     const Case cases[] = {
-        {R"(props: [(model: "m")])", "missing field `position` in `Placement`"},
-        {R"(props: [(position: (0, 0))])", "missing field `model` in `Placement`"},
+        {R"(props: [(model: "m")])", "Unexpected missing field named `position` in `Placement`"},
+        {R"(props: [(position: (0, 0))])", "Unexpected missing field named `model` in `Placement`"},
         {R"(props: [(model: "m", position: (0, 0), scale: 1, scale: 2)])",
-         "duplicate field `scale` in `Placement`"},
+         "Unexpected duplicate field named `scale` in `Placement`"},
         {R"(props: [Prop(model: "m", position: (0, 0))])",
-         "wrong record name `Prop`, expected `Placement`"},
+         "Expected struct `Placement` but found `Prop`"},
         {R"(props: [(model: "m", position: (0, 0), bakes: 1)])",
          "expected `true` or `false`, found `1`"},
         {R"(props: [(model: "m", position: (0, 0), light: Some((intensity: 1)))])",
-         "missing field `color` in `Light`"},
+         "Unexpected missing field named `color` in `Light`"},
         // The NPC and its parts.
         {R"(props: [(model: "m", position: (0, 0), npc: Some((name: "n")))])",
-         "missing field `role` in `Npc`"},
+         "Unexpected missing field named `role` in `Npc`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor)))])",
-         "missing field `name` in `Npc`"},
+         "Unexpected missing field named `name` in `Npc`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Banker, name: "n")))])",
          "unknown variant `Banker` in `NpcRole`, expected one of `Battlemaster`, "
          "`PracticeMaster`, `Vendor`, `Leaderboard`, `PatchNotes`, `Support`, `Spectate`, "
@@ -122,26 +122,26 @@ TEST(SceneryPlacement, RefusesMalformedPlacements) {
          "expected a variant of `NpcRole`, found a string"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      barks: Some((every: 30)))))])",
-         "missing field `lines` in `Barks`"},
+         "Unexpected missing field named `lines` in `Barks`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      voice: Some(NpcVoice(name: "Wolf")))))])",
-         "missing field `folder` in `NpcVoice`"},
+         "Unexpected missing field named `folder` in `NpcVoice`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      plate_height: 1.8)))])",
-         "expected `None` or `Some(...)`, found `1.8`"},
+         "Expected option, found `1.8`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      title: None)))])",
-         "expected a string, found `None`"},
+         "Expected string, found `None`"},
         // Walks.
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      walk: Some(Patrol(rest: 2)))))])",
-         "missing field `points` in `Patrol`"},
+         "Unexpected missing field named `points` in `Patrol`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      walk: Some(Patrol(points: [(wait: 1)])))))])",
-         "missing field `at` in `Waypoint`"},
+         "Unexpected missing field named `at` in `Waypoint`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      walk: Some(Wander(rest: (1, 2)))))))])",
-         "missing field `radius` in `Wander`"},
+         "Unexpected missing field named `radius` in `Wander`"},
         {R"(props: [(model: "m", position: (0, 0), npc: Some((role: Vendor, name: "n",
                      walk: Some(Roam(radius: 3)))))])",
          "unknown variant `Roam` in `NpcWalk`, expected `Patrol` or `Wander`"},
@@ -153,7 +153,7 @@ TEST(SceneryPlacement, RefusesMalformedPlacements) {
         EXPECT_EQ(scenery_error(scenery_with(c.body)), c.error) << c.body;
     }
     EXPECT_EQ(read_error<NpcWalk>("Wander(radius: 3, radius: 4)"),
-              "duplicate field `radius` in `Wander`");
+              "Unexpected duplicate field named `radius` in `Wander`");
 }
 
 }  // namespace

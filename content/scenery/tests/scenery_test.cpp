@@ -84,36 +84,41 @@ TEST(SceneryReader, RefusesMalformedTexts) {
     };
     const Case cases[] = {
         // Required fields are reported in declared order at the closing parenthesis.
-        {"(extent: 40.0)", "failed to parse scenery: 1:14: missing field `tiles` in `Scenery`"},
-        {"(tiles: [])", "failed to parse scenery: 1:11: missing field `extent` in `Scenery`"},
+        {"(extent: 40.0)",
+         "failed to parse scenery: 1:14: Unexpected missing field named `tiles` in `Scenery`"},
+        {"(tiles: [])",
+         "failed to parse scenery: 1:11: Unexpected missing field named `extent` in `Scenery`"},
         {R"((tiles: [], extent: 56, grid: ["dirt*57"]))",
-         "failed to parse scenery: 1:42: missing field `paint` in `Scenery`"},
+         "failed to parse scenery: 1:42: Unexpected missing field named `paint` in `Scenery`"},
         {"Arena(tiles: [], extent: 1, paint: [])",
-         "failed to parse scenery: 1:1: wrong record name `Arena`, expected `Scenery`"},
+         "failed to parse scenery: 1:1: Expected struct `Scenery` but found `Arena`"},
         {scenery_with("ground_tintt: (1, 1, 1)"),
-         "failed to parse scenery: 1:83: unknown field `ground_tintt` in `Scenery`, expected one "
+         "failed to parse scenery: 1:83: Unexpected field named `ground_tintt` in `Scenery`, "
+         "expected one "
          "of "
          "`tiles`, `cell_size`, `extent`, `grid`, `paint`, `variations`, `ground_tint`, `wet`, "
          "`obstacles`, `floors`, `edge`, `walls`, `enclosures`, `gates`, `ready_buttons`, `props`, "
          "`spikes`, `tubes`, `decals`, `pools`, `shafts`, `railings`, `ledges`, `lighting`, "
          "`grade`, `outskirts`, `scatter`, `sky`, `team_color`"},
         {scenery_with("Wet: true"),
-         "failed to parse scenery: 1:83: unknown field `Wet` in `Scenery`, expected one of "
+         "failed to parse scenery: 1:83: Unexpected field named `Wet` in `Scenery`, expected one "
+         "of "
          "`tiles`, `cell_size`, `extent`, `grid`, `paint`, `variations`, `ground_tint`, `wet`, "
          "`obstacles`, `floors`, `edge`, `walls`, `enclosures`, `gates`, `ready_buttons`, `props`, "
          "`spikes`, `tubes`, `decals`, `pools`, `shafts`, `railings`, `ledges`, `lighting`, "
          "`grade`, `outskirts`, `scatter`, `sky`, `team_color`"},
         // A repeat fails even when both values are equal.
         {scenery_with("ground_tint: (1, 1, 1), ground_tint: (1, 1, 1)"),
-         "failed to parse scenery: 1:107: duplicate field `ground_tint` in `Scenery`"},
+         "failed to parse scenery: 1:107: Unexpected duplicate field named `ground_tint` in "
+         "`Scenery`"},
         {scenery_with("paint: []"),
-         "failed to parse scenery: 1:83: duplicate field `paint` in `Scenery`"},
+         "failed to parse scenery: 1:83: Unexpected duplicate field named `paint` in `Scenery`"},
         {scenery_with("props: [], props: []"),
-         "failed to parse scenery: 1:94: duplicate field `props` in `Scenery`"},
+         "failed to parse scenery: 1:94: Unexpected duplicate field named `props` in `Scenery`"},
         {scenery_with(") ("),
-         "failed to parse scenery: 1:85: trailing characters after the value: `(`"},
+         "failed to parse scenery: 1:85: Non-whitespace trailing characters, found `(`"},
         {scenery_with("))"),
-         "failed to parse scenery: 1:84: trailing characters after the value: `)`"},
+         "failed to parse scenery: 1:84: Non-whitespace trailing characters, found `)`"},
         {scenery_with("wet: 1"),
          "failed to parse scenery: 1:88: expected `true` or `false`, found `1`"},
         {scenery_with("cell_size: \"2\""),
@@ -121,19 +126,23 @@ TEST(SceneryReader, RefusesMalformedTexts) {
         {scenery_with("ground_tint: (1, 1)"),
          "failed to parse scenery: 1:96: invalid length 2, expected a tuple of size 3"},
         {scenery_with("grid: [dirt]"),
-         "failed to parse scenery: 1:90: expected a string, found `dirt`"},
+         "failed to parse scenery: 1:90: Expected string, found `dirt`"},
         {scenery_with("edge: Edge()"),
-         "failed to parse scenery: 1:89: expected `None` or `Some(...)`, found `Edge`"},
+         "failed to parse scenery: 1:89: Expected option, found `Edge`"},
         {scenery_with("edge: Some(Wall())"),
-         "failed to parse scenery: 1:94: wrong record name `Wall`, expected `Edge`"},
+         "failed to parse scenery: 1:94: Expected struct `Edge` but found `Wall`"},
         {scenery_with("walls: [(points: [], thickness: 1, height: 1)]"),
-         "failed to parse scenery: 1:127: missing field `surface` in `WallRun`"},
+         "failed to parse scenery: 1:127: Unexpected missing field named `surface` in `WallRun`"},
         {scenery_with("wet: false"
                       "\n"
                       "edge: None"),
-         "failed to parse scenery: 2:1: expected `,` or `)`, found `edge`"},
-        {"", "failed to parse scenery: 1:1: expected `(`, found end of text"},
-        {"(tiles: [", "failed to parse scenery: 1:10: expected `(`, found end of text"},
+         "failed to parse scenery: 2:1: Expected comma, found `edge`"},
+        {"",
+         "failed to parse scenery: 1:1: Expected opening `(` for struct `Scenery`, found end of "
+         "text"},
+        {"(tiles: [",
+         "failed to parse scenery: 1:10: Expected opening `(` for struct `Tile`, found end of "
+         "text"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(parse_scenery(c.text)), c.error) << c.text;
@@ -242,8 +251,8 @@ TEST(SceneryReader, EveryRecordListsItsFieldNamesInDeclaredOrder) {
             }
         }
         EXPECT_EQ(testing::scenery_error(text + body + ")"),
-                  "unknown field `" + std::string(c.found) + "` in `" + std::string(c.record) +
-                      "`, expected " + c.names)
+                  "Unexpected field named `" + std::string(c.found) + "` in `" +
+                      std::string(c.record) + "`, expected " + c.names)
             << body;
     }
 }
@@ -252,7 +261,7 @@ TEST(SceneryReader, OptionsAreBareOnlyUnderImplicitSome) {
     const std::string body =
         R"(edge: (wall: Wall(radius: 20, thickness: 1, height: 3, surface: ())))";
     EXPECT_EQ(error_of(parse_scenery(scenery_with(body))),
-              "failed to parse scenery: 1:89: expected `None` or `Some(...)`, found `(`");
+              "failed to parse scenery: 1:89: Expected option, found `(`");
     auto bare = parse_scenery("#![enable(implicit_some)]\n" + scenery_with(body));
     ASSERT_TRUE(bare) << error_of(bare);
     ASSERT_TRUE(bare->edge);

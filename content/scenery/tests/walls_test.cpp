@@ -87,41 +87,45 @@ TEST(SceneryWalls, EnclosuresAndLooksTakeTheirDefaults) {
 
 TEST(SceneryWalls, RefuseMalformedRecords) {
     EXPECT_EQ(read_error<WallRun>("(points: [(0, 0), (1, 0)], thickness: 1, height: 2)"),
-              "missing field `surface` in `WallRun`");
-    EXPECT_EQ(read_error<WallRun>("(surface: ())"), "missing field `points` in `WallRun`");
+              "Unexpected missing field named `surface` in `WallRun`");
+    EXPECT_EQ(read_error<WallRun>("(surface: ())"),
+              "Unexpected missing field named `points` in `WallRun`");
     EXPECT_EQ(read_error<WallRun>("(points: [(0, 0, 1)], thickness: 1, height: 2, surface: ())"),
-              "expected `)`, found `1`");
+              "Expected closing `)`, found `1`");
     EXPECT_EQ(read_error<WallRun>("(points: [0, 0], thickness: 1, height: 2, surface: ())"),
-              "expected `(`, found `0`");
+              "Expected opening `(`, found `0`");
 
-    EXPECT_EQ(read_error<Enclosure>("(height: 4)"), "missing field `room` in `Enclosure`");
-    EXPECT_EQ(read_error<Enclosure>(R"((room: "r"))"), "missing field `height` in `Enclosure`");
+    EXPECT_EQ(read_error<Enclosure>("(height: 4)"),
+              "Unexpected missing field named `room` in `Enclosure`");
+    EXPECT_EQ(read_error<Enclosure>(R"((room: "r"))"),
+              "Unexpected missing field named `height` in `Enclosure`");
     EXPECT_EQ(read_error<Enclosure>(R"((room: "r", height: 4, ceiling_texture: "roof.dds"))"),
-              "expected `None` or `Some(...)`, found a string");
+              "Expected option, found a string");
     EXPECT_EQ(read_error<Enclosure>(R"((room: "r", height: 4, ceiling: 1))"),
               "expected `true` or `false`, found `1`");
 
     EXPECT_EQ(read_error<GateLook>(R"((gate: "g", model: "m"))"),
-              "missing field `open_sequence` in `GateLook`");
+              "Unexpected missing field named `open_sequence` in `GateLook`");
     EXPECT_EQ(read_error<GateLook>(R"((open_sequence: "death"))"),
-              "missing field `gate` in `GateLook`");
+              "Unexpected missing field named `gate` in `GateLook`");
     EXPECT_EQ(read_error<GateLook>(R"(Gate(gate: "g", model: "m", open_sequence: "death"))"),
-              "wrong record name `Gate`, expected `GateLook`");
+              "Expected struct `GateLook` but found `Gate`");
     EXPECT_EQ(read_error<GateLook>(R"((gate: "g", model: "m", open_sequence: "d", position: 1))"),
-              "expected `(`, found `1`");
+              "Expected opening `(`, found `1`");
 
-    EXPECT_EQ(read_error<ReadyButtonLook>(
-                  R"((team: 0, model: "m", press_sequence: "death", elevation: 1))"),
-              "unknown field `elevation` in `ReadyButtonLook`, expected one of `team`, `model`, "
-              "`position`, `facing_degrees`, `scale`, `press_sequence`");
+    EXPECT_EQ(
+        read_error<ReadyButtonLook>(
+            R"((team: 0, model: "m", press_sequence: "death", elevation: 1))"),
+        "Unexpected field named `elevation` in `ReadyButtonLook`, expected one of `team`, `model`, "
+        "`position`, `facing_degrees`, `scale`, `press_sequence`");
     EXPECT_EQ(read_error<ReadyButtonLook>(R"((model: "m", press_sequence: "p"))"),
-              "missing field `team` in `ReadyButtonLook`");
+              "Unexpected missing field named `team` in `ReadyButtonLook`");
     EXPECT_EQ(read_error<ReadyButtonLook>(R"((team: -1, model: "m", press_sequence: "p"))"),
-              "invalid value: integer `-1`, expected u64");
+              "Integer is out of bounds, found `-1`, expected u64");
     EXPECT_EQ(read_error<ReadyButtonLook>(R"((team: 1.5, model: "m", press_sequence: "p"))"),
               "invalid type: floating point `1.5`, expected u64");
     EXPECT_EQ(read_error<ReadyButtonLook>(R"((team: 1, team: 1, model: "m", press_sequence: "p"))"),
-              "duplicate field `team` in `ReadyButtonLook`");
+              "Unexpected duplicate field named `team` in `ReadyButtonLook`");
 }
 
 }  // namespace

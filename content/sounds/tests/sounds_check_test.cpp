@@ -445,7 +445,7 @@ TEST(SoundsCheck, ParsingReportsAReadingFaultAndChecksNothing) {
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error().kind, ContentErrorKind::Parse);
     EXPECT_EQ(fmt_content_error(broken.error()),
-              "failed to parse sounds: 3:26: missing field `file` in `FileSound`");
+              "failed to parse sounds: 3:26: Unexpected missing field named `file` in `FileSound`");
 
     const std::expected<ResolvedSounds, ContentError> blank =
         parse_sounds("Sounds(crit: Some(\"\"))", pack());

@@ -104,32 +104,35 @@ struct Refused {
 TEST(SoundsRecord, ReadingErrorsNameTheInnermostRecord) {
     const Refused table[] = {
         {"a file sound without its file", R"((goes_off_files: {"hunter.harpoon": (volume: 1.0)}))",
-         "missing field `file` in `FileSound`"},
+         "Unexpected missing field named `file` in `FileSound`"},
         {"a class without its voice folder", R"((classes: {"mage": (voice: "Jaina", blow: None)}))",
-         "missing field `voice_folder` in `ClassSounds`"},
+         "Unexpected missing field named `voice_folder` in `ClassSounds`"},
         {"a class without either text names the first", R"((classes: {"mage": ()}))",
-         "missing field `voice` in `ClassSounds`"},
+         "Unexpected missing field named `voice` in `ClassSounds`"},
         {"a swing with a crit and no hit", R"((wow_swings: {"druid.cat_form": (crit: Some(643))}))",
-         "missing field `hit` in `FormSwing`"},
+         "Unexpected missing field named `hit` in `FormSwing`"},
         {"a callout without its row", R"((callouts: {"danger": (volume: 16.0, pitch: 1.0)}))",
-         "missing field `row` in `CalloutSound`"},
+         "Unexpected missing field named `row` in `CalloutSound`"},
         {"a field twice with the same value", R"((click: Some("A"), click: Some("A")))",
-         "duplicate field `click` in `Sounds`"},
+         "Unexpected duplicate field named `click` in `Sounds`"},
         {"a sub-record field twice", R"((jump: Some((file: "a.ogg", file: "a.ogg"))))",
-         "duplicate field `file` in `FileSound`"},
+         "Unexpected duplicate field named `file` in `FileSound`"},
         {"a fishing field twice", R"((fishing: (eat: None, eat: None)))",
-         "duplicate field `eat` in `FishingSounds`"},
+         "Unexpected duplicate field named `eat` in `FishingSounds`"},
         {"a field name in another case", R"((Click: Some("InterfaceClick")))",
-         "unknown field `Click` in `Sounds`, expected one of `classes`, `strikes`, `pulses`, "
+         "Unexpected field named `Click` in `Sounds`, expected one of `classes`, `strikes`, "
+         "`pulses`, "
          "`goes_off_files`, `pets`, `crit`, `goes_off`, `casting`, `areas`, `passages`, `jump`, "
          "`fishing`, `click`, `match_found`, `error`, `victory`, `defeat`, `rating_chime`, "
          "`callouts`, `interface`, `map_ambience`, `prop_loops`, `footstep`, `ambience`, `music`, "
          "`lobby_music`, `wow_spells`, `wow_auras`, `wow_swings`"},
         {"a misspelt fishing field", R"((fishing: (catches: None)))",
-         "unknown field `catches` in `FishingSounds`, expected one of `cast`, `nibble`, `bite`, "
+         "Unexpected field named `catches` in `FishingSounds`, expected one of `cast`, `nibble`, "
+         "`bite`, "
          "`catch`, `rare_catch`, `escape`, `eat`, `water`"},
         {"an unknown callout field", R"((callouts: {"danger": (row: "MapPing", speed: 2.0)}))",
-         "unknown field `speed` in `CalloutSound`, expected one of `row`, `volume`, `pitch`"},
+         "Unexpected field named `speed` in `CalloutSound`, expected one of `row`, `volume`, "
+         "`pitch`"},
         {"a casting key that is no school among schools",
          R"((casting: {Frost: (file: "a.ogg"), Ice: (file: "b.ogg")}))",
          "unknown variant `Ice` in `School`, expected one of `Physical`, `Arcane`, `Fire`, "
@@ -137,22 +140,34 @@ TEST(SoundsRecord, ReadingErrorsNameTheInnermostRecord) {
         {"a casting key written as a text", R"((casting: {"Frost": (file: "a.ogg")}))",
          "expected a variant of `School`, found a string"},
         {"an id past 32 bits", R"((wow_spells: {"druid.wrath": 4294967296}))",
-         "invalid value: integer `4294967296`, expected u32"},
+         "Integer is out of bounds, found `4294967296`, expected u32"},
         {"a negative id", R"((wow_auras: {"druid.prowl": -1}))",
-         "invalid value: integer `-1`, expected u32"},
-        {"another record name", "Visuals()", "wrong record name `Visuals`, expected `Sounds`"},
+         "Integer is out of bounds, found `-1`, expected u32"},
+        {"another record name", "Visuals()", "Expected struct `Sounds` but found `Visuals`"},
         {"a sub-record under another name", R"((jump: Some(CalloutSound(file: "a.ogg"))))",
-         "wrong record name `CalloutSound`, expected `FileSound`"},
-        {"text after the record", "() ()", "trailing characters after the value: `(`"},
+         "Expected struct `FileSound` but found `CalloutSound`"},
+        {"text after the record", "() ()", "Non-whitespace trailing characters, found `(`"},
         {"an optional row written bare", R"((crit: "CriticalStrike"))",
-         "expected `None` or `Some(...)`, found a string"},
+         "Expected option, found a string"},
         {"a number where a row stands", R"((pets: {"hunter.snake": 3}))",
-         "expected a string, found `3`"},
+         "Expected string, found `3`"},
         {"two map entries without a comma", R"((pulses: {"a.b": "X" "c.d": "Y"}))",
-         "expected `,` or `}`, found a string"},
+         "Expected comma, found a string"},
         {"two fields without a comma", R"((click: None footstep: None))",
-         "expected `,` or `)`, found `footstep`"},
-        {"a map without its braces", R"((pulses: ("a.b": "X")))", "expected `{`, found `(`"},
+         "Expected comma, found `footstep`"},
+        {"a map without its braces", R"((pulses: ("a.b": "X")))",
+         "Expected opening `{`, found `(`"},
+        {"a map without its closing brace", R"((pulses: {"a.b": "X"))",
+         "Expected closing `}`, found `)`"},
+        {"a map key without its colon", R"((pulses: {"a.b" "X"}))",
+         "Expected colon, found a string"},
+        {"a field without its colon", R"((click None))", "Expected colon, found `None`"},
+        {"a sub-record without its parenthesis", R"((jump: Some(FileSound "a.ogg")))",
+         "Expected opening `(` for struct `FileSound`, found a string"},
+        {"a record without its closing parenthesis", R"((click: None)",
+         "Expected closing `)`, found end of text"},
+        {"an id that is no number", R"((wow_spells: {"druid.wrath": wrath}))",
+         "Expected integer, found `wrath`"},
     };
     for (const Refused& row : table) {
         EXPECT_EQ(error_of(row.text), row.message) << row.name;
@@ -163,7 +178,7 @@ TEST(SoundsRecord, ErrorsCarryWhereReadingStopped) {
     const ron::Error error =
         read_sounds_text("(\n    music: [],\n    areas: {\"a.b\": (volume: 0.5)},\n)").error();
     EXPECT_EQ(error.line, 3u);
-    EXPECT_EQ(error.message, "missing field `file` in `FileSound`");
+    EXPECT_EQ(error.message, "Unexpected missing field named `file` in `FileSound`");
 }
 
 }  // namespace

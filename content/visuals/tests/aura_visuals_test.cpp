@@ -78,41 +78,44 @@ TEST(AuraVisuals, ReadsEveryRecordAndVariant) {
 TEST(AuraVisuals, RefusesMalformedLooks) {
     const ErrorCase looks[] = {
         {"(glow: None)",
-         "1:2: unknown field `glow` in `AuraVisuals`, expected one of `body_glow`, `orbit`, "
+         "1:2: Unexpected field named `glow` in `AuraVisuals`, expected one of `body_glow`, "
+         "`orbit`, "
          "`icon`, `skin`, `weapon_glow`, `lasting`, `applied`, `removed`, `hits`, `tint`, "
          "`animation`, `freeze`, `shape`"},
-        {"(tint: Some((1, 1, 1)), tint: None)", "1:25: duplicate field `tint` in `AuraVisuals`"},
+        {"(tint: Some((1, 1, 1)), tint: None)",
+         "1:25: Unexpected duplicate field named `tint` in `AuraVisuals`"},
         {"(tint: Some((0.6, 0.8)))", "1:13: invalid length 2, expected an array of length 3"},
-        {"(weapon_glow: (0.6, 0.8, 1.0))", "1:15: expected `None` or `Some(...)`, found `(`"},
+        {"(weapon_glow: (0.6, 0.8, 1.0))", "1:15: Expected option, found `(`"},
         {"(freeze: 1)", "1:10: expected `true` or `false`, found `1`"},
-        {"SpellVisuals()", "1:1: wrong record name `SpellVisuals`, expected `AuraVisuals`"},
-        {"(shape: Some(Orbit(scale: 0.75)))", "1:14: wrong record name `Orbit`, expected `Shape`"},
-        {"(shape: Some((scale: 1.0, scale: 1.0)))", "1:27: duplicate field `scale` in `Shape`"},
-        {R"((shape: Some((spell: "attack slam"))))",
-         "1:22: expected `None` or `Some(...)`, found a string"},
+        {"SpellVisuals()", "1:1: Expected struct `AuraVisuals` but found `SpellVisuals`"},
+        {"(shape: Some(Orbit(scale: 0.75)))", "1:14: Expected struct `Shape` but found `Orbit`"},
+        {"(shape: Some((scale: 1.0, scale: 1.0)))",
+         "1:27: Unexpected duplicate field named `scale` in `Shape`"},
+        {R"((shape: Some((spell: "attack slam"))))", "1:22: Expected option, found a string"},
         {"(body_glow: Some((pattern: Stars, strength: 2.0)))",
-         "1:48: missing field `color` in `BodyGlow`"},
+         "1:48: Unexpected missing field named `color` in `BodyGlow`"},
         {"(body_glow: Some((color: (1, 1, 1), pattern: Sparks)))",
          "1:46: unknown variant `Sparks` in `GlowPattern`, expected one of `Wisps`, `Smoke`, "
          "`Stars`"},
         {"(body_glow: Some((color: (1, 1, 1), horns: Some(Wings))))",
          "1:49: unknown variant `Wings` in `Horns`, expected `Demon` or `Antlers`"},
         {"(body_glow: Some((color: (1, 1, 1), horns: Demon)))",
-         "1:44: expected `None` or `Some(...)`, found `Demon`"},
+         "1:44: Expected option, found `Demon`"},
         {"(body_glow: Some((color: (1, 1, 1), pattern: Some(Stars))))",
          "1:46: unknown variant `Some` in `GlowPattern`, expected one of `Wisps`, `Smoke`, "
          "`Stars`"},
-        {"(lasting: [(scale: 2.0)])", "1:23: missing field `model` in `Effect`"},
+        {"(lasting: [(scale: 2.0)])", "1:23: Unexpected missing field named `model` in `Effect`"},
     };
     expect_errors<AuraVisuals>(looks);
 
     const ErrorCase orbits[] = {
-        {R"((texture: "t", region: (0, 0, 1, 1)))", "1:36: missing field `radius` in `Orbit`"},
-        {"(period: 2.5)", "1:13: missing field `texture` in `Orbit`"},
+        {R"((texture: "t", region: (0, 0, 1, 1)))",
+         "1:36: Unexpected missing field named `radius` in `Orbit`"},
+        {"(period: 2.5)", "1:13: Unexpected missing field named `texture` in `Orbit`"},
         {R"((texture: "t", region: (0, 0, 1), radius: 1, height: 1, period: 1))",
          "1:24: invalid length 3, expected an array of length 4"},
         {R"((texture: "t", region: (0, 0, 1, 1, 1), radius: 1, height: 1, period: 1))",
-         "1:37: expected `)`, found `1`"},
+         "1:37: Expected closing `)`, found `1`"},
     };
     expect_errors<Orbit>(orbits);
 }

@@ -64,32 +64,33 @@ TEST(GroundVisuals, ReadsEveryFieldWithOrWithoutTheRecordNames) {
 
 TEST(GroundVisuals, RefusesMalformedTrapsAreasAndDomes) {
     const ErrorCase traps[] = {
-        {"(scale: 1.2)", "1:12: missing field `model` in `TrapVisuals`"},
+        {"(scale: 1.2)", "1:12: Unexpected missing field named `model` in `TrapVisuals`"},
         {R"((model: "m", dome: None))",
-         "1:14: unknown field `dome` in `TrapVisuals`, expected one of `model`, `scale`, `tint`, "
+         "1:14: Unexpected field named `dome` in `TrapVisuals`, expected one of `model`, `scale`, "
+         "`tint`, "
          "`sprung`"},
         {R"(AreaVisuals(model: "m"))",
-         "1:1: wrong record name `AreaVisuals`, expected `TrapVisuals`"},
+         "1:1: Expected struct `TrapVisuals` but found `AreaVisuals`"},
         {R"((model: "m", scale: 1.0, scale: 2.0))",
-         "1:26: duplicate field `scale` in `TrapVisuals`"},
-        {R"((model: "m", tint: (1, 1, 1)))", "1:20: expected `None` or `Some(...)`, found `(`"},
-        {R"((model: "m", sprung: (model: "n")))", "1:22: expected `[`, found `(`"},
+         "1:26: Unexpected duplicate field named `scale` in `TrapVisuals`"},
+        {R"((model: "m", tint: (1, 1, 1)))", "1:20: Expected option, found `(`"},
+        {R"((model: "m", sprung: (model: "n")))", "1:22: Expected opening `[`, found `(`"},
     };
     expect_errors<TrapVisuals>(traps);
 
     const ErrorCase areas[] = {
         {"(sprung: [])",
-         "1:2: unknown field `sprung` in `AreaVisuals`, expected one of `model`, `decal`, "
+         "1:2: Unexpected field named `sprung` in `AreaVisuals`, expected one of `model`, `decal`, "
          "`opacity`, `scale`, `tint`, `birth_speed`, `near_tint`, `no_circle`, `light`, `dome`"},
         {R"(TrapVisuals(model: "m"))",
-         "1:1: wrong record name `TrapVisuals`, expected `AreaVisuals`"},
+         "1:1: Expected struct `AreaVisuals` but found `TrapVisuals`"},
         {"(light: Some((1, 1)))", "1:14: invalid length 2, expected an array of length 3"},
-        {"(near_tint: Some((1, 1, 1, 1)))", "1:28: expected `)`, found `1`"},
-        {"(dome: Some((opacity: 0.5)))", "1:26: missing field `color` in `Dome`"},
-        {"(dome: Some(Orbit(color: (1, 1, 1))))",
-         "1:13: wrong record name `Orbit`, expected `Dome`"},
+        {"(near_tint: Some((1, 1, 1, 1)))", "1:28: Expected closing `)`, found `1`"},
+        {"(dome: Some((opacity: 0.5)))", "1:26: Unexpected missing field named `color` in `Dome`"},
+        {"(dome: Some(Orbit(color: (1, 1, 1))))", "1:13: Expected struct `Dome` but found `Orbit`"},
         {"(dome: Some((color: (1, 1, 1), model: None)))",
-         "1:32: unknown field `model` in `Dome`, expected one of `color`, `opacity`, `size`, "
+         "1:32: Unexpected field named `model` in `Dome`, expected one of `color`, `opacity`, "
+         "`size`, "
          "`texture`"},
         {"(no_circle: 0)", "1:13: expected `true` or `false`, found `0`"},
     };

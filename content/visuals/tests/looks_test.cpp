@@ -101,59 +101,62 @@ TEST(VisualLooks, KeepValuesThatTheChecksRefuse) {
 
 TEST(VisualLooks, RefuseMalformedEffects) {
     const ErrorCase cases[] = {
-        {R"((attach: Some("origin")))", "1:24: missing field `model` in `Effect`"},
-        {R"((model: "a", model: "b"))", "1:14: duplicate field `model` in `Effect`"},
+        {R"((attach: Some("origin")))", "1:24: Unexpected missing field named `model` in `Effect`"},
+        {R"((model: "a", model: "b"))",
+         "1:14: Unexpected duplicate field named `model` in `Effect`"},
         {R"((model: "a", trail: None))",
-         "1:14: unknown field `trail` in `Effect`, expected one of `model`, `attach`, `scale`, "
+         "1:14: Unexpected field named `trail` in `Effect`, expected one of `model`, `attach`, "
+         "`scale`, "
          "`birth_speed`, `follow`, `tint`, `animation`, `lift`, `opacity`, `tow`"},
-        {R"(Missile(model: "a"))", "1:1: wrong record name `Missile`, expected `Effect`"},
-        {R"((model: "a", attach: "origin"))",
-         "1:22: expected `None` or `Some(...)`, found a string"},
+        {R"(Missile(model: "a"))", "1:1: Expected struct `Effect` but found `Missile`"},
+        {R"((model: "a", attach: "origin"))", "1:22: Expected option, found a string"},
         {R"((model: "a", tint: Some((2.2, 0.6))))",
          "1:25: invalid length 2, expected an array of length 3"},
-        {R"((model: "a", tint: Some((2.2, 0.6, 1.0, 1.0))))", "1:41: expected `)`, found `1.0`"},
-        {R"((model: "a", tint: (2.2, 0.6, 1.0)))",
-         "1:20: expected `None` or `Some(...)`, found `(`"},
+        {R"((model: "a", tint: Some((2.2, 0.6, 1.0, 1.0))))",
+         "1:41: Expected closing `)`, found `1.0`"},
+        {R"((model: "a", tint: (2.2, 0.6, 1.0)))", "1:20: Expected option, found `(`"},
         {R"((model: "a", follow: 1))", "1:22: expected `true` or `false`, found `1`"},
-        {R"((model: 3))", "1:9: expected a string, found `3`"},
-        {R"((model: "a" scale: 2.0))", "1:13: expected `,` or `)`, found `scale`"},
+        {R"((model: 3))", "1:9: Expected string, found `3`"},
+        {R"((model: "a" scale: 2.0))", "1:13: Expected comma, found `scale`"},
     };
     expect_errors<Effect>(cases);
 }
 
 TEST(VisualLooks, RefuseMalformedMissilesBeamsAndGroundLooks) {
     const ErrorCase missiles[] = {
-        {"()", "1:2: missing field `model` in `Missile`"},
-        {R"((scale: 2.0))", "1:12: missing field `model` in `Missile`"},
-        {R"(Effect(model: "a"))", "1:1: wrong record name `Effect`, expected `Missile`"},
-        {R"((model: "a", lob: 0.04))", "1:19: expected `None` or `Some(...)`, found `0.04`"},
-        {R"((model: "a", leaves: "weapon"))",
-         "1:22: expected `None` or `Some(...)`, found a string"},
+        {"()", "1:2: Unexpected missing field named `model` in `Missile`"},
+        {R"((scale: 2.0))", "1:12: Unexpected missing field named `model` in `Missile`"},
+        {R"(Effect(model: "a"))", "1:1: Expected struct `Missile` but found `Effect`"},
+        {R"((model: "a", lob: 0.04))", "1:19: Expected option, found `0.04`"},
+        {R"((model: "a", leaves: "weapon"))", "1:22: Expected option, found a string"},
         {R"((model: "a", trail: Some((1.0, 0.5))))",
          "1:26: invalid length 2, expected an array of length 3"},
-        {R"((model: "a", trail: Some((1.0, 0.5, 0.2, 0.1))))", "1:42: expected `)`, found `0.1`"},
-        {R"((model: "a", trail: (1.0, 0.5, 0.2)))",
-         "1:21: expected `None` or `Some(...)`, found `(`"},
-        {R"((model: "a", arc: 1.0, arc: 2.0))", "1:24: duplicate field `arc` in `Missile`"},
+        {R"((model: "a", trail: Some((1.0, 0.5, 0.2, 0.1))))",
+         "1:42: Expected closing `)`, found `0.1`"},
+        {R"((model: "a", trail: (1.0, 0.5, 0.2)))", "1:21: Expected option, found `(`"},
+        {R"((model: "a", arc: 1.0, arc: 2.0))",
+         "1:24: Unexpected duplicate field named `arc` in `Missile`"},
     };
     expect_errors<Missile>(missiles);
 
     const ErrorCase beams[] = {
-        {R"((texture: "t"))", "1:14: missing field `width` in `Beam`"},
-        {R"((width: 0.6))", "1:12: missing field `texture` in `Beam`"},
-        {"()", "1:2: missing field `texture` in `Beam`"},
+        {R"((texture: "t"))", "1:14: Unexpected missing field named `width` in `Beam`"},
+        {R"((width: 0.6))", "1:12: Unexpected missing field named `texture` in `Beam`"},
+        {"()", "1:2: Unexpected missing field named `texture` in `Beam`"},
         {R"((texture: "t", width: 0.6, inward: 1))", "1:36: expected `true` or `false`, found `1`"},
         {R"((texture: "t", width: 0.6, model: "m"))",
-         "1:28: unknown field `model` in `Beam`, expected one of `texture`, `width`, `tint`, "
+         "1:28: Unexpected field named `model` in `Beam`, expected one of `texture`, `width`, "
+         "`tint`, "
          "`inward`"},
     };
     expect_errors<Beam>(beams);
 
-    EXPECT_EQ(error_of<GroundLook>(R"((model: "m", height: 1.0))"),
-              "1:14: unknown field `height` in `GroundLook`, expected one of `model`, `scale`, "
-              "`tint`");
+    EXPECT_EQ(
+        error_of<GroundLook>(R"((model: "m", height: 1.0))"),
+        "1:14: Unexpected field named `height` in `GroundLook`, expected one of `model`, `scale`, "
+        "`tint`");
     EXPECT_EQ(error_of<GroundLook>(R"((scale: 1.0))"),
-              "1:12: missing field `model` in `GroundLook`");
+              "1:12: Unexpected missing field named `model` in `GroundLook`");
 }
 
 TEST(ChannelLook, ReadsABeamOrBoltsAroundTheirOwnRecord) {
@@ -173,14 +176,15 @@ TEST(ChannelLook, RefusesOtherVariantsAndTheSingleParenthesisForm) {
     const ErrorCase cases[] = {
         {R"(Ray((texture: "t", width: 1.0)))",
          "1:1: unknown variant `Ray` in `ChannelLook`, expected `Beam` or `Bolts`"},
-        {R"(Bolts(model: "m"))", "1:7: wrong record name `model`, expected `Missile`"},
-        {"Beam", "1:5: expected `(`, found end of text"},
+        {R"(Bolts(model: "m"))", "1:7: Expected struct `Missile` but found `model`"},
+        {"Beam", "1:5: Expected opening `(`, found end of text"},
         {R"(Beam((model: "m")))",
-         "1:7: unknown field `model` in `Beam`, expected one of `texture`, `width`, `tint`, "
+         "1:7: Unexpected field named `model` in `Beam`, expected one of `texture`, `width`, "
+         "`tint`, "
          "`inward`"},
-        {R"(Bolts((scale: 2.0)))", "1:18: missing field `model` in `Missile`"},
-        {R"(Beam((texture: "t")))", "1:19: missing field `width` in `Beam`"},
-        {R"(Bolts((model: "m"), (model: "n")))", "1:21: expected `)`, found `(`"},
+        {R"(Bolts((scale: 2.0)))", "1:18: Unexpected missing field named `model` in `Missile`"},
+        {R"(Beam((texture: "t")))", "1:19: Unexpected missing field named `width` in `Beam`"},
+        {R"(Bolts((model: "m"), (model: "n")))", "1:21: Expected closing `)`, found `(`"},
     };
     expect_errors<ChannelLook>(cases);
 }

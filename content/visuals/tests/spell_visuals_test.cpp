@@ -98,28 +98,33 @@ TEST(SpellVisuals, KeepsValuesThatTheChecksRefuse) {
 TEST(SpellVisuals, RefusesMalformedLooks) {
     const ErrorCase cases[] = {
         {R"(AuraVisuals(icon: Some("i")))",
-         "1:1: wrong record name `AuraVisuals`, expected `SpellVisuals`"},
+         "1:1: Expected struct `SpellVisuals` but found `AuraVisuals`"},
         {"(lasting: [])",
-         "1:2: unknown field `lasting` in `SpellVisuals`, expected one of `icon`, `animation`, "
+         "1:2: Unexpected field named `lasting` in `SpellVisuals`, expected one of `icon`, "
+         "`animation`, "
          "`casting`, `launch`, `missile`, `impact`, `nova`, `spin`, `still`, `whole_body`, "
          "`channel`, `strike`, `cone`, `rider`"},
-        {R"((icon: Some("a"), icon: Some("b")))", "1:19: duplicate field `icon` in `SpellVisuals`"},
-        {"(spin: 0.45)", "1:8: expected `None` or `Some(...)`, found `0.45`"},
-        {R"((icon: "i"))", "1:8: expected `None` or `Some(...)`, found a string"},
+        {R"((icon: Some("a"), icon: Some("b")))",
+         "1:19: Unexpected duplicate field named `icon` in `SpellVisuals`"},
+        {"(spin: 0.45)", "1:8: Expected option, found `0.45`"},
+        {R"((icon: "i"))", "1:8: Expected option, found a string"},
         {"(nova: 1)", "1:8: expected `true` or `false`, found `1`"},
-        {R"((impact: (model: "m")))", "1:10: expected `[`, found `(`"},
+        {R"((impact: (model: "m")))", "1:10: Expected opening `[`, found `(`"},
         {R"((channel: Some(Ray((texture: "t", width: 1.0)))))",
          "1:16: unknown variant `Ray` in `ChannelLook`, expected `Beam` or `Bolts`"},
         {R"((channel: Some(Bolts(model: "m"))))",
-         "1:22: wrong record name `model`, expected `Missile`"},
+         "1:22: Expected struct `Missile` but found `model`"},
         {R"((channel: Some((texture: "t", width: 1.0))))",
          "1:16: expected a variant of `ChannelLook`, found `(`"},
         {R"((strike: Some(Beam((texture: "t", width: 0.6)))))",
          "1:20: expected a field name or `)`, found `(`"},
-        {R"((missile: Some((scale: 2.0))))", "1:27: missing field `model` in `Missile`"},
+        {R"((missile: Some((scale: 2.0))))",
+         "1:27: Unexpected missing field named `model` in `Missile`"},
         {R"((rider: Some((model: "m", height: 1.0))))",
-         "1:27: unknown field `height` in `GroundLook`, expected one of `model`, `scale`, `tint`"},
-        {R"((casting: [(attach: Some("hand left"))]))", "1:38: missing field `model` in `Effect`"},
+         "1:27: Unexpected field named `height` in `GroundLook`, expected one of `model`, `scale`, "
+         "`tint`"},
+        {R"((casting: [(attach: Some("hand left"))]))",
+         "1:38: Unexpected missing field named `model` in `Effect`"},
     };
     expect_errors<SpellVisuals>(cases);
 }

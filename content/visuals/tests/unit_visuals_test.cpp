@@ -57,21 +57,23 @@ TEST(ClassVisuals, ReadsShotsAndTrailsAsWritten) {
 
 TEST(ClassVisuals, RefusesMalformedLooks) {
     const ErrorCase cases[] = {
-        {"PetVisuals()", "1:1: wrong record name `PetVisuals`, expected `ClassVisuals`"},
-        {"(scale: 1.0, scale: 1.0)", "1:14: duplicate field `scale` in `ClassVisuals`"},
+        {"PetVisuals()", "1:1: Expected struct `ClassVisuals` but found `PetVisuals`"},
+        {"(scale: 1.0, scale: 1.0)",
+         "1:14: Unexpected duplicate field named `scale` in `ClassVisuals`"},
         {"(scael: 1.0)",
-         "1:2: unknown field `scael` in `ClassVisuals`, expected one of `portrait`, `icon`, "
+         "1:2: Unexpected field named `scael` in `ClassVisuals`, expected one of `portrait`, "
+         "`icon`, "
          "`scale`, `shot`, `shot_release`, `trail`"},
-        {"(trail: Some(()))", "1:15: missing field `color` in `WeaponTrail`"},
+        {"(trail: Some(()))", "1:15: Unexpected missing field named `color` in `WeaponTrail`"},
         {"(trail: Some((color: (1, 1))))", "1:22: invalid length 2, expected an array of length 3"},
-        {"(trail: Some((color: (1, 1, 1, 1))))", "1:32: expected `)`, found `1`"},
-        {"(trail: Some((color: [1, 1, 1])))", "1:22: expected `(`, found `[`"},
+        {"(trail: Some((color: (1, 1, 1, 1))))", "1:32: Expected closing `)`, found `1`"},
+        {"(trail: Some((color: [1, 1, 1])))", "1:22: Expected opening `(`, found `[`"},
         {"(trail: Some((color: (1, 1, 1), width: 2)))",
-         "1:33: unknown field `width` in `WeaponTrail`, expected `color` or `weapons`"},
+         "1:33: Unexpected field named `width` in `WeaponTrail`, expected `color` or `weapons`"},
         {R"((trail: Some((color: (1, 1, 1), weapons: "blade"))))",
-         "1:42: expected `[`, found a string"},
-        {"(trail: (color: (1, 1, 1)))", "1:9: expected `None` or `Some(...)`, found `(`"},
-        {R"((portrait: "p.dds"))", "1:12: expected `None` or `Some(...)`, found a string"},
+         "1:42: Expected opening `[`, found a string"},
+        {"(trail: (color: (1, 1, 1)))", "1:9: Expected option, found `(`"},
+        {R"((portrait: "p.dds"))", "1:12: Expected option, found a string"},
     };
     expect_errors<ClassVisuals>(cases);
 }
@@ -108,14 +110,15 @@ TEST(PetVisuals, ReadsEveryFieldAndKeepsValuesThatResolutionRefuses) {
 
 TEST(PetVisuals, RefusesMalformedLooks) {
     const ErrorCase cases[] = {
-        {"ClassVisuals()", "1:1: wrong record name `ClassVisuals`, expected `PetVisuals`"},
+        {"ClassVisuals()", "1:1: Expected struct `PetVisuals` but found `ClassVisuals`"},
         {"(trail: None)",
-         "1:2: unknown field `trail` in `PetVisuals`, expected one of `portrait`, `scale`, "
+         "1:2: Unexpected field named `trail` in `PetVisuals`, expected one of `portrait`, "
+         "`scale`, "
          "`shot`, `shot_release`, `volume`, `fly`, `bite`"},
         {"(bite: 1)", "1:8: expected `true` or `false`, found `1`"},
-        {R"((portrait: "p.dds"))", "1:12: expected `None` or `Some(...)`, found a string"},
-        {R"((shot: (model: "m")))", "1:8: expected `None` or `Some(...)`, found `(`"},
-        {"(fly: 1.0, fly: 2.0)", "1:12: duplicate field `fly` in `PetVisuals`"},
+        {R"((portrait: "p.dds"))", "1:12: Expected option, found a string"},
+        {R"((shot: (model: "m")))", "1:8: Expected option, found `(`"},
+        {"(fly: 1.0, fly: 2.0)", "1:12: Unexpected duplicate field named `fly` in `PetVisuals`"},
     };
     expect_errors<PetVisuals>(cases);
 }

@@ -58,42 +58,50 @@ TEST(VisualsFile, RefusesTextsThatAreNotOneWellFormedRecord) {
         std::string_view error;
     };
     const Case cases[] = {
-        {"", "failed to parse visuals: 1:1: expected `(`, found end of text"},
-        {"// only a comment\n", "failed to parse visuals: 2:1: expected `(`, found end of text"},
-        {"Visuals", "failed to parse visuals: 1:8: expected `(`, found end of text"},
-        {"Sounds()",
-         "failed to parse visuals: 1:1: wrong record name `Sounds`, expected `Visuals`"},
-        {"() ()", "failed to parse visuals: 1:4: trailing characters after the value: `(`"},
+        {"",
+         "failed to parse visuals: 1:1: Expected opening `(` for struct `Visuals`, found end of "
+         "text"},
+        {"// only a comment\n",
+         "failed to parse visuals: 2:1: Expected opening `(` for struct `Visuals`, found end of "
+         "text"},
+        {"Visuals",
+         "failed to parse visuals: 1:8: Expected opening `(` for struct `Visuals`, found end of "
+         "text"},
+        {"Sounds()", "failed to parse visuals: 1:1: Expected struct `Visuals` but found `Sounds`"},
+        {"() ()", "failed to parse visuals: 1:4: Non-whitespace trailing characters, found `(`"},
         {"()\n// done\nx",
-         "failed to parse visuals: 3:1: trailing characters after the value: `x`"},
+         "failed to parse visuals: 3:1: Non-whitespace trailing characters, found `x`"},
         {"(spells: {}, spells: {})",
-         "failed to parse visuals: 1:14: duplicate field `spells` in `Visuals`"},
+         "failed to parse visuals: 1:14: Unexpected duplicate field named `spells` in `Visuals`"},
         {R"((dummy_portrait: "x"))",
-         "failed to parse visuals: 1:18: expected `None` or `Some(...)`, found a string"},
+         "failed to parse visuals: 1:18: Expected option, found a string"},
         {R"((callouts: {"danger": "a" "attack": "b"}))",
-         "failed to parse visuals: 1:27: expected `,` or `}`, found a string"},
+         "failed to parse visuals: 1:27: Expected comma, found a string"},
         {R"((callouts: {"danger": Some("a")}))",
-         "failed to parse visuals: 1:23: expected a string, found `Some`"},
+         "failed to parse visuals: 1:23: Expected string, found `Some`"},
         {R"((talents: {"druid.balance.a": Some("a")}))",
-         "failed to parse visuals: 1:31: expected a string, found `Some`"},
+         "failed to parse visuals: 1:31: Expected string, found `Some`"},
         {R"((talents: {druid: "a"}))",
-         "failed to parse visuals: 1:12: expected a string, found `druid`"},
-        {R"((talents: {"a" "b"}))", "failed to parse visuals: 1:16: expected `:`, found a string"},
+         "failed to parse visuals: 1:12: Expected string, found `druid`"},
+        {R"((talents: {"a" "b"}))",
+         "failed to parse visuals: 1:16: Expected colon, found a string"},
         {R"((walk_pace: {"m.mdx": "fast"}))",
          "failed to parse visuals: 1:23: expected a number, found a string"},
-        {"(spells: [])", "failed to parse visuals: 1:10: expected `{`, found `[`"},
+        {"(spells: [])", "failed to parse visuals: 1:10: Expected opening `{`, found `[`"},
         {R"((spells: {"druid.wrath": AuraVisuals()}))",
-         "failed to parse visuals: 1:26: wrong record name `AuraVisuals`, expected `SpellVisuals`"},
+         "failed to parse visuals: 1:26: Expected struct `SpellVisuals` but found `AuraVisuals`"},
         {R"((thrown_trap: Some((model: "m", height: 1.0))))",
-         "failed to parse visuals: 1:33: unknown field `height` in `GroundLook`, expected one of "
+         "failed to parse visuals: 1:33: Unexpected field named `height` in `GroundLook`, expected "
+         "one of "
          "`model`, `scale`, `tint`"},
         {R"((pets: {"hunter.wolf": (trail: None)}))",
-         "failed to parse visuals: 1:25: unknown field `trail` in `PetVisuals`, expected one of "
+         "failed to parse visuals: 1:25: Unexpected field named `trail` in `PetVisuals`, expected "
+         "one of "
          "`portrait`, `scale`, `shot`, `shot_release`, `volume`, `fly`, `bite`"},
         {R"((traps: {"hunter.tar_trap": ()}))",
-         "failed to parse visuals: 1:30: missing field `model` in `TrapVisuals`"},
+         "failed to parse visuals: 1:30: Unexpected missing field named `model` in `TrapVisuals`"},
         {"(walk_pace: {\"m\": 1.0}",
-         "failed to parse visuals: 1:23: expected `,` or `)`, found end of text"},
+         "failed to parse visuals: 1:23: Expected closing `)`, found end of text"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(c.text), c.error) << c.text;
@@ -120,7 +128,8 @@ TEST(VisualsFile, AMisspeltFieldIsPlacedAtItsLineAndListsTheTwelveFields) {
     EXPECT_EQ(file.error().kind, ContentErrorKind::Parse);
     EXPECT_EQ(file.error().subject, "visuals");
     EXPECT_EQ(fmt_content_error(file.error()),
-              "failed to parse visuals: 12:5: unknown field `spell` in `Visuals`, expected one of "
+              "failed to parse visuals: 12:5: Unexpected field named `spell` in `Visuals`, "
+              "expected one of "
               "`classes`, `pets`, `spells`, `auras`, `talents`, `traps`, `areas`, "
               "`dummy_portrait`, `dampening_icon`, `thrown_trap`, `callouts`, `walk_pace`");
 }

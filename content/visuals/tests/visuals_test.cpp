@@ -49,11 +49,15 @@ TEST(ParseVisuals, TheRecordNameIsOptionalButOnlyVisuals) {
 
     const Case refused[] = {
         {R"(Looks(callouts: {}))",
-         "failed to parse visuals: 1:1: wrong record name `Looks`, expected `Visuals`"},
-        {"()) x", "failed to parse visuals: 1:3: trailing characters after the value: `)`"},
-        {"() ()", "failed to parse visuals: 1:4: trailing characters after the value: `(`"},
-        {"", "failed to parse visuals: 1:1: expected `(`, found end of text"},
-        {"// only a comment\n", "failed to parse visuals: 2:1: expected `(`, found end of text"},
+         "failed to parse visuals: 1:1: Expected struct `Visuals` but found `Looks`"},
+        {"()) x", "failed to parse visuals: 1:3: Non-whitespace trailing characters, found `)`"},
+        {"() ()", "failed to parse visuals: 1:4: Non-whitespace trailing characters, found `(`"},
+        {"",
+         "failed to parse visuals: 1:1: Expected opening `(` for struct `Visuals`, found end of "
+         "text"},
+        {"// only a comment\n",
+         "failed to parse visuals: 2:1: Expected opening `(` for struct `Visuals`, found end of "
+         "text"},
         {"(", "failed to parse visuals: 1:2: expected a field name or `)`, found end of text"},
     };
     for (const Case& c : refused) {

@@ -56,21 +56,22 @@ TEST(Shape, RefusesMalformedShapes) {
          "1:1: unknown variant `Square` in `Shape`, expected one of `Polygon`, `Circle`, `Box`"},
         {"circle(center: (0, 0), radius: 1)",
          "1:1: unknown variant `circle` in `Shape`, expected one of `Polygon`, `Circle`, `Box`"},
-        {"Polygon[(0, 0)]", "1:8: expected `(`, found `[`"},
-        {"Polygon([(0, 0)]", "1:17: expected `)`, found end of text"},
-        {"Circle(radius: 1)", "1:17: missing field `center` in `Circle`"},
-        {"Circle()", "1:8: missing field `center` in `Circle`"},
-        {"Circle(center: (0, 0))", "1:22: missing field `radius` in `Circle`"},
+        {"Polygon[(0, 0)]", "1:8: Expected opening `(`, found `[`"},
+        {"Polygon([(0, 0)]", "1:17: Expected closing `)`, found end of text"},
+        {"Circle(radius: 1)", "1:17: Unexpected missing field named `center` in `Circle`"},
+        {"Circle()", "1:8: Unexpected missing field named `center` in `Circle`"},
+        {"Circle(center: (0, 0))", "1:22: Unexpected missing field named `radius` in `Circle`"},
         {"Circle(center: (0, 0), radius: 1, radius: 2)",
-         "1:35: duplicate field `radius` in `Circle`"},
+         "1:35: Unexpected duplicate field named `radius` in `Circle`"},
         {"Circle(center: (0, 0), radius: 1, rotation_degrees: 2)",
-         "1:35: unknown field `rotation_degrees` in `Circle`, expected `center` or `radius`"},
-        {"Box(center: (0, 0))", "1:19: missing field `half_extents` in `Box`"},
+         "1:35: Unexpected field named `rotation_degrees` in `Circle`, expected `center` or "
+         "`radius`"},
+        {"Box(center: (0, 0))", "1:19: Unexpected missing field named `half_extents` in `Box`"},
         {"Box(center: (0, 0), half_extents: (1, 1), angle: 3)",
-         "1:43: unknown field `angle` in `Box`, expected one of `center`, `half_extents`, "
+         "1:43: Unexpected field named `angle` in `Box`, expected one of `center`, `half_extents`, "
          "`rotation_degrees`"},
         {"Circle(center: (1), radius: 1)", "1:16: invalid length 1, expected a tuple of size 2"},
-        {"Circle(center: (1, 2, 3), radius: 1)", "1:23: expected `)`, found `3`"},
+        {"Circle(center: (1, 2, 3), radius: 1)", "1:23: Expected closing `)`, found `3`"},
     };
     for (const Case& c : cases) {
         auto read = read_content_text<Shape>(c.text);

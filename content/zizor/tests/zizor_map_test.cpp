@@ -102,34 +102,38 @@ TEST(ZizorMapReader, RefusesMalformedTexts) {
     };
     const Case cases[] = {
         {"Arena(name: \"m\", obstacles: [], spawns: [])",
-         "failed to parse zizor map: 1:1: wrong record name `Arena`, expected `ZizorMap`"},
-        {"(obstacles: [])", "failed to parse zizor map: 1:15: missing field `name` in `ZizorMap`"},
+         "failed to parse zizor map: 1:1: Expected struct `ZizorMap` but found `Arena`"},
+        {"(obstacles: [])",
+         "failed to parse zizor map: 1:15: Unexpected missing field named `name` in `ZizorMap`"},
         {"(name: \"m\")",
-         "failed to parse zizor map: 1:11: missing field `obstacles` in `ZizorMap`"},
+         "failed to parse zizor map: 1:11: Unexpected missing field named `obstacles` in "
+         "`ZizorMap`"},
         {"(name: \"m\", obstacles: [])",
-         "failed to parse zizor map: 1:26: missing field `spawns` in `ZizorMap`"},
+         "failed to parse zizor map: 1:26: Unexpected missing field named `spawns` in `ZizorMap`"},
         {map_with("raddius: 3.0"),
-         "failed to parse zizor map: 1:40: unknown field `raddius` in `ZizorMap`, expected one of "
+         "failed to parse zizor map: 1:40: Unexpected field named `raddius` in `ZizorMap`, "
+         "expected one of "
          "`name`, `radius`, "
          "`area`, `rooms`, `floors`, `obstacles`, `gates`, `spawns`, `dummies`, `fishing`, "
          "`ready_buttons`, `stands`"},
         {map_with("radius: 3.0, radius: 3.0"),
-         "failed to parse zizor map: 1:53: duplicate field `radius` in `ZizorMap`"},
+         "failed to parse zizor map: 1:53: Unexpected duplicate field named `radius` in "
+         "`ZizorMap`"},
         {map_with("radius: 3.0) ()"),
-         "failed to parse zizor map: 1:53: trailing characters after the value: `(`"},
+         "failed to parse zizor map: 1:53: Non-whitespace trailing characters, found `(`"},
         {map_with("radius: 3.0))"),
-         "failed to parse zizor map: 1:52: trailing characters after the value: `)`"},
+         "failed to parse zizor map: 1:52: Non-whitespace trailing characters, found `)`"},
         {map_with("area: Circle(center: (0, 0), radius: 1)"),
-         "failed to parse zizor map: 1:46: expected `None` or `Some(...)`, found `Circle`"},
+         "failed to parse zizor map: 1:46: Expected option, found `Circle`"},
         {map_with("rooms: [(name: \"r\", shape: Circle(center: (0, 0), radius: 1), exit: None, "
                   "exit: None)]"),
-         "failed to parse zizor map: 1:114: duplicate field `exit` in `Room`"},
+         "failed to parse zizor map: 1:114: Unexpected duplicate field named `exit` in `Room`"},
         {map_with("rooms: [(name: \"r\")]"),
-         "failed to parse zizor map: 1:58: missing field `shape` in `Room`"},
+         "failed to parse zizor map: 1:58: Unexpected missing field named `shape` in `Room`"},
         {map_with("floors: [Floor(shape: Circle(center: (0, 0), radius: 1))]"),
-         "failed to parse zizor map: 1:95: missing field `name` in `Floor`"},
+         "failed to parse zizor map: 1:95: Unexpected missing field named `name` in `Floor`"},
         {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1))]"),
-         "failed to parse zizor map: 1:101: missing field `height` in `Floor`"},
+         "failed to parse zizor map: 1:101: Unexpected missing field named `height` in `Floor`"},
         {map_with(
              "floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: Tall(3))]"),
          "failed to parse zizor map: 1:111: unknown variant `Tall` in `Height`, expected `Flat` or "
@@ -137,47 +141,50 @@ TEST(ZizorMapReader, RefusesMalformedTexts) {
         {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
                   "Ramp(from: (0, 0), to: "
                   "(0, 1), low: 0))]"),
-         "failed to parse zizor map: 1:148: missing field `high` in `Ramp`"},
+         "failed to parse zizor map: 1:148: Unexpected missing field named `high` in `Ramp`"},
         {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
                   "Flat(1), underside: Slab)]"),
-         "failed to parse zizor map: 1:135: expected `(`, found `)`"},
+         "failed to parse zizor map: 1:135: Expected opening `(`, found `)`"},
         {map_with("floors: [(name: \"f\", shape: Circle(center: (0, 0), radius: 1), height: "
                   "Flat(1), underside: Hollow)]"),
          "failed to parse zizor map: 1:131: unknown variant `Hollow` in `Underside`, expected "
          "`Solid` or `Slab`"},
         {map_with("gates: [Obstacle(name: \"g\", shape: Circle(center: (0, 0), radius: 1))]"),
-         "failed to parse zizor map: 1:48: wrong record name `Obstacle`, expected `Gate`"},
+         "failed to parse zizor map: 1:48: Expected struct `Gate` but found `Obstacle`"},
         {"(name: \"m\", spawns: [], obstacles: [Gate(name: \"g\", shape: Circle(center: (0, 0), "
          "radius: 1))])",
-         "failed to parse zizor map: 1:37: wrong record name `Gate`, expected `Obstacle`"},
+         "failed to parse zizor map: 1:37: Expected struct `Obstacle` but found `Gate`"},
         {"(name: \"m\", spawns: [], obstacles: [(name: \"o\", exit: (0, 0))])",
-         "failed to parse zizor map: 1:49: unknown field `exit` in `Obstacle`, expected one of "
+         "failed to parse zizor map: 1:49: Unexpected field named `exit` in `Obstacle`, expected "
+         "one of "
          "`name`, `shape`, "
          "`blocks_sight`, `bottom`, `top`"},
         {"(name: \"m\", spawns: [], obstacles: [(blocks_sight: true)])",
-         "failed to parse zizor map: 1:56: missing field `name` in `Obstacle`"},
+         "failed to parse zizor map: 1:56: Unexpected missing field named `name` in `Obstacle`"},
         {"(name: \"m\", spawns: [], obstacles: [(name: \"o\", shape: Circle(center: (0, 0), "
          "radius: 1), top: 4.2)])",
-         "failed to parse zizor map: 1:96: expected `None` or `Some(...)`, found `4.2`"},
+         "failed to parse zizor map: 1:96: Expected option, found `4.2`"},
         {map_with("dummies: [(friendly: true)]"),
-         "failed to parse zizor map: 1:65: missing field `position` in `Dummy`"},
+         "failed to parse zizor map: 1:65: Unexpected missing field named `position` in `Dummy`"},
         {map_with("spawns: []"),
-         "failed to parse zizor map: 1:40: duplicate field `spawns` in `ZizorMap`"},
+         "failed to parse zizor map: 1:40: Unexpected duplicate field named `spawns` in "
+         "`ZizorMap`"},
         {map_with("ready_buttons: [(1.0)]"),
          "failed to parse zizor map: 1:56: invalid length 1, expected a tuple of size 2"},
         {map_with("ready_buttons: [(1.0, 2.0, 3.0)]"),
-         "failed to parse zizor map: 1:67: expected `)`, found `3.0`"},
+         "failed to parse zizor map: 1:67: Expected closing `)`, found `3.0`"},
         {map_with("stands: Some((spots: []))"),
-         "failed to parse zizor map: 1:63: missing field `elevation` in `Stands`"},
+         "failed to parse zizor map: 1:63: Unexpected missing field named `elevation` in `Stands`"},
         {map_with("stands: Some((elevation: 3))"),
-         "failed to parse zizor map: 1:66: missing field `spots` in `Stands`"},
+         "failed to parse zizor map: 1:66: Unexpected missing field named `spots` in `Stands`"},
         {map_with("stands: Some(Stand(elevation: 3, spots: []))"),
-         "failed to parse zizor map: 1:53: wrong record name `Stand`, expected `Stands`"},
+         "failed to parse zizor map: 1:53: Expected struct `Stands` but found `Stand`"},
         {map_with("stands: Some((elevation: 3, spots: [], gaps: [(width_degrees: 5)]))"),
-         "failed to parse zizor map: 1:103: missing field `angle_degrees` in `Gap`"},
+         "failed to parse zizor map: 1:103: Unexpected missing field named `angle_degrees` in "
+         "`Gap`"},
         {map_with("stands: Some((elevation: 3, spots: [], gaps: [(angle_degrees: 1, width_degrees: "
                   "5, depth: 1)]))"),
-         "failed to parse zizor map: 1:123: unknown field `depth` in `Gap`, expected "
+         "failed to parse zizor map: 1:123: Unexpected field named `depth` in `Gap`, expected "
          "`angle_degrees` or `width_degrees`"},
         {map_with("fishing: [Square(side: 1)]"),
          "failed to parse zizor map: 1:50: unknown variant `Square` in `Shape`, expected one of "
@@ -212,8 +219,9 @@ TEST(ZizorMapReader, PackNamesAMapThatFailsToRead) {
     };
     auto maps = assemble_maps(texts);
     ASSERT_FALSE(maps);
-    EXPECT_EQ(fmt_content_error(maps.error()),
-              "failed to parse dalaran: 1:11: missing field `obstacles` in `ZizorMap`");
+    EXPECT_EQ(
+        fmt_content_error(maps.error()),
+        "failed to parse dalaran: 1:11: Unexpected missing field named `obstacles` in `ZizorMap`");
 
     // A check failure keeps its own subject.
     const std::array<EmbeddedFile, 1> invalid = {

@@ -103,23 +103,26 @@ TEST(RonGuide, ShowsTheGuidesErrors) {
         std::string_view message;
     };
     const Case cases[] = {
-        {R"(Other(id: "a", range: 1.0))", "wrong record name `Other`, expected `StrikeDef`"},
-        {R"((id: "a"))", "missing field `range` in `StrikeDef`"},
-        {R"((id: "a", id: "b", range: 1.0))", "duplicate field `id` in `StrikeDef`"},
+        {R"(Other(id: "a", range: 1.0))", "Expected struct `StrikeDef` but found `Other`"},
+        {R"((id: "a"))", "Unexpected missing field named `range` in `StrikeDef`"},
+        {R"((id: "a", id: "b", range: 1.0))",
+         "Unexpected duplicate field named `id` in `StrikeDef`"},
         {R"((rng: 1.0, id: "a"))",
-         "unknown field `rng` in `StrikeDef`, expected one of `id`, `range`, `charges`, `speed`, "
+         "Unexpected field named `rng` in `StrikeDef`, expected one of `id`, `range`, `charges`, "
+         "`speed`, "
          "`school`, "
          "`blows`"},
-        {R"((id: "a", range: 1.0, charges: 256))", "invalid value: integer `256`, expected u8"},
+        {R"((id: "a", range: 1.0, charges: 256))",
+         "Integer is out of bounds, found `256`, expected u8"},
         {R"((id: "a", range: 1.0, charges: 3.0))",
          "invalid type: floating point `3.0`, expected u8"},
         {R"((id: "a", range: 1.0, school: fire))",
          "unknown variant `fire` in `School`, expected one of `Physical`, `Arcane`, `Fire`"},
         {R"((id: "a", range: 1.0, blows: [Split(Fire)]))",
          "invalid length 1, expected tuple variant BlowDef::Split with 2 elements"},
-        {R"((id: "a", range: 1.0, speed: 30.0))", "expected `None` or `Some(...)`, found `30.0`"},
+        {R"((id: "a", range: 1.0, speed: 30.0))", "Expected option, found `30.0`"},
         {R"((id: "a", range: 1.0, blows: [Burn(ticks: 1)]))",
-         "missing field `amount` in `BlowDef::Burn`"},
+         "Unexpected missing field named `amount` in `BlowDef::Burn`"},
     };
     for (const Case& c : cases) {
         Result<StrikeDef> strike = read_document<StrikeDef>(c.text);

@@ -78,8 +78,8 @@ TEST(RonReader, RefusesMalformedStrings) {
         {R"("\u{}")", "1:2: invalid `\\u{...}` escape"},
         {"\"\xFF\"", "1:2: invalid UTF-8 in string"},
         {R"(r#"open")", "1:1: unterminated raw string"},
-        {"Cat", "1:1: expected a string, found `Cat`"},
-        {"12", "1:1: expected a string, found `12`"},
+        {"Cat", "1:1: Expected string, found `Cat`"},
+        {"12", "1:1: Expected string, found `12`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(parse<std::string>(c.text)), c.error) << c.text;
@@ -120,28 +120,28 @@ TEST(RonReader, RefusesIntegersOutsideTheirWidth) {
         std::string_view error;
     };
     const Case cases[] = {
-        {"256", "1:1: invalid value: integer `256`, expected u8"},
+        {"256", "1:1: Integer is out of bounds, found `256`, expected u8"},
         {"3.0", "1:1: invalid type: floating point `3.0`, expected u8"},
         {"1e2", "1:1: invalid type: floating point `1e2`, expected u8"},
-        {"-1", "1:1: invalid value: integer `-1`, expected u8"},
-        {"0x100", "1:1: invalid value: integer `0x100`, expected u8"},
+        {"-1", "1:1: Integer is out of bounds, found `-1`, expected u8"},
+        {"0x100", "1:1: Integer is out of bounds, found `0x100`, expected u8"},
         {"0b102", "1:1: invalid digit `2` in number `0b102`"},
         {"0x", "1:1: invalid number `0x`"},
         {"0x_1", "1:1: invalid number `0x_1`"},
         {"12abc", "1:1: invalid number `12abc`"},
         {"inf", "1:1: invalid type: floating point `inf`, expected u8"},
-        {"true", "1:1: expected a number, found `true`"},
-        {"\"5\"", "1:1: expected a number, found a string"},
+        {"true", "1:1: Expected integer, found `true`"},
+        {"\"5\"", "1:1: Expected integer, found a string"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(parse<std::uint8_t>(c.text)), c.error) << c.text;
     }
     EXPECT_EQ(error_of(parse<std::uint32_t>("4294967296")),
-              "1:1: invalid value: integer `4294967296`, expected u32");
+              "1:1: Integer is out of bounds, found `4294967296`, expected u32");
     EXPECT_EQ(error_of(parse<std::uint64_t>("18446744073709551616")),
-              "1:1: invalid value: integer `18446744073709551616`, expected u64");
+              "1:1: Integer is out of bounds, found `18446744073709551616`, expected u64");
     EXPECT_EQ(error_of(parse<std::int8_t>("-129")),
-              "1:1: invalid value: integer `-129`, expected i8");
+              "1:1: Integer is out of bounds, found `-129`, expected i8");
 }
 
 TEST(RonReader, ReadsFloatForms) {
@@ -188,11 +188,11 @@ TEST(RonReader, ReadsOptionalValues) {
     EXPECT_EQ(parse<std::optional<std::uint32_t>>("Some(600)").value(), 600u);
     EXPECT_EQ(parse<std::optional<std::uint32_t>>("Some (600,)").value(), 600u);
     EXPECT_EQ(error_of(parse<std::optional<std::uint32_t>>("600")),
-              "1:1: expected `None` or `Some(...)`, found `600`");
+              "1:1: Expected option, found `600`");
     EXPECT_EQ(error_of(parse<std::optional<std::uint32_t>>("Nonesuch")),
-              "1:1: expected `None` or `Some(...)`, found `Nonesuch`");
+              "1:1: Expected option, found `Nonesuch`");
     EXPECT_EQ(error_of(parse<std::optional<std::uint32_t>>("Some(1, 2)")),
-              "1:9: expected `)`, found `2`");
+              "1:9: Expected closing `)`, found `2`");
     EXPECT_EQ(parse<std::optional<std::optional<int>>>("Some(None)").value(),
               std::optional<std::optional<int>>(std::optional<int>()));
 }
@@ -217,12 +217,12 @@ TEST(RonReader, ReadsListsWithTrailingCommas) {
     EXPECT_EQ(parse<std::vector<int>>("[]").value(), std::vector<int>{});
     EXPECT_EQ(parse<std::vector<int>>("[1,]").value(), std::vector<int>{1});
     EXPECT_EQ(parse<std::vector<int>>("[ 1 , 2 ]").value(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(error_of(parse<std::vector<int>>("[1 2]")), "1:4: expected `,` or `]`, found `2`");
-    EXPECT_EQ(error_of(parse<std::vector<int>>("[,]")), "1:2: expected a number, found `,`");
-    EXPECT_EQ(error_of(parse<std::vector<int>>("[1,,]")), "1:4: expected a number, found `,`");
+    EXPECT_EQ(error_of(parse<std::vector<int>>("[1 2]")), "1:4: Expected comma, found `2`");
+    EXPECT_EQ(error_of(parse<std::vector<int>>("[,]")), "1:2: Expected integer, found `,`");
+    EXPECT_EQ(error_of(parse<std::vector<int>>("[1,,]")), "1:4: Expected integer, found `,`");
     EXPECT_EQ(error_of(parse<std::vector<int>>("[1")),
-              "1:3: expected `,` or `]`, found end of text");
-    EXPECT_EQ(error_of(parse<std::vector<int>>("(1)")), "1:1: expected `[`, found `(`");
+              "1:3: Expected closing `]`, found end of text");
+    EXPECT_EQ(error_of(parse<std::vector<int>>("(1)")), "1:1: Expected opening `[`, found `(`");
 }
 
 TEST(RonReader, ChecksTupleAndArrayLengths) {
@@ -231,7 +231,7 @@ TEST(RonReader, ChecksTupleAndArrayLengths) {
     EXPECT_EQ(parse<Pair>("(1, 2.5,)").value(), Pair(1, 2.5f));
     EXPECT_EQ(error_of(parse<Pair>("(1)")), "1:1: invalid length 1, expected a tuple of size 2");
     EXPECT_EQ(error_of(parse<Pair>("()")), "1:1: invalid length 0, expected a tuple of size 2");
-    EXPECT_EQ(error_of(parse<Pair>("(1, 2, 3)")), "1:8: expected `)`, found `3`");
+    EXPECT_EQ(error_of(parse<Pair>("(1, 2, 3)")), "1:8: Expected closing `)`, found `3`");
     using Triple = std::array<std::uint8_t, 3>;
     EXPECT_EQ(parse<Triple>("(1, 2, 3)").value(), (Triple{1, 2, 3}));
     EXPECT_EQ(error_of(parse<Triple>("(1, 2)")),
@@ -253,16 +253,16 @@ TEST(RonReader, ReadsMapsWhereARepeatedKeyKeepsItsLaterEntry) {
     EXPECT_EQ(parse<Nested>(R"({"x": {"a": 1, "b": 2}, "x": {"c": 3}})").value(),
               (Nested{{"x", {{"c", 3}}}}))
         << "a later entry replaces the whole earlier value, it does not merge into it";
-    EXPECT_EQ(error_of(parse<Map>(R"({"a": 1, "a": x})")), "1:15: expected a number, found `x`")
+    EXPECT_EQ(error_of(parse<Map>(R"({"a": 1, "a": x})")), "1:15: Expected integer, found `x`")
         << "the repeated entry's value is still read by the rules";
-    EXPECT_EQ(error_of(parse<Map>(R"({"a" 1})")), "1:6: expected `:`, found `1`");
+    EXPECT_EQ(error_of(parse<Map>(R"({"a" 1})")), "1:6: Expected colon, found `1`");
 }
 
 TEST(RonReader, ErrorsCarryLineAndColumnInCharacters) {
     Result<std::vector<std::string>> list =
         parse<std::vector<std::string>>("[\n  \"\xC3\xA9\xC3\xA9\", x]");
-    EXPECT_EQ(error_of(list), "2:9: expected a string, found `x`");
-    EXPECT_EQ(error_of(parse<int>("\r\n\r\n   ?")), "3:4: expected a number, found `?`");
+    EXPECT_EQ(error_of(list), "2:9: Expected string, found `x`");
+    EXPECT_EQ(error_of(parse<int>("\r\n\r\n   ?")), "3:4: Expected integer, found `?`");
 }
 
 TEST(RonReader, AnErrorOverAStretchShowsBothEnds) {
@@ -272,9 +272,9 @@ TEST(RonReader, AnErrorOverAStretchShowsBothEnds) {
 }
 
 TEST(RonReader, RefusesTextAfterTheTopValue) {
-    EXPECT_EQ(error_of(parse<int>("1 2")), "1:3: trailing characters after the value: `2`");
+    EXPECT_EQ(error_of(parse<int>("1 2")), "1:3: Non-whitespace trailing characters, found `2`");
     EXPECT_EQ(error_of(parse<int>("1 // fine\n /* fine */ )")),
-              "2:13: trailing characters after the value: `)`");
+              "2:13: Non-whitespace trailing characters, found `)`");
     EXPECT_TRUE(parse<int>("1 // fine\n /* fine */ "));
 }
 

@@ -152,50 +152,49 @@ TEST(RonRecord, ReportsFieldErrorsNamingTheFieldAndRecord) {
         std::string_view error;
     };
     const Case cases[] = {
-        {R"(Other(id: "x", duration: 1.0))", "1:1: wrong record name `Other`, expected `Sample`"},
+        {R"(Other(id: "x", duration: 1.0))", "1:1: Expected struct `Sample` but found `Other`"},
         {R"((id: "x", speed: 1.0, duration: 1.0))",
-         "1:11: unknown field `speed` in `Sample`, expected one of `id`, `duration`, `max_stacks`, "
+         "1:11: Unexpected field named `speed` in `Sample`, expected one of `id`, `duration`, "
+         "`max_stacks`, "
          "`break_on_damage`, `harmful`, `shapes`, `tint`, `scaled`"},
         {R"((id: "x", Duration: 1.0))",
-         "1:11: unknown field `Duration` in `Sample`, expected one of `id`, `duration`, "
+         "1:11: Unexpected field named `Duration` in `Sample`, expected one of `id`, `duration`, "
          "`max_stacks`, "
          "`break_on_damage`, `harmful`, `shapes`, `tint`, `scaled`"},
         {R"((id: "x", harmful: true, duration: 1.0, harmful: false))",
-         "1:41: duplicate field `harmful` in `Sample`"},
+         "1:41: Unexpected duplicate field named `harmful` in `Sample`"},
         {R"((id: "x", harmful: true, duration: 1.0, harmful: ###))",
-         "1:41: duplicate field `harmful` in `Sample`"},
-        {R"((harmful: true))", "1:15: missing field `id` in `Sample`"},
-        {R"((id: "x",))", "1:10: missing field `duration` in `Sample`"},
-        {R"((id "x", duration: 1.0))", "1:5: expected `:`, found a string"},
-        {R"((id: "x" duration: 1.0))", "1:10: expected `,` or `)`, found `duration`"},
-        {R"((id: "x", duration: 1.0)", "1:24: expected `,` or `)`, found end of text"},
-        {R"((id: x, duration: 1.0))", "1:6: expected a string, found `x`"},
+         "1:41: Unexpected duplicate field named `harmful` in `Sample`"},
+        {R"((harmful: true))", "1:15: Unexpected missing field named `id` in `Sample`"},
+        {R"((id: "x",))", "1:10: Unexpected missing field named `duration` in `Sample`"},
+        {R"((id "x", duration: 1.0))", "1:5: Expected colon, found a string"},
+        {R"((id: "x" duration: 1.0))", "1:10: Expected comma, found `duration`"},
+        {R"((id: "x", duration: 1.0)", "1:24: Expected closing `)`, found end of text"},
+        {R"((id: x, duration: 1.0))", "1:6: Expected string, found `x`"},
         {R"((id: "x", duration: 1.0, max_stacks: 256))",
-         "1:38: invalid value: integer `256`, expected u8"},
+         "1:38: Integer is out of bounds, found `256`, expected u8"},
         {R"((id: "x", duration: 1.0, max_stacks: 3.0))",
          "1:38: invalid type: floating point `3.0`, expected u8"},
-        {R"((id: "x", duration: 1.0, break_on_damage: 600))",
-         "1:43: expected `None` or `Some(...)`, found `600`"},
+        {R"((id: "x", duration: 1.0, break_on_damage: 600))", "1:43: Expected option, found `600`"},
         {R"((id: "x", duration: 1.0, harmful: 1))", "1:35: expected `true` or `false`, found `1`"},
         {R"((id: "x", duration: 1.0, tint: red))",
          "1:32: unknown variant `red` in `Tint`, expected one of `Red`, `Green`, `Blue`"},
-        {R"((id: "x", duration: 1.0, shapes: [Dot Dot]))",
-         "1:39: expected `,` or `]`, found `Dot`"},
+        {R"((id: "x", duration: 1.0, shapes: [Dot Dot]))", "1:39: Expected comma, found `Dot`"},
         {R"((id: "x", duration: 1.0, shapes: [Pair(Green)]))",
          "1:39: invalid length 1, expected tuple variant Shape::Pair with 2 elements"},
-        {R"((id: "x", duration: 1.0, shapes: [Circle]))", "1:41: expected `(`, found `]`"},
+        {R"((id: "x", duration: 1.0, shapes: [Circle]))", "1:41: Expected opening `(`, found `]`"},
         {R"((id: "x", duration: 1.0, shapes: [Box(height: 2.0)]))",
-         "1:50: missing field `width` in `Shape::Box`"},
+         "1:50: Unexpected missing field named `width` in `Shape::Box`"},
         {R"((id: "x", duration: 1.0, shapes: [Box(width: 1.0, depth: 2.0)]))",
-         "1:51: unknown field `depth` in `Shape::Box`, expected `width` or `height`"},
+         "1:51: Unexpected field named `depth` in `Shape::Box`, expected `width` or `height`"},
         {R"((id: "x", duration: 1.0, shapes: [Square]))",
          "1:35: unknown variant `Square` in `Shape`, expected one of `Dot`, `Circle`, `Pair`, "
          "`Box`"},
         {R"((id: "x", duration: 1.0, shapes: [1]))",
          "1:35: expected a variant of `Shape`, found `1`"},
         {R"((id: "x", duration: 1.0) (id: "y", duration: 1.0))",
-         "1:26: trailing characters after the value: `(`"},
-        {"[]", "1:1: expected `(`, found `[`"},
+         "1:26: Non-whitespace trailing characters, found `(`"},
+        {"[]", "1:1: Expected opening `(` for struct `Sample`, found `[`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(error_of(parse(c.text)), c.error) << c.text;
@@ -211,7 +210,7 @@ TEST(RonRecord, SkipPolicyDropsUnknownFieldsButNotDuplicates) {
     Reader duplicate(R"((id: "x", id: "y", duration: 1.0))");
     Sample again;
     EXPECT_EQ(to_string(read_record(duplicate, lenient_desc, again).error()),
-              "1:11: duplicate field `id` in `Sample`");
+              "1:11: Unexpected duplicate field named `id` in `Sample`");
     Reader broken(R"((id: "x", duration: 1.0, future: [1,,]))");
     EXPECT_FALSE(read_record(broken, lenient_desc, again));
 }

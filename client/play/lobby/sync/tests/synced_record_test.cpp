@@ -116,7 +116,9 @@ TEST(SyncedRecord, AnUnreadableTextIsLoggedAndNoTextIsNot) {
     EXPECT_EQ(log.count("the account's settings are unreadable (1:1: "), 1) << log.text();
 
     EXPECT_EQ(read_synced(std::string("(hero:None,\nhero:None)")), std::nullopt);
-    EXPECT_EQ(log.count("the account's settings are unreadable (2:1: duplicate field `hero`"), 1)
+    EXPECT_EQ(log.count("the account's settings are unreadable (2:1: Unexpected duplicate field "
+                        "named `hero`"),
+              1)
         << log.text();
 
     EXPECT_EQ(read_synced(std::string("()")), default_synced());
