@@ -45,7 +45,7 @@ struct SettingsFile {
     /// The record as `follow_window_mode` left it, when its only change since the start was
     /// the screen going back to the mode the window really opened in; not saved while the
     /// record stays so.
-    std::optional<Settings> followed_at_start;
+    std::optional<Settings> followed_at_start{};
 };
 
 void fit_defaults_to_driver(OptRes<render::RenderDriver> driver,
