@@ -7,11 +7,7 @@
 #   VORNHALL_TEST_JOBS  how many tests run at once (default: half the cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# NOTE: cached objects are keyed by paths relative to the checkout, so any clone reuses them.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-# NOTE: the client's objects include a precompiled header, and ccache reuses those only when
-# it may leave the header's macro list and __TIME__ out of the key (the project uses neither).
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+source scripts/compiler-cache.sh
 ./scripts/install-deps.sh
 
 jobs=${VORNHALL_TEST_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}

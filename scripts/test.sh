@@ -7,11 +7,7 @@
 #   VORNHALL_FUZZ_SECONDS  how long each fuzz target runs (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# NOTE: cached objects are keyed by paths relative to the checkout, so any clone reuses them.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
-# NOTE: the client's objects include a precompiled header, and ccache reuses those only when
-# it may leave the header's macro list and __TIME__ out of the key (the project uses neither).
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+source scripts/compiler-cache.sh
 ./scripts/install-deps.sh
 
 # The C++ lines this checkout changes against its merge base with main are formatted as
