@@ -8,8 +8,9 @@
 
 #include "engine/transform/transform.hpp"
 
-#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/frames/frame_parts.hpp"
+#include "client/play/shared/bar_gloss.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
@@ -99,6 +100,9 @@ void spawn_frame_utilities(FrameContext context, FrameKind kind, std::size_t ind
                        ui::Pickable::ignore(), FrameUtility{subject, slot})
                 .set_parent(row)
                 .id();
+        if (kind == FrameKind::Zizor) {
+            cmds.entity(cell).insert(KeepsTargetClear{});
+        }
         cmds.spawn(full_size_node(), ui::BackgroundGradient{}, ui::Pickable::ignore(),
                    FrameUtilitySweep{subject, slot})
             .set_parent(cell);

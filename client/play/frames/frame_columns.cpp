@@ -8,6 +8,8 @@
 #include <glm/common.hpp>
 #include <glm/vector_relational.hpp>
 
+#include "client/play/frames/frame_tree.hpp"
+
 namespace vornhall::play {
 
 using namespace vornhall::ecs;
@@ -17,6 +19,28 @@ namespace {
 /// Whether two lengths differ by more than a quarter of a logical pixel (smaller changes are
 /// left alone, so a column does not move back and forth by rounding).
 bool differs(float a, float b) { return std::abs(a - b) > 0.25f; }
+
+/// Stands the target's target frame beside the target frame, to its right, or over it at its
+/// left edge; writes only a change.
+void stand_target_of_target(Mut<ui::Node>& node, bool is_beside) {
+    ui::Node wanted = node.get();
+    if (is_beside) {
+        wanted.left = ui::percent(100);
+        wanted.top = ui::px(0);
+        wanted.bottom = ui::Val::automatic();
+        wanted.margin.left = ui::px(frame_tree::spacing);
+        wanted.margin.bottom = ui::px(0);
+    } else {
+        wanted.left = ui::px(0);
+        wanted.top = ui::Val::automatic();
+        wanted.bottom = ui::percent(100);
+        wanted.margin.left = ui::px(0);
+        wanted.margin.bottom = ui::px(frame_tree::spacing);
+    }
+    if (wanted != node.get()) {
+        *node = wanted;
+    }
+}
 
 /// Where across the window a column is drawn at its laid-out width, the HUD layout editor's
 /// offset included and its shrink left out (logical px: left and right edge).
@@ -108,42 +132,113 @@ float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panel
     return full - std::min(shift, room);
 }
 
+TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, float spacing,
+                                    std::span<const ui::Rect> panels, float player_right,
+                                    float gap) noexcept {
+    const auto group_with = [&](bool is_beside) {
+        if (other.x <= 0.0f || other.y <= 0.0f) {
+            return target;
+        }
+        const glm::vec2 corner = is_beside
+                                     ? glm::vec2(target.max.x + spacing, target.min.y)
+                                     : glm::vec2(target.min.x, target.min.y - spacing - other.y);
+        const ui::Rect placed{corner, corner + other};
+        return ui::Rect{glm::min(target.min, placed.min), glm::max(target.max, placed.max)};
+    };
+    const auto clears = [&](const ui::Rect& group, float margin) {
+        const float moved = 150.0f - margin;
+        return std::ranges::none_of(panels, [&](const ui::Rect& panel) {
+            return panel.min.y < group.max.y && panel.max.y > group.min.y &&
+                   panel.max.x > group.min.x - moved && panel.min.x < group.max.x - moved + gap;
+        });
+    };
+    const ui::Rect beside = group_with(true);
+    const float beside_margin = target_frame_margin(beside, panels, player_right, gap);
+    if (other.x <= 0.0f || clears(beside, beside_margin)) {
+        return TargetGroupPlace{beside_margin, true};
+    }
+    // NOTE: the target's target frame stands beside the target frame, to its right; where the
+    // two can't stand clear of a panel beside them (the enemies' column on a window of 1,280
+    // px, which hid the target's target frame and the target frame's portrait), it stands
+    // over the target frame instead.
+    const ui::Rect over = group_with(false);
+    const float over_margin = target_frame_margin(over, panels, player_right, gap);
+    if (clears(over, over_margin)) {
+        return TargetGroupPlace{over_margin, false};
+    }
+    // NOTE: where even over the target frame there is no room (a pet's frame beside the player
+    // frame and the enemies' column on a window of 1,280 px), the two shrink about their
+    // middle to the room left, their left edge `gap` off the player's frames.
+    float right = INFINITY;
+    for (const ui::Rect& panel : panels) {
+        if (panel.min.y < over.max.y && panel.max.y > over.min.y && panel.max.x > player_right) {
+            right = std::min(right, panel.min.x - gap);
+        }
+    }
+    const float left = player_right + gap;
+    const float width = over.size().x;
+    const float scale = std::clamp((right - left) / width, frame_columns::smallest_target, 1.0f);
+    const float corner = left - width * (1.0f - scale) * 0.5f;
+    return TargetGroupPlace{150.0f + corner - over.min.x, false, scale};
+}
+
 void place_target_frame(
-    Query<ui::Node&, With<TargetFramePlace>> places,
+    Query<ui::Node&, ui::UiTransform&, With<TargetFramePlace>> places,
     Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
+    Query<const FrameRoot&, ui::Node&, Without<TargetFramePlace>> roots,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsTargetClear>> panels,
     Local<std::vector<ui::Rect>> boxes) {
-    std::optional<ui::Rect> group;
+    std::optional<ui::Rect> target;
+    glm::vec2 other{0.0f};
+    float scale = 1.0f;
     std::optional<float> player_right;
     for (auto [root, laid_out, placed] : frames) {
         if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
             continue;
         }
         const ui::Rect drawn = drawn_box_rect(laid_out, placed);
-        if (root.subject.kind == FrameKind::Target ||
-            root.subject.kind == FrameKind::TargetOfTarget) {
-            group = group ? ui::Rect{glm::min(group->min, drawn.min), glm::max(group->max, drawn.max)}
-                          : drawn;
-        } else if (root.subject.kind == FrameKind::Player) {
-            player_right = drawn.max.x;
+        const FrameKind kind = root.subject.kind;
+        if (kind == FrameKind::Target) {
+            target = drawn;
+            scale = drawn.size().y / (laid_out.size.y * laid_out.inverse_scale_factor);
+        } else if (kind == FrameKind::TargetOfTarget) {
+            other = drawn.size();
+        } else if (kind == FrameKind::Player || kind == FrameKind::Pet) {
+            // NOTE: the pet's frame stands right of the player frame, between it and the
+            // middle; the target frames keep clear of both.
+            player_right = std::max(player_right.value_or(-1e9f), drawn.max.x);
         }
     }
     collect_shown_boxes(panels, *boxes);
-    for (auto node : places) {
+    std::optional<TargetGroupPlace> wanted;
+    for (auto [node, transform] : places) {
         const ui::Val& now = node.get().margin.left;
-        if (!group) {
+        if (!target) {
             continue;
         }
-        // NOTE: the group was measured where the margin in force put it; at the full margin it
-        // stands that much further right.
+        // NOTE: the target frame was measured where the margin and the shrink in force put it;
+        // unshrunk about its middle and at the full margin it stands that much further right.
         const float at = now.kind == ui::ValKind::Px ? now.value : 150.0f;
-        const ui::Rect natural{group->min + glm::vec2(150.0f - at, 0.0f),
-                               group->max + glm::vec2(150.0f - at, 0.0f)};
+        const float shrunk = transform.get().scale.x > 0.0f ? transform.get().scale.x : 1.0f;
+        const glm::vec2 middle = target->center() + glm::vec2(150.0f - at, 0.0f);
+        const glm::vec2 half = target->size() * 0.5f / shrunk;
+        const ui::Rect natural{middle - half, middle + half};
         constexpr float gap = 8.0f;
-        const float margin =
-            target_frame_margin(natural, *boxes, player_right.value_or(-1e9f), gap);
-        if (now.kind != ui::ValKind::Px || differs(now.value, margin)) {
-            node->margin.left = ui::px(margin);
+        wanted = place_target_group(natural, other / shrunk, frame_tree::spacing * scale / shrunk,
+                                    *boxes, player_right.value_or(-1e9f), gap);
+        if (now.kind != ui::ValKind::Px || differs(now.value, wanted->margin)) {
+            node->margin.left = ui::px(wanted->margin);
+        }
+        if (std::abs(transform.get().scale.x - wanted->scale) > 0.001f) {
+            transform->scale = glm::vec2(wanted->scale);
+        }
+    }
+    if (!wanted) {
+        return;
+    }
+    for (auto [root, node] : roots) {
+        if (root.subject.kind == FrameKind::TargetOfTarget) {
+            stand_target_of_target(node, wanted->is_beside);
         }
     }
 }

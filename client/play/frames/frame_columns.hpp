@@ -10,7 +10,9 @@
 // takes at full size (`KeepsChatClear`), so the chat's lines give way to it as they do to the
 // player frame (in the stands, where no player frame shortens them). On a narrow window the
 // player frame moves towards the middle to stand clear of the teammates' column, and the
-// target frames move towards it to stand clear of the town's Heroes panel (`KeepsTargetClear`).
+// target frames move towards it to stand clear of the town's Heroes panel and the enemies'
+// column (`KeepsTargetClear`), the target's target frame going over the target frame where
+// beside it there is no room.
 
 #include <span>
 #include <vector>
@@ -73,6 +75,9 @@ inline constexpr float clearance = 24.0f;
 inline constexpr float utility_reach = 77.0f;
 /// The smallest a column shrinks to.
 inline constexpr float smallest = 0.3f;
+/// The smallest the target frames shrink to, where there is no room for them at full size:
+/// their 11 px texts stay over 8 px tall.
+inline constexpr float smallest_target = 0.75f;
 }  // namespace frame_columns
 
 /// A column's space and size, in logical px from the window's top edge.
@@ -106,14 +111,35 @@ void place_player_frame(
 [[nodiscard]] float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panels,
                                         float player_right, float gap) noexcept;
 
-/// Keeps the target frame's container at `target_frame_margin` from the middle, measuring the
-/// target frame and its target's frame where they were last laid out (shown or not, so that
-/// the place is right in the frame a target is first shown).
+/// Where the target frames stand: the container's distance from the middle and whether the
+/// target's target frame stands beside the target frame, to its right, or over it.
+struct TargetGroupPlace {
+    float margin = 150.0f;
+    bool is_beside = true;
+    /// The scale the two are drawn at about the container's middle: 1, or less where even over
+    /// the target frame there is no room (never below `frame_columns::smallest_target`).
+    float scale = 1.0f;
+    bool operator==(const TargetGroupPlace&) const = default;
+};
+
+/// Where the target frames stand when the target frame is drawn at `target` (unscaled) with
+/// the container 150 px from the middle and its target's frame is drawn `other` in size,
+/// `spacing` apart: beside it at `target_frame_margin`, or, where that leaves the two within
+/// `gap` of one of `panels`, over it at its own margin when that clears them, else over it and
+/// shrunk to the room between `player_right` and the nearest of those panels.
+[[nodiscard]] TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other,
+                                                  float spacing, std::span<const ui::Rect> panels,
+                                                  float player_right, float gap) noexcept;
+
+/// Keeps the target frame's container at its distance from the middle and its target's frame
+/// beside it or over it (`place_target_group`), measuring the two where they were last laid
+/// out (shown or not, so that the place is right in the frame a target is first shown) and
+/// keeping them clear of the player frame and its pet's frame.
 void place_target_frame(
-    ecs::Query<ui::Node&, ecs::With<TargetFramePlace>> places,
+    ecs::Query<ui::Node&, ui::UiTransform&, ecs::With<TargetFramePlace>> places,
     ecs::Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&,
-               ecs::With<KeepsTargetClear>>
+    ecs::Query<const FrameRoot&, ui::Node&, ecs::Without<TargetFramePlace>> roots,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsTargetClear>>
         panels,
     ecs::Local<std::vector<ui::Rect>> boxes);
 

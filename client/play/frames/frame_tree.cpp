@@ -8,12 +8,13 @@
 
 #include "client/base/states.hpp"
 #include "client/play/castbar/cast_bar.hpp"
-#include "client/play/shared/bar_gloss.hpp"
 #include "client/play/frames/frame_columns.hpp"
 #include "client/play/frames/frame_parts.hpp"
+#include "client/play/shared/bar_gloss.hpp"
+#include "client/play/shared/floating_labels.hpp"
+#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/ui.hpp"
-#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play {
 
@@ -312,6 +313,10 @@ Entity spawn_frame_root(FrameContext context, FrameSubject subject) {
         root.insert(HudMovable{HudPart::TargetOfTarget});
     } else if (kind == FrameKind::Player) {
         root.insert(KeepsChatClear{});
+    } else if (kind == FrameKind::Zizor) {
+        // NOTE: the target frames keep clear of the enemies' frames, as of the town's Heroes
+        // panel, with the cast bars and utility cells that hang out of them.
+        root.insert(KeepsTargetClear{});
     }
     return root.id();
 }
@@ -405,6 +410,9 @@ void spawn_cast_holder(FrameContext context, FrameSubject subject) {
     const Entity bar = spawn_cast_bar(ChildSpawner{holder, context.at.cmds}, cast_layouts::normal);
     // NOTE: the cast bar hangs out of its frame's box; the floating labels keep clear of it too.
     context.at.cmds.entity(bar).insert(FrameCast{subject}, KeepsPlatesClear{});
+    if (subject.kind == FrameKind::Zizor) {
+        context.at.cmds.entity(bar).insert(KeepsTargetClear{});
+    }
 }
 
 Entity spawn_plain(ChildSpawner at, const ui::Node& style) {

@@ -39,6 +39,10 @@ bool wants_arrow(const FrameView& view, std::uint16_t unit, bool is_on);
 }  // namespace
 
 void OffscreenPlugin::build(App& app) const {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     app.add_systems(Startup, make_offscreen_art)
         .add_systems(OnEnter{InWorld{}}, spawn_target_marker)
         .add_systems(Update,

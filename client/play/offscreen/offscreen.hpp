@@ -21,6 +21,7 @@
 #include "engine/transform/transform.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/world_camera.hpp"
@@ -158,13 +159,14 @@ void spawn_target_marker(ecs::OptRes<OffscreenArt> art, ecs::Commands cmds);
 /// The marker and its parts.
 struct MarkerWidgets : ecs::ParamGroup {
     ecs::Query<ui::ImageNode&, ecs::With<MarkerPart>> parts;
-    ecs::Query<const ui::ComputedNode&, ui::UiTransform&, transform::Visibility&,
+    ecs::Query<const ui::ComputedNode&, ui::UiTransform&, transform::Visibility&, FloatingLabel&,
                ecs::With<TargetMarker>>
         markers;
 };
 
 /// Shows the marker at the screen's edge towards a living target out of view, pulsing and
-/// tinted by the target's side; hides it otherwise.
+/// tinted by the target's side, as a floating label that hides where it meets a kept-clear
+/// text or panel; hides it otherwise.
 void update_target_marker(ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units,
                           ecs::Res<Target> target, ecs::Res<ecs::Time> time, WorldScreen display,
                           MarkerWidgets widgets);

@@ -3,8 +3,9 @@
 
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
-#include "client/play/shared/frame_view.hpp"
 #include "client/play/offscreen/offscreen.hpp"
+#include "client/play/shared/floating_labels.hpp"
+#include "client/play/shared/frame_view.hpp"
 #include "client/toolkit/ui.hpp"
 #include "session/session.hpp"
 
@@ -14,6 +15,15 @@ using namespace vornhall::ecs;
 using transform::Visibility;
 
 namespace {
+
+namespace marker_label {
+/// The marker's rank among the floating labels: above every plate, the target's included, so
+/// that it keeps its place on the line towards its target and the labels it meets rise clear.
+constexpr int rank = 0;
+/// How far the pointer reaches out of the marker's box as it turns (logical px): its middle
+/// stands 57.2 px from the ring's, its corners 28 px further each way.
+constexpr float around = 43.7f;
+}  // namespace marker_label
 
 /// The marker's tint for `target`: red for another team's unit, green otherwise.
 ui::Color marker_tint(const FrameView& view, std::uint16_t target);
@@ -29,9 +39,11 @@ void spawn_target_marker(OptRes<OffscreenArt> art, Commands cmds) {
         return;
     }
     const Entity root =
-        cmds.spawn(pointer_node(offscreen_look::marker_side), parked_pointer(),
-                   Visibility{Visibility::Mode::Hidden}, ui::Pickable::ignore(),
-                   DespawnOnExit<InWorld>{InWorld{}}, TargetMarker{}, Name{"target marker"})
+        cmds.spawn(
+                pointer_node(offscreen_look::marker_side), parked_pointer(),
+                Visibility{Visibility::Mode::Hidden}, ui::Pickable::ignore(),
+                DespawnOnExit<InWorld>{InWorld{}}, TargetMarker{}, Name{"target marker"},
+                FloatingLabel{std::nullopt, marker_label::rank, 0.0f, false, marker_label::around})
             .id();
     ui::Node ring_style;
     ring_style.width = ui::percent(100);
@@ -72,26 +84,23 @@ void update_target_marker(NonSend<online::NetState> net, Res<UnitEntities> units
         }
     }
     if (!edge) {
-        for (auto [computed, moved, visibility] : widgets.markers) {
+        for (auto [computed, moved, visibility, label] : widgets.markers) {
+            stand_label(label, std::nullopt, std::nullopt, computed, moved);
             visibility.set_if_neq(Visibility{Visibility::Mode::Hidden});
         }
         return;
     }
     const float angle = std::atan2(edge->direction.y, edge->direction.x);
     const float pulse = marker_pulse(time->elapsed_secs());
-    for (auto [computed, moved, visibility] : widgets.markers) {
+    // NOTE: the marker is a floating label standing on the middle of its bottom edge, its
+    // middle on the edge point; like the plates it hides where it would meet a kept-clear text
+    // or panel (the frames, the action bar, the town's panels), which it covered otherwise.
+    const glm::vec2 anchor = edge->position + glm::vec2(0.0f, offscreen_look::marker_side / 2.0f);
+    for (auto [computed, moved, visibility, label] : widgets.markers) {
         moved->rotation = angle;
         moved->scale = glm::vec2(pulse);
-        if (computed.size != glm::vec2(0.0f)) {
-            constexpr float half = offscreen_look::marker_side / 2.0f;
-            const glm::vec2 corner = snap_to_pixels(edge->position - glm::vec2(half),
-                                                    computed.inverse_scale_factor);
-            const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-            if (moved.get().translation != translation) {
-                moved->translation = translation;
-            }
-        }
-        visibility.set_if_neq(Visibility{Visibility::Mode::Inherited});
+        stand_label(label, anchor, std::nullopt, computed, moved);
+        visibility.set_if_neq(label_visibility(label.get(), true));
     }
     const ui::Color tint = marker_tint(view, *aimed);
     for (Mut<ui::ImageNode> part : widgets.parts) {

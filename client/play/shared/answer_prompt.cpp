@@ -12,6 +12,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/play_set.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/button.hpp"
 #include "client/toolkit/ui.hpp"
@@ -114,8 +115,12 @@ PromptFrame spawn_prompt_frame(Commands& cmds, std::string_view name,
     if (look.max_width) {
         panel_node.max_width = ui::px(*look.max_width);
     }
-    const Entity panel =
-        cmds.spawn(panel_node, Backdrop{30.0f}, PromptPanel{}).set_parent(root).id();
+    // NOTE: the labels over the world (the plates, the bubbles) give way to the panel, as to
+    // the game menu's, rather than lie cut under its edge.
+    const Entity panel = cmds.spawn(panel_node, Backdrop{30.0f}, PromptPanel{}, KeepsPlatesClear{},
+                                    Name{std::string(name) + " panel"})
+                             .set_parent(root)
+                             .id();
     return PromptFrame{root, panel};
 }
 

@@ -60,7 +60,7 @@ void settle_floating_labels(
         const glm::vec2 middle =
             label_corner(*now.anchor, 0.0f, now.is_scaled_to_anchor, computed, scale) +
             size * 0.5f;
-        const glm::vec2 half = size * scale * 0.5f;
+        const glm::vec2 half = (size * 0.5f + now.around) * scale;
         order->push_back(entity);
         boxes->push_back(
             ui::Rect{middle - half, middle + half + glm::vec2(0.0f, now.below * scale.y)});

@@ -1,9 +1,9 @@
 #pragma once
 // The labels that float over things in the world (the units' and the town NPCs' plates, the
-// speech bubbles, the lever's plates) as they settle on the screen in each frame, once the
-// interface is laid out and before it is drawn: where two would meet, the one of lower rank
-// (the farther) rises clear of the other, or sinks below it where rising would take it over the
-// screen's top or under a `PlateCeiling` box; and a label that would meet a screen text or
+// speech bubbles, the lever's plates, the target marker) as they settle on the screen in each
+// frame, once the interface is laid out and before it is drawn: where two would meet, the one of
+// lower rank (the farther) rises clear of the other, or sinks below it where rising would take it
+// over the screen's top or under a `PlateCeiling` box; and a label that would meet a screen text or
 // panel marked `KeepsPlatesClear` hides until they part. Settling after the layout sees every
 // box at the size and place it is drawn at in this frame (a text at its glyphs, not its
 // node), so a label gives way before its first drawn frame.
@@ -45,6 +45,9 @@ struct FloatingLabel {
     /// Whether its box as scaled stands on the anchor (a town NPC's plate) rather than its box
     /// as laid out, which the scale then shrinks about its middle (a unit's plate).
     bool is_scaled_to_anchor = false;
+    /// How far a part that turns with it about its middle reaches out of its box on every side
+    /// (the target marker's pointer), logical px before its scale.
+    float around = 0.0f;
     /// The last settling's answer: how far it stands above its anchor (negative: below),
     /// logical px, and whether it hides for a kept-clear box.
     float lift = 0.0f;

@@ -125,8 +125,9 @@ struct KeepsCardClear {
     bool operator==(const KeepsCardClear&) const = default;
 };
 
-/// Marker of a panel the target frames stand clear of (the town's Heroes panel): where the
-/// target frame and its target's frame beside it would meet one, they stand further left.
+/// Marker of a panel the target frames stand clear of (the town's Heroes panel, the enemies'
+/// frames with their cast bars and utility cells): where the target frame and its target's
+/// frame beside it would meet one, they stand further left, or the target's frame over it.
 struct KeepsTargetClear {
     bool operator==(const KeepsTargetClear&) const = default;
 };

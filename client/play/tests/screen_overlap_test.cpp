@@ -1,10 +1,12 @@
-// The whole headless client laid out at the supported window sizes in the town, at its water
-// with a catch's card up, in arena matches of every size (a lone enemy casting, a full 3v3
-// with auras), in a Solo Shuffle's round and between its rounds, from the stands (a 2v2, as a
-// Solo Shuffle's round is, and a 3v3, the frame rate readout on), in a replay and on the
-// scoreboard, with the real interface tree walked for what it draws: no two
-// interface elements may cover each other unless the table of meant overlaps says one sits on
-// the other (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
+// The whole headless client laid out at the supported window sizes in the town (with a target,
+// the Heroes list full, the battlemaster's page or the ready prompt open, an NPC's plate over a
+// unit's), at its water with a catch's card up, in arena matches of every size (a lone enemy
+// casting, a full 3v3 with auras, a target behind the camera, a teammate before it, the gates'
+// first 3 over the plates and the lever), in a Solo Shuffle's round and between its rounds,
+// from the stands (a 2v2, as a Solo Shuffle's round is, and a 3v3, the frame rate readout on),
+// in a replay and on the scoreboard, with the real interface tree walked for what it draws: no
+// two interface elements may cover each other unless the table of meant overlaps says one sits
+// on the other (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
 // may be drawn shrunk past reading. A failure names both elements and where they meet, or the
 // frame and its size.
 
@@ -29,6 +31,7 @@
 #include "engine/render/renderer.hpp"
 #include "engine/tests/support/display.hpp"
 #include "engine/tests/support/gl_window.hpp"
+#include "engine/transform/transform.hpp"
 #include "engine/ui/decoration.hpp"
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
@@ -40,16 +43,24 @@
 #include "client/play/fishing/toast.hpp"
 #include "client/play/frames/frame_parts.hpp"
 #include "client/play/hud/hud.hpp"
+#include "client/play/lobby/npcs/npcs.hpp"
 #include "client/play/lobby/npcs/plates.hpp"
+#include "client/play/lobby/queue.hpp"
+#include "client/play/lobby/roster/roster.hpp"
+#include "client/play/lobby/roster/tests/roster_fixture.hpp"
+#include "client/play/offscreen/offscreen.hpp"
+#include "client/play/orbit/orbit.hpp"
 #include "client/play/plates/plates.hpp"
+#include "client/play/ready/ready.hpp"
 #include "client/play/ready/ready_internal.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/scenery/markers.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
-#include "client/play/shared/shared.hpp"
 #include "client/play/shared/chat_messages.hpp"
 #include "client/play/shared/clock.hpp"
 #include "client/play/shared/gates_clock.hpp"
+#include "client/play/shared/shared.hpp"
 #include "client/play/shared/town_npc.hpp"
 #include "client/play/shared/world_camera.hpp"
 #include "client/play/shared/world_to_screen.hpp"
@@ -57,6 +68,7 @@
 #include "client/play/warm_up/tests/without_curtain.hpp"
 #include "client/toolkit/hud_placement.hpp"
 #include "client/toolkit/menu_state.hpp"
+#include "client/toolkit/scrollbar.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/tests/toolkit_fixtures.hpp"
 #include "client/toolkit/tooltip.hpp"
@@ -155,6 +167,9 @@ std::optional<std::string> element_name(ecs::World& world, ecs::Entity entity) {
     }
     if (world.has<TooltipLayer>(entity)) {
         return "tooltip";
+    }
+    if (world.has<OffscreenArrow>(entity)) {
+        return "off-screen arrow";
     }
     return std::nullopt;
 }
@@ -270,7 +285,10 @@ void record_drawn(ecs::World& world, ecs::Entity entity, const ui::ComputedNode&
                   std::size_t element, std::vector<Drawn>& out) {
     // NOTE: a fill drawn at most 0.6 opaque over a text of its element (the shade over a dead
     // or stealthed unit's frame, a button's glow) dims the text and leaves it readable.
-    const bool is_veil = !shows_text(world, entity) && fill_opacity(world, entity) <= 0.6f;
+    // A scroll area's bottom fade shades its last row to say more follows, and the row scrolls
+    // clear of it.
+    const bool is_veil = !shows_text(world, entity) &&
+                         (fill_opacity(world, entity) <= 0.6f || world.has<toolkit::Fade>(entity));
     const auto add = [&](bool is_text, const ui::Rect& rect) {
         if (!rect.is_empty()) {
             out.push_back(Drawn{element, entity, is_text, is_text ? false : is_veil, rect,
@@ -301,8 +319,11 @@ void walk(ecs::World& world, ecs::Entity entity, int depth, std::optional<std::s
     }
     const bool is_layer = is_world_layer(world, entity);
     std::optional<std::string> name = is_layer ? std::nullopt : element_name(world, entity);
-    if (!name && !current && depth == 1) {
-        // NOTE: a panel of a screen layer without a name still counts, under its first text.
+    if (!name && !current &&
+        (depth == 1 || fills_box(world, entity) || edge_width(world, entity, *node) > 0.0f ||
+         shows_text(world, entity))) {
+        // NOTE: a panel of a screen layer without a name still counts, under its first text,
+        // and so does a root that draws itself.
         name = "unnamed panel \"" + first_text(world, entity) + "\"";
     }
     if (name) {
@@ -370,12 +391,19 @@ const std::vector<MeantOverlap> meant_overlaps = {
      "the game menu is a window over the HUD, and its shade darkens the whole screen, the labels "
      "over the world too; its panel keeps clear of the labels",
      true},
+    {"npc dialog", "",
+     "an NPC's page is a window over the HUD, opened by talking to the NPC and closed with "
+     "Escape or by walking away; its panel keeps clear of the labels over the world"},
+    {"ready prompt", "",
+     "the ready prompt of a found match is a window over the HUD that waits for the player's "
+     "answer, and its shade darkens the whole screen, the labels over the world too; its panel "
+     "keeps clear of the labels",
+     true},
+    {"off-screen arrow", "off-screen arrow",
+     "each arrow stands on the line from the screen's centre towards its enemy, so the arrows of "
+     "two enemies in one direction lie on one another; they show no text"},
     {"combat text", "world plate",
      "a number struck rises from the unit's head through its plate and fades within a second",
-     true},
-    {"target marker", "",
-     "waiting for the target marker to give way as the floating labels do: where its target is "
-     "off the screen it stands at the window's edge, over what is there",
      true},
 };
 
@@ -531,14 +559,27 @@ struct WindowSize {
     glm::vec2 size;
 };
 
-/// The client on a window of `size` with the interface laid out each frame.
+/// Takes the loading curtain away in the frame it is raised, as if the world were ready at
+/// once: the headless client has no scenery to wait for, so its curtain would stay over every
+/// screen until its time-out, and the arena's camera would wait behind it for the fly-over the
+/// player sees before the gates open.
+void lift_curtains_at_once(ecs::Commands cmds,
+                           ecs::Query<ecs::Entity, const warm_up::Curtain&> curtains) {
+    for (auto [entity, curtain] : curtains) {
+        cmds.entity(entity).despawn();
+    }
+}
+
+/// The client on a window of `size` with the interface laid out each frame and the world shown
+/// as soon as it is entered.
 std::unique_ptr<online::test::ScriptedClient> client_on(
     std::shared_ptr<const scripted::Scenario> scenario, glm::vec2 size) {
     return std::make_unique<online::test::ScriptedClient>(
         std::move(scenario), [size](ecs::App& app) {
-            app.add_plugins(input::InputPlugin{}, ui::UiPlugin{});
+            app.add_plugins(transform::TransformPlugin{}, input::InputPlugin{}, ui::UiPlugin{});
             app.world().insert_resource(ui::UiSurface{size, 1.0f});
             app.world().init_resource<render::RenderWorld>();
+            app.add_systems(ecs::Update, lift_curtains_at_once);
         });
 }
 
@@ -550,7 +591,10 @@ std::shared_ptr<const scripted::Scenario> built(scripted::ScenarioBuilder builde
 
 /// An arena match of `per_team` heroes a side, the player a hunter; the enemies cast and
 /// carry auras, the player's team-mates carry auras, so every frame shows its fullest.
-std::shared_ptr<const scripted::Scenario> arena_of(int per_team, std::uint64_t preparation = 30) {
+/// `arrange` may stand the heroes elsewhere than at their spawn points.
+std::shared_ptr<const scripted::Scenario> arena_of(
+    int per_team, std::uint64_t preparation = 30,
+    const std::function<void(scripted::ScenarioBuilder&)>& arrange = {}) {
     scripted::ScenarioBuilder b(scripted::builtin_pack(), "arena");
     b.arena("nagrand");
     const std::vector<scripted::HeroOptions> friends = {
@@ -565,6 +609,9 @@ std::shared_ptr<const scripted::Scenario> arena_of(int per_team, std::uint64_t p
     };
     for (int i = 0; i < per_team; ++i) {
         b.hero(friends[i]).hero(foes[i]);
+    }
+    if (arrange) {
+        arrange(b);
     }
     b.pet(9, 1, "hunter.wolf").play_as(player_unit).match(preparation).ready_replies();
     b.combat(31, true).cast(40, 4, "warlock.drain_life", 1);
@@ -727,6 +774,98 @@ bool reach_town_target(online::test::ScriptedClient& c) {
     return !c.play_until([] { return false; }, 30);
 }
 
+/// Where a unit's feet stand as it is drawn now (world metres); none before it is shown.
+std::optional<glm::vec3> unit_feet(online::test::ScriptedClient& c, std::uint16_t unit) {
+    const auto& units = c.world().resource<UnitEntities>().units;
+    const auto found = units.find(unit);
+    if (found == units.end()) {
+        return std::nullopt;
+    }
+    std::optional<glm::vec3> feet;
+    const ecs::SystemResult looked = c.world().run_system_once(
+        [&](ecs::Query<const transform::Transform&, const ecs::Parent*> transforms) {
+            if (const std::optional<glm::mat4> placed =
+                    fresh_world_matrix(found->second, transforms)) {
+                feet = glm::vec3((*placed)[3]);
+            }
+        });
+    return looked ? feet : std::nullopt;
+}
+
+/// Stands the town's battlemaster, Samuro, with his feet at `feet` (world metres).
+ecs::Entity stand_battlemaster(online::test::ScriptedClient& c, glm::vec3 feet) {
+    TownNpc npc;
+    npc.npc.role = content::scenery::NpcRole::Battlemaster;
+    npc.npc.name = "Samuro";
+    npc.npc.title = "Zizor Battlemaster";
+    npc.point = glm::vec2(feet.x, -feet.z);
+    npc.elevation = feet.y;
+    return c.world().spawn(std::move(npc));
+}
+
+/// The town with a target and the Heroes list full, a hero of every class, as the account's
+/// heroes fill it.
+bool reach_town_target_with_heroes(online::test::ScriptedClient& c) {
+    if (!reach_town_target(c)) {
+        return false;
+    }
+    Roster& roster = c.world().resource<Roster>();
+    roster.heroes.clear();
+    roster.fetch_error.clear();
+    roster.pending_fetch.reset();
+    for (const auto& [name, id] : c.world().resource<Content>().pack->class_ids) {
+        roster.heroes.push_back(test::hero_of(name));
+    }
+    return !c.play_until([] { return false; }, 10);
+}
+
+/// The town with a target and the Heroes list full, the battlemaster's page open: the player
+/// talks to Samuro, who stands beside him.
+bool reach_battlemaster_page(online::test::ScriptedClient& c) {
+    if (!reach_town_target_with_heroes(c)) {
+        return false;
+    }
+    const std::optional<glm::vec3> player = unit_feet(c, player_unit);
+    if (!player) {
+        return false;
+    }
+    const ecs::Entity samuro = stand_battlemaster(c, *player + glm::vec3(2.0f, 0.0f, 0.0f));
+    if (c.play_until([] { return false; }, 5)) {
+        return false;
+    }
+    c.world().resource<Talking>().talking_to = samuro;
+    return !c.play_until([] { return false; }, 20);
+}
+
+/// The town with a target and the Heroes list full, the ready prompt of a found match up.
+bool reach_ready_prompt(online::test::ScriptedClient& c) {
+    if (!reach_town_target_with_heroes(c)) {
+        return false;
+    }
+    queue_state::MatchFound found;
+    found.window = std::chrono::milliseconds(40000);
+    found.deadline = clock_now(c.world().resource<online::NetState>()) + found.window;
+    found.rated = true;
+    c.world().resource<QueueState>().state = found;
+    return !c.play_until([] { return false; }, 20);
+}
+
+/// The town with Samuro standing just beyond Bo, as seen from the camera, so that Bo's plate
+/// at its home lies on the lower edge of Samuro's.
+bool reach_plates_beyond(online::test::ScriptedClient& c) {
+    if (!reach_town(c)) {
+        return false;
+    }
+    const std::optional<glm::vec3> bo = unit_feet(c, 2);
+    const std::optional<glm::vec3> player = unit_feet(c, player_unit);
+    if (!bo || !player) {
+        return false;
+    }
+    const glm::vec3 away = glm::normalize(*bo - *player) * glm::vec3(1.0f, 0.0f, 1.0f);
+    stand_battlemaster(c, *bo + 1.5f * away);
+    return !c.play_until([] { return false; }, 10);
+}
+
 /// The town with speech bubbles up, one a unit's, another a town NPC's under the middle of
 /// the screen, and the Game Menu opened over it with Escape.
 bool reach_menu_over_bubbles(online::test::ScriptedClient& c) {
@@ -768,13 +907,96 @@ bool reach_first_three(online::test::ScriptedClient& c) {
         60 * 60);
 }
 
+/// The first frame of the gates' big "3" in the arena, the camera behind the player once the
+/// opening fly-over has swept in.
 bool reach_arena_three(online::test::ScriptedClient& c) {
-    return c.enter_match() && reach_first_three(c);
+    const auto has_flown = [&] {
+        return c.world().resource<Orbit>().fly_over.stage == FlyOver::Stage::Done;
+    };
+    return c.enter_match() && c.play_until(has_flown, 60 * 5) && reach_first_three(c);
+}
+
+/// The first frame of the gates' big "3" in the arena with the player's team's lever standing
+/// where its "Ready" plate shows under the digit: 20 m out on the ray through the middle of
+/// the window, a little under the digit's middle.
+bool reach_arena_three_over_lever(online::test::ScriptedClient& c) {
+    const auto has_flown = [&] {
+        return c.world().resource<Orbit>().fly_over.stage == FlyOver::Stage::Done;
+    };
+    if (!c.enter_match() || !c.play_until(has_flown, 60 * 5)) {
+        return false;
+    }
+    std::optional<glm::vec3> under;
+    const ecs::SystemResult looked = c.world().run_system_once(
+        [&](ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
+            ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
+            ecs::Res<ui::UiSurface> surface) {
+            for (auto [camera, lens] : cameras) {
+                const std::optional<glm::mat4> placed = fresh_world_matrix(camera, transforms);
+                const glm::vec2 at = surface->size * glm::vec2(0.5f, 0.38f);
+                const std::optional<render::Ray> ray =
+                    placed ? render::viewport_to_world(lens, *placed, glm::ivec2(surface->size), at)
+                           : std::nullopt;
+                if (ray) {
+                    under = ray->origin + 20.0f * glm::normalize(ray->direction);
+                }
+            }
+        });
+    if (!looked || !under) {
+        return false;
+    }
+    ReadyButton lever;
+    lever.point = content::Vec2{under->x, -under->z};
+    lever.elevation = under->y - plate_lift;
+    lever.team = 0;
+    c.world().spawn(std::move(lever));
+    const auto plate_shown = [&] {
+        for (auto [plate, node] :
+             c.world().query<const ready::ButtonPlate&, const ui::ComputedNode&>()) {
+            if (node.is_visible) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return c.play_until(plate_shown, 60) && reach_first_three(c);
 }
 
 bool reach_fight(online::test::ScriptedClient& c) {
     // NOTE: the enemy's cast starts 10 ticks after the gates open; two seconds in, it runs.
     return c.enter_match() && !c.play_until([] { return false; }, 120);
+}
+
+/// The 2v2 arena with the player standing facing north, the camera behind it, and its
+/// teammate (the Cleric) standing `mate_behind` metres behind it and the first enemy (Bo)
+/// `foe_behind` metres behind it.
+std::shared_ptr<const scripted::Scenario> arena_behind(float mate_behind, float foe_behind) {
+    return arena_of(2, 30, [=](scripted::ScenarioBuilder& b) {
+        const sim::Vec2 player{0.0f, -30.0f};
+        b.stand(player_unit, player)
+            .stand(2, sim::Vec2{player.x, player.y - mate_behind})
+            .stand(4, sim::Vec2{player.x, player.y - foe_behind});
+    });
+}
+
+/// An arena match of `per_team` a side in which the first enemy, Bo, targets the player.
+std::shared_ptr<const scripted::Scenario> arena_targeting(int per_team) {
+    return arena_of(per_team, 30, [](scripted::ScenarioBuilder& b) {
+        b.at(32, [](scripted::ScriptRun& run) {
+            if (protocol::UnitState* bo = run.unit(4)) {
+                bo->target = player_unit;
+            }
+        });
+    });
+}
+
+/// The fight with the first enemy, Bo, the player's target.
+bool reach_fight_with_target(online::test::ScriptedClient& c) {
+    if (!reach_fight(c)) {
+        return false;
+    }
+    c.world().resource<Target>().unit = 4;
+    return !c.play_until([] { return false; }, 10);
 }
 
 /// The fight watched from the stands, the frame rate readout on above the latency readout.
@@ -868,14 +1090,34 @@ const std::vector<Screen>& screens() {
         {"town with a target",
          [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
          reach_town_target},
+        {"town with a target and the heroes",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_town_target_with_heroes},
+        {"battlemaster's page with a target",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_battlemaster_page},
+        {"ready prompt with a target",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_ready_prompt},
+        {"town plates beyond plates",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_plates_beyond},
         {"game menu over bubbles",
          [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
          reach_menu_over_bubbles},
         {"arena 1v1", [] { return arena_of(1); }, reach_fight},
         {"arena 2v2", [] { return arena_of(2); }, reach_fight},
         {"arena 3v3", [] { return arena_of(3); }, reach_fight},
-        {"arena 2v2 gates' 3", [] { return arena_of(2, 150); }, reach_arena_three},
-        {"arena 3v3 gates' 3", [] { return arena_of(3, 150); }, reach_arena_three},
+        {"arena 2v2 teammate before the camera", [] { return arena_behind(7.0f, -20.0f); },
+         reach_fight},
+        {"arena 2v2 target behind the camera", [] { return arena_behind(3.0f, 16.0f); },
+         reach_fight_with_target},
+        {"arena 2v2 with a target", [] { return arena_targeting(2); }, reach_fight_with_target},
+        {"arena 3v3 with a target", [] { return arena_targeting(3); }, reach_fight_with_target},
+        {"arena 2v2 gates' 3", [] { return arena_of(2, 240); }, reach_arena_three},
+        {"arena 3v3 gates' 3", [] { return arena_of(3, 240); }, reach_arena_three},
+        {"arena 2v2 gates' 3 over the lever", [] { return arena_of(2, 240); },
+         reach_arena_three_over_lever},
         {"solo shuffle", [] { return shuffle_round(2, false); },
          [](online::test::ScriptedClient& c) {
              return c.enter_match() && !c.play_until([] { return false; }, 60);
@@ -913,11 +1155,17 @@ const std::vector<Screen>& screens() {
          reach_stands_three},
         {"replay", recorded_arena, reach_replay},
         {"damage graph", recorded_arena,
-         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::damage); }},
+         [](online::test::ScriptedClient& c) {
+             return reach_graph(c, scoreboard::graph_choice::damage);
+         }},
         {"healing graph", recorded_arena,
-         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::healing); }},
+         [](online::test::ScriptedClient& c) {
+             return reach_graph(c, scoreboard::graph_choice::healing);
+         }},
         {"health graph", recorded_arena,
-         [](online::test::ScriptedClient& c) { return reach_graph(c, scoreboard::graph_choice::health); }},
+         [](online::test::ScriptedClient& c) {
+             return reach_graph(c, scoreboard::graph_choice::health);
+         }},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
     };
     return all;

@@ -51,5 +51,57 @@ TEST(FrameColumns, TheTargetFramesMoveTowardsTheMiddleToClearAPanelBesideThem) {
         << "no closer than 8 px to the player frame";
 }
 
+TEST(FrameColumns,
+     TheTargetsTargetFrameGoesOverTheTargetFrameAndBothShrinkWhereBesideThereIsNoRoom) {
+    // The target frame 790 to 1014 px across and 384 to 449 down, as at 150 px right of the
+    // middle of a window 1,280 px wide, its target's frame 169 by 48 px beside it 24 px off.
+    const ui::Rect target{{790.0f, 384.0f}, {1014.0f, 449.0f}};
+    const glm::vec2 other{169.0f, 48.0f};
+    // The enemies' frame at the target frame's height with its utility cells, from 961 px.
+    const ui::Rect enemy{{961.0f, 372.0f}, {1264.0f, 438.0f}};
+    struct Case {
+        std::string what;
+        std::vector<ui::Rect> panels;
+        glm::vec2 other;
+        float player_right;
+        TargetGroupPlace wanted;
+    };
+    const std::vector<Case> cases = {
+        {"nothing beside them", {}, other, 551.0f, {150.0f, true, 1.0f}},
+        {"no target's target: the target frame alone moves",
+         {enemy},
+         glm::vec2(0.0f),
+         551.0f,
+         {150.0f - 61.0f, true, 1.0f}},
+        {"beside, no room: over the target frame, moved clear",
+         {enemy},
+         other,
+         551.0f,
+         {150.0f - 61.0f, false, 1.0f}},
+        {"beside, room enough: they stay beside",
+         {ui::Rect{{1400.0f, 372.0f}, {1500.0f, 438.0f}}},
+         other,
+         551.0f,
+         {150.0f, true, 1.0f}},
+        {"a pet's frame to 743 px: over it and shrunk to the 202 px left",
+         {enemy},
+         other,
+         743.0f,
+         {150.0f - 39.0f - 224.0f * (1.0f - 202.0f / 224.0f) * 0.5f, false, 202.0f / 224.0f}},
+        {"never smaller than 0.75",
+         {ui::Rect{{850.0f, 372.0f}, {1264.0f, 438.0f}}},
+         other,
+         743.0f,
+         {150.0f - 39.0f - 224.0f * 0.25f * 0.5f, false, 0.75f}},
+    };
+    for (const Case& c : cases) {
+        const TargetGroupPlace got =
+            place_target_group(target, c.other, 24.0f, c.panels, c.player_right, 8.0f);
+        EXPECT_NEAR(got.margin, c.wanted.margin, 0.01f) << c.what;
+        EXPECT_EQ(got.is_beside, c.wanted.is_beside) << c.what;
+        EXPECT_NEAR(got.scale, c.wanted.scale, 0.001f) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace vornhall::play

@@ -12,13 +12,14 @@
 #include "engine/ui/text.hpp"
 
 #include "client/base/states.hpp"
-#include "client/play/shared/account_actions.hpp"
 #include "client/play/lobby/leaderboard.hpp"
 #include "client/play/lobby/lobby_screen.hpp"
 #include "client/play/lobby/npcs/npcs_internal.hpp"
 #include "client/play/lobby/practice.hpp"
 #include "client/play/lobby/spectate.hpp"
 #include "client/play/scoreboard/history.hpp"
+#include "client/play/shared/account_actions.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/toolkit/appear.hpp"
 #include "client/toolkit/skin.hpp"
 #include "client/toolkit/ui.hpp"
@@ -214,10 +215,13 @@ void spawn_dialog_window(Commands& cmds, Entity npc_entity, const TownNpc& npc,
     panel_node.max_width = ui::px(shape.width);
     panel_node.padding = ui::UiRect{ui::px(24), ui::px(24), ui::px(30), ui::px(18)};
     panel_node.row_gap = ui::px(10);
-    const Entity panel = cmds.spawn(panel_node, ui::BackgroundColor{look::panel}, Backdrop{30.0f},
-                                    Appear::scale(0.97f, 0.12f, 0.08f), Name{"npc dialog panel"})
-                             .set_parent(root)
-                             .id();
+    // NOTE: the labels over the world give way to the page, as to the game menu's panel,
+    // rather than lie cut under its edge.
+    const Entity panel =
+        cmds.spawn(panel_node, ui::BackgroundColor{look::panel}, Backdrop{30.0f},
+                   Appear::scale(0.97f, 0.12f, 0.08f), KeepsPlatesClear{}, Name{"npc dialog panel"})
+            .set_parent(root)
+            .id();
 
     cmds.entity(spawn_close_button(cmds, panel, "close npc dialog"))
         .observe([](Trigger<Clicked>, Commands queue) { queue.run_system_cached(close_dialog); });

@@ -1,5 +1,6 @@
 // Off-screen pointers: the two images drawn at start-up, the edge point on the inset viewport,
-// the arrows' sizes and which units get one, and the target marker's showing, pulse and tint.
+// the arrows' sizes and which units get one, and the target marker's showing, pulse and tint,
+// and its giving way to a kept-clear panel as the floating labels do.
 
 #include <cmath>
 #include <numbers>
@@ -250,6 +251,42 @@ TEST_F(Pointers, TheMarkerPointsAtALivingTargetOutOfView) {
     m.match.unit(units::enemy).health = 0;
     m.frame();
     EXPECT_FALSE(marker_shown());
+}
+
+TEST_F(Pointers,
+       TheMarkerHidesFromItsFirstFrameWhereItWouldMeetAKeptClearPanelAndAPlateRisesClear) {
+    start();
+    // A panel the labels keep clear of, on the right edge where the marker stands.
+    ui::Node panel_node;
+    panel_node.position_type = ui::PositionType::Absolute;
+    panel_node.left = ui::px(1180.0f);
+    panel_node.top = ui::px(330.0f);
+    panel_node.width = ui::px(90.0f);
+    panel_node.height = ui::px(60.0f);
+    const Entity panel =
+        m.world().spawn(panel_node, ui::BackgroundColor{ui::black}, KeepsPlatesClear{});
+    m.frame();
+    m.target(units::enemy);
+    m.frame();
+    EXPECT_FALSE(marker_shown()) << "hidden in the frame it would first be drawn";
+    m.world().despawn(panel);
+    m.frame();
+    EXPECT_TRUE(marker_shown());
+
+    // A plate whose unit's head shows just under the marker's middle rises clear of it, and
+    // stands at its home again once the marker has gone.
+    m.put(5, {9.69f, 0.83f - 2.6f, -10.0f});
+    m.frame();
+    m.frame();
+    const FloatingLabel& plate = m.get<FloatingLabel>(m.plate(5));
+    ASSERT_TRUE(plate.anchor.has_value());
+    EXPECT_NEAR(plate.anchor->y, 420.0f, 2.0f);
+    EXPECT_GT(plate.lift, 100.0f);
+    m.target(std::nullopt);
+    m.frame();
+    m.frame();
+    EXPECT_FALSE(marker_shown());
+    EXPECT_EQ(m.get<FloatingLabel>(m.plate(5)).lift, 0.0f);
 }
 
 TEST_F(Pointers, AWatchersMarkerIsRedForTeamsOtherThanZero) {
