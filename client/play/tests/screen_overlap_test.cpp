@@ -850,20 +850,33 @@ bool reach_ready_prompt(online::test::ScriptedClient& c) {
     return !c.play_until([] { return false; }, 20);
 }
 
-/// The town with Samuro standing just beyond Bo, as seen from the camera, so that Bo's plate
-/// at its home lies on the lower edge of Samuro's.
+/// The town with Samuro standing just beyond the player, as seen from the camera, so that the
+/// player's plate at its home lies on his.
 bool reach_plates_beyond(online::test::ScriptedClient& c) {
     if (!reach_town(c)) {
         return false;
     }
-    const std::optional<glm::vec3> bo = unit_feet(c, 2);
     const std::optional<glm::vec3> player = unit_feet(c, player_unit);
-    if (!bo || !player) {
+    std::optional<glm::vec3> eye;
+    const ecs::SystemResult looked = c.world().run_system_once(
+        [&](ecs::Query<ecs::Entity, ecs::With<WorldCamera>> cameras,
+            ecs::Query<const transform::Transform&, const ecs::Parent*> transforms) {
+            for (const ecs::Entity camera : cameras) {
+                if (const std::optional<glm::mat4> placed =
+                        fresh_world_matrix(camera, transforms)) {
+                    eye = glm::vec3((*placed)[3]);
+                }
+            }
+        });
+    if (!looked || !player || !eye) {
         return false;
     }
-    const glm::vec3 away = glm::normalize(*bo - *player) * glm::vec3(1.0f, 0.0f, 1.0f);
-    stand_battlemaster(c, *bo + 1.5f * away);
-    return !c.play_until([] { return false; }, 10);
+    const glm::vec3 away = glm::normalize((*player - *eye) * glm::vec3(1.0f, 0.0f, 1.0f));
+    // NOTE: his plate stands as low as the player's, as a short NPC's does, so that the two meet
+    // at their homes.
+    const ecs::Entity samuro = stand_battlemaster(c, *player + 1.5f * away);
+    c.world().get_mut<TownNpc>(samuro)->npc.plate_height = 2.4f;
+    return !c.play_until([] { return false; }, 30);
 }
 
 /// The town with speech bubbles up, one a unit's, another a town NPC's under the middle of
