@@ -677,27 +677,34 @@ bool reach_town(online::test::ScriptedClient& c) {
            !c.play_until([] { return false; }, 120);
 }
 
-/// Stands a town NPC where its bubble's bottom shows at `at` (logical px), on the ray through
-/// it 25 m from the world camera as the bubbles see it, and makes it speak.
-bool speak_over(online::test::ScriptedClient& c, glm::vec2 at) {
-    std::optional<glm::vec3> head;
+/// The world point `distance` metres from the world camera on the ray through `at` (logical
+/// px); none before the camera is placed.
+std::optional<glm::vec3> world_point_at(online::test::ScriptedClient& c, glm::vec2 at,
+                                        float distance) {
+    std::optional<glm::vec3> point;
     const ecs::SystemResult looked = c.world().run_system_once(
         [&](ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
             ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
             ecs::Res<ui::UiSurface> surface) {
             for (auto [camera, lens] : cameras) {
                 const std::optional<glm::mat4> placed = fresh_world_matrix(camera, transforms);
-                // NOTE: the bubble stands 44 units over the projected head.
                 const std::optional<render::Ray> ray =
-                    placed ? render::viewport_to_world(lens, *placed, glm::ivec2(surface->size),
-                                                       at + glm::vec2(0.0f, 44.0f))
+                    placed ? render::viewport_to_world(lens, *placed, glm::ivec2(surface->size), at)
                            : std::nullopt;
                 if (ray) {
-                    head = ray->origin + 25.0f * glm::normalize(ray->direction);
+                    point = ray->origin + distance * glm::normalize(ray->direction);
                 }
             }
         });
-    if (!looked || !head) {
+    return looked ? point : std::nullopt;
+}
+
+/// Stands a town NPC where its bubble's bottom shows at `at` (logical px), on the ray through
+/// it 25 m from the world camera as the bubbles see it, and makes it speak.
+bool speak_over(online::test::ScriptedClient& c, glm::vec2 at) {
+    // NOTE: the bubble stands 44 units over the projected head.
+    const std::optional<glm::vec3> head = world_point_at(c, at + glm::vec2(0.0f, 44.0f), 25.0f);
+    if (!head) {
         return false;
     }
     TownNpc npc;
@@ -920,42 +927,30 @@ bool reach_first_three(online::test::ScriptedClient& c) {
         60 * 60);
 }
 
-/// The first frame of the gates' big "3" in the arena, the camera behind the player once the
-/// opening fly-over has swept in.
-bool reach_arena_three(online::test::ScriptedClient& c) {
+/// Enters the arena and plays on until the opening fly-over has swept in behind the player.
+bool enter_behind_player(online::test::ScriptedClient& c) {
     const auto has_flown = [&] {
         return c.world().resource<Orbit>().fly_over.stage == FlyOver::Stage::Done;
     };
-    return c.enter_match() && c.play_until(has_flown, 60 * 5) && reach_first_three(c);
+    return c.enter_match() && c.play_until(has_flown, 60 * 5);
+}
+
+/// The first frame of the gates' big "3" in the arena, the camera behind the player once the
+/// opening fly-over has swept in.
+bool reach_arena_three(online::test::ScriptedClient& c) {
+    return enter_behind_player(c) && reach_first_three(c);
 }
 
 /// The first frame of the gates' big "3" in the arena with the player's team's lever standing
 /// where its "Ready" plate shows under the digit: 20 m out on the ray through the middle of
 /// the window, a little under the digit's middle.
 bool reach_arena_three_over_lever(online::test::ScriptedClient& c) {
-    const auto has_flown = [&] {
-        return c.world().resource<Orbit>().fly_over.stage == FlyOver::Stage::Done;
-    };
-    if (!c.enter_match() || !c.play_until(has_flown, 60 * 5)) {
+    if (!enter_behind_player(c)) {
         return false;
     }
-    std::optional<glm::vec3> under;
-    const ecs::SystemResult looked = c.world().run_system_once(
-        [&](ecs::Query<ecs::Entity, const render::Camera&, ecs::With<WorldCamera>> cameras,
-            ecs::Query<const transform::Transform&, const ecs::Parent*> transforms,
-            ecs::Res<ui::UiSurface> surface) {
-            for (auto [camera, lens] : cameras) {
-                const std::optional<glm::mat4> placed = fresh_world_matrix(camera, transforms);
-                const glm::vec2 at = surface->size * glm::vec2(0.5f, 0.38f);
-                const std::optional<render::Ray> ray =
-                    placed ? render::viewport_to_world(lens, *placed, glm::ivec2(surface->size), at)
-                           : std::nullopt;
-                if (ray) {
-                    under = ray->origin + 20.0f * glm::normalize(ray->direction);
-                }
-            }
-        });
-    if (!looked || !under) {
+    const std::optional<glm::vec3> under =
+        world_point_at(c, c.world().resource<ui::UiSurface>().size * glm::vec2(0.5f, 0.38f), 20.0f);
+    if (!under) {
         return false;
     }
     ReadyButton lever;
