@@ -35,8 +35,9 @@ struct Spectating;
 /// Adds `Orbit` and `Directed` (unless they exist), their reset and the cursor's release on
 /// leaving `InWorld`; in `PlaySet::Input` the chain `face_after_step_behind` then
 /// `steer_orbit` (in `OrbitSteered`, before the input chain); in `PlaySet::Present` after the
-/// scene has placed its units the chain `mark_camera_blockers` then `place_camera` (in
-/// `CameraPlaced`). Needs the play plugin's resources, the settings, the network module and
+/// scene has placed its units `place_camera` (in `CameraPlaced`), then `mark_camera_blockers`,
+/// so that a mesh counts from the frame after it appeared, once it stands where it is drawn.
+/// Needs the play plugin's resources, the settings, the network module and
 /// `Spectating`.
 struct OrbitPlugin {
     void build(ecs::App& app) const;

@@ -66,15 +66,6 @@ void steer_orbit(OrbitKeys held, ecs::NonSend<online::NetState> net,
 
 // --- Present phase ---
 
-/// Marks every newly added mesh below a `scenery::BlocksCamera` root `Blocker` and gives its mesh
-/// bounds when it has none; particle and ribbon meshes are never blockers.
-void mark_camera_blockers(ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Added<render::Mesh3d>,
-                                     ecs::Without<wc3::EffectMesh>>
-                              meshes,
-                          ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> roots,
-                          ecs::Query<const ecs::Parent&> parents,
-                          ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
-
 /// The game's and the real clock.
 struct CameraClock : ecs::ParamGroup {
     ecs::Res<ecs::Time> time;
@@ -99,6 +90,16 @@ void place_camera(
     ecs::Res<Directed> directed, ecs::Res<Settings> settings, CameraClock clock, CameraWorld ground,
     ecs::ResMut<Orbit> orbit,
     ecs::Query<transform::Transform&, render::Camera&, ecs::With<WorldCamera>> cameras);
+
+/// After the camera is placed: marks every newly added mesh below a `scenery::BlocksCamera` root
+/// `Blocker` and gives its mesh bounds when it has none; particle and ribbon meshes are never
+/// blockers.
+void mark_camera_blockers(ecs::Query<ecs::Entity, const render::Mesh3d&, ecs::Added<render::Mesh3d>,
+                                     ecs::Without<wc3::EffectMesh>>
+                              meshes,
+                          ecs::Query<ecs::Entity, ecs::With<scenery::BlocksCamera>> roots,
+                          ecs::Query<const ecs::Parent&> parents,
+                          ecs::OptResMut<render::RenderWorld> stores, ecs::Commands cmds);
 
 // --- On leaving the world ---
 

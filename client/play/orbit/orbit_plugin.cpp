@@ -24,11 +24,15 @@ void OrbitPlugin::build(ecs::App& app) const {
     app.configure_sets(
            Update,
            sets(CameraPlaced{}).in_set(PlaySet::Present).after(SceneSet::Place).after(DeathSet{}))
-        .add_systems(Update, system(orbit::mark_camera_blockers)
-                                 .in_set(PlaySet::Present)
-                                 .after(SceneSet::Place)
-                                 .before(CameraPlaced{}))
-        .add_systems(Update, system(orbit::place_camera).in_set(CameraPlaced{}));
+        .add_systems(Update, system(orbit::place_camera).in_set(CameraPlaced{}))
+        // NOTE: the blockers are marked after the camera is placed, not before it: a mesh that
+        // appeared in this frame has no world placement until the transforms are propagated
+        // after the update, and until then stands at the world's origin in its model's own
+        // units, 64 to the metre (a town tree's crown would fill the square's middle), so the
+        // camera tests it from the next frame on, where it is drawn.
+        .add_systems(
+            Update,
+            system(orbit::mark_camera_blockers).in_set(PlaySet::Present).after(CameraPlaced{}));
     app.add_systems(OnExit{InWorld{}}, orbit::release_cursor);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/render_world.hpp"
+#include "engine/transform/transform.hpp"
 
 #include "client/play/orbit/tests/camera_fixture.hpp"
 #include "client/play/scenery/piece_context.hpp"
@@ -74,6 +75,45 @@ TEST_F(BlockersTest, BoundsAreKeptOrLeftOut) {
     EXPECT_TRUE(is_blocker(empty));
     EXPECT_FALSE(mesh_of(empty).aabb);
     EXPECT_TRUE(is_blocker(root));
+}
+
+// A model's mesh stands at the world's origin, in its model's own units, until the transforms
+// are propagated after the frame's update: the camera must not meet it there.
+TEST(CameraBlockers, AMeshCountsFromTheFrameAfterItAppearedWhereItIsDrawn) {
+    CameraApp c([](ecs::App& app) { app.add_plugins(transform::TransformPlugin{}); });
+    c.world().insert_resource(render::RenderWorld{});
+    c.play_as(1);
+    c.unit(1, 0, {0.0f, 0.0f});
+    c.push();
+    c.go(AppState::Match);
+    render::RenderWorld& stores = c.res<render::RenderWorld>();
+    const auto appear = [&](glm::vec3 at, glm::vec3 size) {
+        const ecs::Entity piece = c.world().spawn(scenery::BlocksCamera{},
+                                                  transform::Transform::from_xyz(at.x, at.y, at.z));
+        c.frame();
+        const ecs::Entity mesh = c.world().spawn(
+            render::Mesh3d{stores.meshes.add(render::make_cuboid(size))}, transform::Transform{});
+        (void)c.world().set_parent(mesh, piece);
+        return mesh;
+    };
+
+    // A piece 30 m ahead of the hero (east; the camera stands west): its box, 6 m wide,
+    // would stand round the hero until it is placed.
+    const ecs::Entity ahead = appear(glm::vec3(30.0f, 0.0f, 0.0f), glm::vec3(6.0f));
+    c.frame();
+    EXPECT_TRUE(c.world().get<Blocker>(ahead) != nullptr);
+    EXPECT_FLOAT_EQ(c.orbit().reach, 10.0f) << "in the frame it appeared";
+    c.frame();
+    EXPECT_FLOAT_EQ(c.orbit().reach, 10.0f) << "placed 30 m ahead";
+
+    // A pillar 5 m behind the hero pulls the camera in from the frame after it appeared.
+    (void)appear(glm::vec3(-5.0f, 0.0f, 0.0f), glm::vec3(1.0f, 10.0f, 1.0f));
+    c.frame();
+    EXPECT_FLOAT_EQ(c.orbit().reach, 10.0f) << "in the frame it appeared";
+    c.frame();
+    EXPECT_LT(c.orbit().reach, 9.0f) << "placed 5 m behind";
+    c.run_for(0.3f);
+    EXPECT_LT(c.orbit().reach, 4.6f) << "before its face, 4.5 m along the view";
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ public:
         clock_->advance(std::chrono::milliseconds(ms));
         now += std::chrono::milliseconds(ms);
         app_.update();
+        // NOTE: what the test changes between frames is newer than the last system's run, as a
+        // change by any later system of the client is; without a tick of its own it would tie
+        // with that run and be no news to it (the camera's blockers are marked last here).
+        (void)world().increment_change_tick();
         input::begin_input_frame(input());
     }
     /// Frames of 16 ms for `seconds`.
