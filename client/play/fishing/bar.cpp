@@ -1,7 +1,6 @@
 // The catch bar's tree and the system that derives its mode and moves its nodes each frame.
 
 #include "client/play/fishing/bar.hpp"
-#include "client/play/fishing/toast.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +13,9 @@
 #include "client/base/states.hpp"
 #include "client/online/net_state.hpp"
 #include "client/play/fishing/fishing.hpp"
+#include "client/play/fishing/toast.hpp"
 #include "client/play/shared/clock.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/toolkit/skin.hpp"
 #include "content/fishing/marker.hpp"
@@ -95,8 +96,9 @@ void spawn_catch_bar(Commands cmds) {
     frame_node.width = ui::px(320);
     frame_node.height = ui::px(18);
     frame_node.border = ui::UiRect::all(ui::px(2));
-    // NOTE: the catch card shows while the bar freezes after an attempt, and rises above it.
-    const Entity frame = cmds.spawn(frame_node, bar::Frame{}, KeepsCardClear{},
+    // NOTE: the catch card shows while the bar freezes after an attempt, and rises above it;
+    // a plate or bubble meeting the bar while it shows gives way, so the sweep stays in sight.
+    const Entity frame = cmds.spawn(frame_node, bar::Frame{}, KeepsCardClear{}, KeepsPlatesClear{},
                                     ui::BackgroundColor{ui::srgba(0.05f, 0.05f, 0.07f, 0.85f)},
                                     ui::BorderColor::all(ui::srgba(0.55f, 0.45f, 0.25f, 1.0f)),
                                     ui::Pickable::ignore())

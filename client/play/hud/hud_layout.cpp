@@ -70,9 +70,11 @@ void build_hud_tree(Commands& cmds, bool in_match) {
     status_node.position_type = ui::PositionType::Absolute;
     status_node.left = ui::px(detail::status_place::left);
     status_node.top = ui::px(detail::status_place::top);
+    // NOTE: a plate or bubble meeting the status line's words gives way while they show, as
+    // it does for the other readouts.
     cmds.spawn(status_node, ui::Text{"Connecting\u2026"},
                ui::TextFont{{}, 22.0f, ui::FontWeight::Normal}, ui::TextColor{ui::white},
-               ui::Pickable::ignore(), StatusText{})
+               ui::Pickable::ignore(), StatusText{}, KeepsPlatesClear{})
         .set_parent(layer);
 
     spawn_cast_bar_group(cmds, layer);
