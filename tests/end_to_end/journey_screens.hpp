@@ -88,7 +88,7 @@ inline constexpr Spot guest_button{640, 249};
 inline constexpr Spot email_field{640, 359};
 inline constexpr Spot save_form_email{640, 273};
 /// Samuro standing in the town as the first camera shows him.
-inline constexpr Spot battlemaster{400, 235};
+inline constexpr Spot battlemaster{478, 333};
 inline constexpr Spot join_rated{504, 433};
 inline constexpr Spot enter_arena{551, 430};
 /// The two enemy frames, their column centred between 160 px and the micro menu; `enemy_bar`

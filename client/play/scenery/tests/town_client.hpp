@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,6 +141,8 @@ struct TownClient {
     /// The world the server plays (default: the town scenario); one built on the town, so
     /// that its people stand still from `town_still_tick` on.
     std::shared_ptr<const scripted::Scenario> scenario;
+    /// Called with the client's app once it is built, before its first frame (default: none).
+    std::function<void(ecs::App&)> more;
     std::optional<scripted::GameServer> server;
     ecs::App app;
 
@@ -179,6 +182,9 @@ struct TownClient {
                                          "ws"};
         args.insert(args.end(), options.begin(), options.end());
         client::build_app(app, args);
+        if (more) {
+            more(app);
+        }
         // NOTE: the NPCs walk on the server's clock; held home, the picture does not depend on
         // when it is taken.
         app.add_systems(ecs::Update, ecs::systems(hold_npcs_home, hold_npcs_quiet)
