@@ -148,13 +148,20 @@ void show_chat_lines(
     }
     background.set_if_neq(ui::BackgroundColor{fill});
     ui::UiRect padding = ui::UiRect::all(ui::px(pad));
+    ui::UiRect border = ui::UiRect::zero();
     if (chat != nullptr && chat->strip > 0.0f) {
         // NOTE: scrolled back, the lines end above the jump button at the area's bottom
-        // right, so that it covers none of them.
-        padding.bottom = ui::px(pad + chat->strip);
+        // right, so that it covers none of them. The room under them is an undrawn border,
+        // which the area's clipping leaves out: the rows of a tall line moved down go under
+        // the lines' bottom edge, not under the button.
+        padding.bottom = ui::px(0);
+        border.bottom = ui::px(pad + chat->strip);
     }
     if (node.get().padding != padding) {
         node->padding = padding;
+    }
+    if (node.get().border != border) {
+        node->border = border;
     }
     if (combat_view != nullptr) {
         for (const std::string& text : combat_view->texts) {

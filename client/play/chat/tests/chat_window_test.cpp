@@ -524,6 +524,13 @@ TEST_F(ChatUnderAFrame, ALineTallerThanTheAreaShowsEveryRowOnTheWay) {
     const auto tall_line = [&]() -> std::optional<ui::Rect> {
         for (auto [shown, laid_out] : world().query<const ShownLine&, const ui::ComputedNode&>()) {
             if (shown.seq == tall) {
+                // NOTE: what of it is drawn, inside the clip the area leaves its lines.
+                const ui::ComputedNode& jump = computed(only(all_with<JumpToNewest>()));
+                const ui::Rect drawn =
+                    laid_out.clip ? laid_out.rect().intersect(*laid_out.clip) : laid_out.rect();
+                const ui::Rect under = drawn.intersect(jump.rect());
+                EXPECT_FALSE(jump.is_visible && under.size().x > 0.5f && under.size().y > 0.5f)
+                    << "the long line is drawn under the jump button";
                 return laid_out.rect();
             }
         }
