@@ -78,6 +78,9 @@ struct UiDrawList {
 struct UiTargetDrawList {
     Handle<Image> target;
     UiDrawList list;
+    /// Physical pixels of the image per logical pixel of the interface laid out in it, the UI
+    /// scale left out (its `ui::UiTargetImage`'s factor, as last drawn; default 1).
+    float scale_factor = 1.0f;
 };
 
 }  // namespace vornhall::render

@@ -531,8 +531,10 @@ void ensure_atlas_image(UiDrawCache& cache, render::RenderWorld& world) {
     }
 }
 
-/// The list a node draws into: the window's, or its target image's own (made on first use).
-render::UiDrawList* draw_list_for(const ComputedNode& node, render::RenderWorld& world) {
+/// The list a node draws into: the window's, or its target image's own (made on first use),
+/// which keeps the factor the node is laid out at less the UI scale `ui_scale`.
+render::UiDrawList* draw_list_for(const ComputedNode& node, float ui_scale,
+                                  render::RenderWorld& world) {
     if (!node.target.is_valid()) {
         return &world.ui;
     }
@@ -542,6 +544,9 @@ render::UiDrawList* draw_list_for(const ComputedNode& node, render::RenderWorld&
     if (part == world.ui_targets.end()) {
         world.ui_targets.push_back(render::UiTargetDrawList{node.target, {}});
         part = world.ui_targets.end() - 1;
+    }
+    if (node.inverse_scale_factor > 0.0f && ui_scale > 0.0f) {
+        part->scale_factor = 1.0f / (node.inverse_scale_factor * ui_scale);
     }
     return &part->list;
 }
@@ -718,7 +723,7 @@ void extract_ui(
         }
         // NOTE: nodes drawn into an image have that image's scale and their own list.
         builder.factor = 1.0f / node.inverse_scale_factor;
-        builder.list_ptr = draw_list_for(node, world);
+        builder.list_ptr = draw_list_for(node, scale->value, world);
         const UiQuad frame = builder.base(node, global);
         const glm::vec4 radii = builder.radii(radius, node.size);
         if (shadow != nullptr) {

@@ -41,6 +41,16 @@ std::optional<ScreenCamera> screen_camera(const render::Camera& camera,
             return std::nullopt;
         }
         made.target = glm::ivec2(static_cast<int>(image->width), static_cast<int>(image->height));
+        // NOTE: the interface drawn into the same image (a video being saved) is laid out at
+        // the image's own scale; the camera's logical pixels are that interface's, as a window
+        // camera's are the window's.
+        const render::Handle<render::Image> drawn_into =
+            std::get<render::Handle<render::Image>>(camera.target);
+        for (const render::UiTargetDrawList& part : stores->ui_targets) {
+            if (part.target == drawn_into && part.scale_factor > 0.0f) {
+                made.scale_factor = part.scale_factor;
+            }
+        }
     }
     const render::Viewport cut = render::effective_viewport(camera, made.target);
     if (cut.size.x <= 0 || cut.size.y <= 0) {

@@ -27,7 +27,8 @@ struct ScreenCamera {
     glm::mat4 placement{1.0f};
     /// The camera's target in physical pixels.
     glm::ivec2 target{0};
-    /// Physical pixels per logical pixel of the target.
+    /// Physical pixels per logical pixel of the target: the window's scale factor, or the
+    /// factor of the interface drawn into the target image (1 without one).
     float scale_factor = 1.0f;
 
     /// The viewport's size in logical pixels.

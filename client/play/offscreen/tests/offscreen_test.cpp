@@ -136,6 +136,32 @@ TEST(OffscreenEdge, APointOnTheViewportsBorderCountsAsOnScreen) {
     EXPECT_EQ(offscreen_edge_point(wide.camera, point, 1.0f, 26.0f), std::nullopt);
 }
 
+TEST(OffscreenEdge, InAVideosPictureTheViewportIsThatOfTheInterfaceLaidOutInIt) {
+    // NOTE: a 1080p video saved from a window of 1280 x 720: the world camera draws into the
+    // picture, the interface is laid out in it at 1.5.
+    render::RenderWorld stores;
+    const render::Handle<render::Image> picture =
+        stores.images.add(render::make_render_target_image(1920, 1080));
+    stores.ui_targets.push_back(render::UiTargetDrawList{picture, {}, 1.5f});
+    render::Camera lens;
+    lens.projection = render::PerspectiveProjection{1.2217305f, 0.1f, 1000.0f};
+    lens.target = picture;
+    const std::optional<ScreenCamera> camera =
+        screen_camera(lens, glm::mat4(1.0f), nullptr, &stores);
+    ASSERT_TRUE(camera.has_value());
+    EXPECT_NEAR(camera->viewport().x, 1280.0f, 1e-3f);
+    EXPECT_NEAR(camera->viewport().y, 720.0f, 1e-3f);
+    const std::optional<glm::vec2> ahead = camera->project({0.0f, 0.0f, -10.0f});
+    ASSERT_TRUE(ahead.has_value());
+    EXPECT_NEAR(ahead->x, 640.0f, 1e-3f) << "the middle of the interface, as in the window";
+    EXPECT_NEAR(ahead->y, 360.0f, 1e-3f);
+    const std::optional<EdgePoint> right =
+        offscreen_edge_point(*camera, {10.0f, 0.0f, 0.0f}, 1.0f, 26.0f);
+    ASSERT_TRUE(right.has_value());
+    EXPECT_NEAR(right->position.x, 1280.0f - 26.0f, 1e-3f);
+    EXPECT_NEAR(right->position.y, 360.0f, 1e-3f);
+}
+
 class Pointers : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -282,11 +282,10 @@ TEST_F(PlacedPlates, InASavedVideoPlatesStandOverTheHeadsTheVideoShows) {
     }
     const ui::ComputedNode& node = m.get<ui::ComputedNode>(m.plate(units::ally));
     ASSERT_FLOAT_EQ(node.inverse_scale_factor, 1.0f / factor);
-    const std::optional<ScreenCamera> screen =
-        screen_camera(m.get<render::Camera>(m.camera),
-                      m.get<transform::Transform>(m.camera).to_matrix(), nullptr, &stores);
-    ASSERT_TRUE(screen);
-    const std::optional<glm::vec2> head = screen->project({2.0f, 2.6f, 0.0f});
+    // NOTE: where the head shows in the image's own pixels.
+    const std::optional<glm::vec2> head = render::world_to_viewport(
+        m.get<render::Camera>(m.camera), m.get<transform::Transform>(m.camera).to_matrix(),
+        glm::ivec2(1920, 1080), {2.0f, 2.6f, 0.0f});
     ASSERT_TRUE(head);
     const glm::vec2 ally = plate_corner(*head / factor, node.size, node.inverse_scale_factor);
     EXPECT_EQ(moved(units::ally).translation, (ui::Val2{ui::px(ally.x), ui::px(ally.y)}));
