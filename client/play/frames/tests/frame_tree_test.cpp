@@ -39,8 +39,16 @@ std::vector<FrameSubject> every_subject() {
     return all;
 }
 
+void show_every_frame(Query<const FrameRoot&, transform::Visibility&, ui::Node&> roots);
+
 class FrameTree : public ::testing::Test {
 protected:
+    /// Enters the town with every frame shown, as if each had its unit.
+    void enter_town_showing_every_frame() {
+        frames.go(AppState::Lobby);
+        frames.go(AppState::Town);
+        frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    }
     /// The number of entities of each frame part, named.
     std::vector<std::pair<std::string, std::size_t>> part_counts() {
         return {
@@ -251,9 +259,7 @@ TEST_F(FrameTree, TeammateAndEnemyFramesWithoutAUnitTakeNoRoomInTheirColumn) {
 }
 
 TEST_F(FrameTree, LaysTheFramesOutAroundTheScreen) {
-    frames.go(AppState::Lobby);
-    frames.go(AppState::Town);
-    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
+    enter_town_showing_every_frame();
     // NOTE: a full-HD screen, where four party and five arena frames fit their columns.
     frames.world().insert_resource(ui::UiSurface{glm::vec2(1920.0f, 1080.0f), 1.0f});
     frames.lay_out();
@@ -391,10 +397,8 @@ TEST_F(FrameTree, AColumnShrunkShortOfRoomStillClaimsItsRoomAtFullSize) {
 }
 
 TEST_F(FrameTree, InTheStandsTheTeammatesColumnStartsWhereTheEnemiesDoes) {
-    frames.go(AppState::Lobby);
-    frames.go(AppState::Town);
+    enter_town_showing_every_frame();
     World& world = frames.world();
-    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
     const auto space_of = [&](FrameKind kind) {
         const Entity column = frames.parent_of(frames.root_of({kind, 0}));
         return frames.parent_of(column);
@@ -424,10 +428,8 @@ TEST_F(FrameTree, InTheStandsTheTeammatesColumnStartsWhereTheEnemiesDoes) {
 }
 
 TEST_F(FrameTree, InTheStandsBothColumnsTakeTheSameSizeWhenOneIsShortOfRoom) {
-    frames.go(AppState::Lobby);
-    frames.go(AppState::Town);
+    enter_town_showing_every_frame();
     World& world = frames.world();
-    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
     const auto scale_of = [&](FrameKind kind) {
         const Entity column = frames.parent_of(frames.root_of({kind, 0}));
         return world.get<ui::UiTransform>(column)->scale.y;
@@ -453,10 +455,8 @@ TEST_F(FrameTree, InTheStandsBothColumnsTakeTheSameSizeWhenOneIsShortOfRoom) {
 }
 
 TEST_F(FrameTree, InAVideosPictureTheFramesStandAsInAWindowOfThePicturesSize) {
-    frames.go(AppState::Lobby);
-    frames.go(AppState::Town);
+    enter_town_showing_every_frame();
     World& world = frames.world();
-    frames.app.add_systems(Update, system(show_every_frame).after(FrameSteps::Visibility));
     /// Where the frames stand: the player frame's rectangle and each column's, logical px.
     const auto placed = [&] {
         std::vector<ui::Rect> out;
