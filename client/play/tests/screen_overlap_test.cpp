@@ -4,9 +4,11 @@
 // casting, a full 3v3 with auras, a target behind the camera, a teammate before it, the gates'
 // first 3 over the plates and the lever), in a Solo Shuffle's round and between its rounds,
 // from the stands (a 2v2, as a Solo Shuffle's round is, and a 3v3, the frame rate readout on),
-// in a replay and on the scoreboard, with the real interface tree walked for what it draws: no
-// two interface elements may cover each other unless the table of meant overlaps says one sits
-// on the other (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
+// in a replay and on the scoreboard and its graphs, and with the chat scrolled back at its
+// full, shortened and shortest heights, with the real interface tree walked for what it draws:
+// no two interface elements may cover each other unless the table of meant overlaps says one
+// sits on the other (a tooltip over anything, a window over the HUD), and no teammate or enemy
+// frame
 // may be drawn shrunk past reading. A failure names both elements and where they meet, or the
 // frame and its size.
 
@@ -39,6 +41,7 @@
 
 #include "client/online/tests/scripted_client.hpp"
 #include "client/play/chat/chat.hpp"
+#include "client/play/chat/chat_internal.hpp"
 #include "client/play/fishing/fishing.hpp"
 #include "client/play/fishing/toast.hpp"
 #include "client/play/frames/frame_parts.hpp"
@@ -1069,6 +1072,51 @@ bool reach_replay(online::test::ScriptedClient& c) {
            c.world().resource<replay::Watching>().paused && !c.play_until([] { return false; }, 10);
 }
 
+/// Writes fourteen lines into the chat, the tenth of some 200 characters, which wraps to several
+/// rows and, where the lines area is short, is taller than it.
+void say_in_chat(online::test::ScriptedClient& c) {
+    for (int i = 0; i < 14; ++i) {
+        protocol::ChatLine line;
+        line.channel = protocol::ChatChannel::Lobby;
+        line.sender = i % 2 == 0 ? "Bo" : "Cleric";
+        line.text = "line " + std::to_string(i);
+        if (i == 9) {
+            line.text =
+                "is a long line of chat that goes on well past what one row of the chat "
+                "window holds, so that it wraps to several rows, and only its first rows "
+                "carry the name of who said it, which a reader looks for first";
+        }
+        c.world().write_message(ShowLine{std::move(line)});
+    }
+}
+
+/// Scrolls the chat back with the wheel over it, a notch at a time for `notches`, as a player
+/// does, and lets the view follow.
+bool scroll_chat_back(online::test::ScriptedClient& c, int notches) {
+    say_in_chat(c);
+    if (c.play_until([] { return false; }, 10)) {
+        return false;
+    }
+    std::optional<glm::vec2> over;
+    for (const ui::ComputedNode& node :
+         c.world().query<const ui::ComputedNode&, ecs::With<ChatLines>>()) {
+        over = node.rect().center();
+    }
+    if (!over) {
+        return false;
+    }
+    auto& pending = c.world().resource<input::PendingInput>().events;
+    pending.push_back(input::CursorMoved{*over});
+    for (int notch = 0; notch < notches; ++notch) {
+        c.world().resource<input::PendingInput>().events.push_back(
+            input::MouseWheel{input::ScrollUnit::Line, glm::vec2(0.0f, 1.0f)});
+        if (c.play_until([] { return false; }, 6)) {
+            return false;
+        }
+    }
+    return c.world().resource<ChatScroll>().is_back() && !c.play_until([] { return false; }, 6);
+}
+
 /// The scoreboard of a recorded match showing the graph `choice`.
 bool reach_graph(online::test::ScriptedClient& c, std::uint8_t choice) {
     if (!reach_score(c)) {
@@ -1175,6 +1223,14 @@ const std::vector<Screen>& screens() {
              return reach_graph(c, scoreboard::graph_choice::health);
          }},
         {"scoreboard", [] { return online::test::stock_arena(60); }, reach_score},
+        // NOTE: the chat scrolled back where its lines area is at its full height (the town
+        // at 1920 x 1080), shortened (the town at 1280 x 720) and at its shortest (under the
+        // frames of a 3v3), each with a line taller than some of them.
+        {"chat scrolled back in the town",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         [](online::test::ScriptedClient& c) { return reach_town(c) && scroll_chat_back(c, 2); }},
+        {"chat scrolled back to a long line in a 3v3", [] { return arena_of(3); },
+         [](online::test::ScriptedClient& c) { return reach_fight(c) && scroll_chat_back(c, 7); }},
     };
     return all;
 }
