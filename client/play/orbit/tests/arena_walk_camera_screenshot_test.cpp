@@ -258,9 +258,9 @@ TEST_F(ArenaWalk, TheCameraBehindTheHeroStaysClearRoundAPillar) {
             return out - std::clamp(0.1f + 0.3f * drift, -0.4f, 0.4f);
         },
         // NOTE: the hero is steered once a frame, so on a loaded machine, at a few frames a
-        // second, the walk drifts wide and takes longer (over 30 s at a load of 40 on 16 cores);
-        // it ends once it has gone round.
-        KeyCode::KeyD, 90000ms, "round the pillar",
+        // second, the walk drifts wide and takes longer (over 30 s at a load of 40 on 16 cores,
+        // some 120 s beside the end-to-end tests); it ends once it has gone round.
+        KeyCode::KeyD, 300000ms, "round the pillar",
         [&](sim::Vec2) { return swept > std::numbers::pi_v<float> / 2.0f; });
     picture("round");
     EXPECT_GT(swept, std::numbers::pi_v<float> / 2.0f) << "the walk went round the pillar";
