@@ -4,11 +4,11 @@
 // casting, a full 3v3 with auras, a target behind the camera, a teammate before it, the gates'
 // first 3 over the plates and the lever), in a Solo Shuffle's round and between its rounds,
 // from the stands (a 2v2, as a Solo Shuffle's round is, and a 3v3, the frame rate readout on),
-// in a replay and on the scoreboard and its graphs, and with the chat scrolled back at its
-// full, shortened and shortest heights, with the real interface tree walked for what it draws:
-// no two interface elements may cover each other unless the table of meant overlaps says one
-// sits on the other (a tooltip over anything, a window over the HUD), and no teammate or enemy
-// frame
+// in a replay and on the scoreboard and its graphs, with the chat scrolled back at its full,
+// shortened and shortest heights, and in the picture of a video saved at 1080p with the
+// interface mid-fight, with the real interface tree walked for what it draws: no two interface
+// elements may cover each other unless the table of meant overlaps says one sits on the other
+// (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
 // may be drawn shrunk past reading. A failure names both elements and where they meet, or the
 // frame and its size.
 
@@ -56,7 +56,10 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/ready/ready.hpp"
 #include "client/play/ready/ready_internal.hpp"
+#include "client/play/replay/export.hpp"
+#include "client/play/replay/export_choice.hpp"
 #include "client/play/replay/replay.hpp"
+#include "client/play/replay/tests/export_fixture.hpp"
 #include "client/play/scenery/markers.hpp"
 #include "client/play/scoreboard/graphs.hpp"
 #include "client/play/scoreboard/scoreboard.hpp"
@@ -351,7 +354,8 @@ void walk(ecs::World& world, ecs::Entity entity, int depth, std::optional<std::s
     }
 }
 
-/// Everything the interface draws, parents before their children.
+/// Everything the interface draws, parents before their children: while a video is saved,
+/// what it draws into the video's picture (the window shows the export's progress alone).
 Drawing interface_drawing(ecs::World& world) {
     Drawing out;
     std::vector<ecs::Entity> roots;
@@ -360,6 +364,10 @@ Drawing interface_drawing(ecs::World& world) {
         if (parent == nullptr || !world.has<ui::ComputedNode>(parent->entity)) {
             roots.push_back(entity);
         }
+    }
+    if (std::ranges::any_of(roots,
+                            [&](ecs::Entity e) { return world.has<ui::UiTargetImage>(e); })) {
+        std::erase_if(roots, [&](ecs::Entity e) { return !world.has<ui::UiTargetImage>(e); });
     }
     std::ranges::sort(roots, {},
                       [&](ecs::Entity e) { return world.get<ui::ComputedNode>(e)->stack_index; });
@@ -1117,6 +1125,47 @@ bool scroll_chat_back(online::test::ScriptedClient& c, int notches) {
     return c.world().resource<ChatScroll>().is_back() && !c.play_until([] { return false; }, 6);
 }
 
+/// A recorded 2v2 in which the player's priest casts Flash Heal at the player a second into
+/// the fight, as the stock arena's Penance ends.
+std::shared_ptr<const scripted::Scenario> recorded_heal() {
+    scripted::ArenaOptions options;
+    options.preparation = 60;
+    scripted::ScenarioBuilder b =
+        scripted::arena_scenario(scripted::builtin_pack(), options).arena("nagrand", 15);
+    b.cast(105, 2, "priest.flash_heal", 1);
+    return built(std::move(b));
+}
+
+/// Plays the match to its end, watches its recording and saves a clip of it at 1080p with the
+/// interface, looked at while the priest's Flash Heal runs: the frames the export has taken
+/// before the picture's read-backs, which a headless client never gets, hold it.
+bool reach_exported_video(online::test::ScriptedClient& c) {
+    if (!c.enter_match() ||
+        !c.play_until([&] { return c.app.state() == AppState::Lobby; }, 60 * 90)) {
+        return false;
+    }
+    c.world().resource<replay::WatchRequested>().is_requested = true;
+    if (!c.play_until([&] {
+            const replay::Watching* watching = c.world().get_resource<replay::Watching>();
+            return watching != nullptr && watching->entered && c.app.state() == AppState::Match;
+        }) ||
+        c.play_until([] { return false; }, 30)) {
+        return false;
+    }
+    replay::ExportChoice& choice = c.world().resource<replay::ExportChoice>();
+    choice.size = 0;
+    choice.hud = true;
+    choice.span = replay::export_span::clip;
+    // NOTE: the recording starts at the entry, 15 ticks in: the cast runs from 3 s to 4.5 s.
+    choice.clip_start = 3.6;
+    choice.clip_end = 6.0;
+    if (!c.world().run_system_once(replay::start_export)) {
+        return false;
+    }
+    return !c.play_until([] { return false; }, 8) &&
+           c.world().get_resource<replay::Exporting>() != nullptr;
+}
+
 /// The scoreboard of a recorded match showing the graph `choice`.
 bool reach_graph(online::test::ScriptedClient& c, std::uint8_t choice) {
     if (!reach_score(c)) {
@@ -1231,6 +1280,7 @@ const std::vector<Screen>& screens() {
          [](online::test::ScriptedClient& c) { return reach_town(c) && scroll_chat_back(c, 2); }},
         {"chat scrolled back to a long line in a 3v3", [] { return arena_of(3); },
          [](online::test::ScriptedClient& c) { return reach_fight(c) && scroll_chat_back(c, 7); }},
+        {"exported video", recorded_heal, reach_exported_video},
     };
     return all;
 }
@@ -1278,6 +1328,11 @@ TEST(ScreenOverlap, NoTwoElementsCoverEachOtherUnlessMeantAtEverySupportedSize) 
         for (const glm::vec2 size : window_sizes) {
             SCOPED_TRACE(screen.name + " at " + std::to_string(int(size.x)) + "x" +
                          std::to_string(int(size.y)));
+            // NOTE: a video being saved goes in a home folder of the test's own.
+            std::optional<replay::test::VideoHome> home;
+            if (screen.name == "exported video") {
+                home.emplace();
+            }
             std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
             if (!screen.reach(*c)) {
                 ADD_FAILURE() << "the screen was not reached";
@@ -1324,6 +1379,10 @@ TEST(ScreenOverlap, PicturesOfTheTownACatchAFightTheStandsAndTheEndOfTheMatchAtE
             std::expected<render::Renderer, std::string> renderer =
                 render::Renderer::create(render::ShaderStore::with_builtin_shaders());
             ASSERT_TRUE(renderer.has_value()) << renderer.error();
+            std::optional<replay::test::VideoHome> home;
+            if (screen.name == "exported video") {
+                home.emplace();
+            }
             std::unique_ptr<online::test::ScriptedClient> c = client_on(screen.scenario(), size);
             // NOTE: no art is streamed: a manifest that lists nothing gives every panel its
             // plain look.
@@ -1335,8 +1394,12 @@ TEST(ScreenOverlap, PicturesOfTheTownACatchAFightTheStandsAndTheEndOfTheMatchAtE
             render::RenderWorld& pixels = c->world().resource<render::RenderWorld>();
             EXPECT_FALSE(pixels.ui.quads.empty());
             renderer->render(pixels, glm::ivec2(size));
-            std::expected<render::Image, std::string> taken =
-                renderer->read_target(pixels, render::WindowTarget{});
+            // NOTE: while a video is saved the picture looked at is the video's.
+            const replay::Exporting* saving = c->world().get_resource<replay::Exporting>();
+            const render::RenderTarget target = saving != nullptr
+                                                    ? render::RenderTarget{saving->image}
+                                                    : render::RenderTarget{render::WindowTarget{}};
+            std::expected<render::Image, std::string> taken = renderer->read_target(pixels, target);
             ASSERT_TRUE(taken.has_value()) << taken.error();
             std::string file = "screen_" + shown + ".png";
             std::ranges::replace(file, ' ', '_');
