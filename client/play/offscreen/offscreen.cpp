@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "client/base/play_set.hpp"
@@ -22,6 +23,12 @@ namespace {
 
 constexpr std::uint32_t arrow_texels = 64;
 constexpr std::uint32_t ring_texels = 128;
+
+namespace arrow_label {
+/// How far the arrow's corners reach out of its box as it turns (logical px): half its
+/// diagonal past half its side.
+constexpr float around = offscreen_look::arrow_side * (std::numbers::sqrt2_v<float> - 1.0f) / 2.0f;
+}  // namespace arrow_label
 
 /// The dart's corners in texture space (u right, v down).
 constexpr std::array<glm::vec2, 4> dart{glm::vec2{0.12f, 0.10f}, glm::vec2{0.94f, 0.50f},
@@ -174,16 +181,17 @@ void sync_offscreen_arrows(Res<UnitEntities> units, OptRes<OffscreenArt> art,
         image.image = art->arrow;
         cmds.spawn(pointer_node(offscreen_look::arrow_side), image, parked_pointer(),
                    Visibility{Visibility::Mode::Hidden}, Appear::fade(0.15f, 0.15f),
-                   ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}},
-                   OffscreenArrow{unit});
+                   ui::Pickable::ignore(), DespawnOnExit<InWorld>{InWorld{}}, OffscreenArrow{unit},
+                   FloatingLabel{std::nullopt, 0, 0.0f, false, arrow_label::around, true});
     }
 }
 
-void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> units,
-                             Res<Target> target, OptRes<Settings> settings, WorldScreen display,
-                             Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&,
-                                   ui::ImageNode&, Visibility&, const Appear*, Has<Faded>>
-                                 arrows) {
+void update_offscreen_arrows(
+    NonSend<online::NetState> net, Res<UnitEntities> units, Res<Target> target,
+    OptRes<Settings> settings, WorldScreen display,
+    Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&, ui::ImageNode&,
+          Visibility&, const Appear*, Has<Faded>, FloatingLabel&>
+        arrows) {
     const FrameView view = frame_view(session_of(*net), target->unit, std::nullopt);
     const bool is_on = settings ? settings->interface.offscreen_arrows : true;
     std::optional<ScreenCamera> screen;
@@ -196,7 +204,7 @@ void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> un
     }
     const float ui_scale = display.scale ? display.scale->value : 1.0f;
 
-    for (auto [arrow, computed, moved, image, visibility, appear, is_fading] : arrows) {
+    for (auto [arrow, computed, moved, image, visibility, appear, is_fading, label] : arrows) {
         std::optional<EdgePoint> edge;
         glm::vec3 point{0.0f};
         if (screen && wants_arrow(view, arrow.unit, is_on)) {
@@ -207,18 +215,17 @@ void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> un
             }
         }
         if (!edge) {
+            stand_label(label, std::nullopt, std::nullopt, computed, moved);
             show_appearing(visibility, appear, false);
             continue;
         }
-        if (computed.size != glm::vec2(0.0f)) {
-            constexpr float half = offscreen_look::arrow_side / 2.0f;
-            const glm::vec2 corner = snap_to_pixels(edge->position - glm::vec2(half),
-                                                    computed.inverse_scale_factor);
-            const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-            if (moved.get().translation != translation) {
-                moved->translation = translation;
-            }
-        }
+        // NOTE: the arrow is a floating label standing on the middle of its bottom edge, its
+        // middle on the edge point, apart from the other labels; it hides where it would meet a
+        // kept-clear text or panel (the frames, the action bar, the readouts, the town's panels,
+        // the game menu), which it covered otherwise, and fades in again once they part.
+        const glm::vec2 anchor =
+            edge->position + glm::vec2(0.0f, offscreen_look::arrow_side / 2.0f);
+        stand_label(label, anchor, std::nullopt, computed, moved);
         const float angle = std::atan2(edge->direction.y, edge->direction.x);
         const glm::vec2 size(arrow_scale(glm::distance(eye, point)));
         if (moved.get().rotation != angle || moved.get().scale != size) {
@@ -229,7 +236,7 @@ void update_offscreen_arrows(NonSend<online::NetState> net, Res<UnitEntities> un
         if (!is_fading && image.get().color != offscreen_look::arrow_tint) {
             image->color = offscreen_look::arrow_tint;
         }
-        show_appearing(visibility, appear, true);
+        show_appearing(visibility, appear, !label.get().gives_way);
     }
 }
 

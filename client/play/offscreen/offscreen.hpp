@@ -145,12 +145,13 @@ struct WorldScreen : ecs::ParamGroup {
     ecs::Query<const transform::GlobalTransform&> bodies;
 };
 
-/// Shows, places, turns, sizes and tints the arrows of living enemies out of view.
+/// Shows, places, turns, sizes and tints the arrows of living enemies out of view, each a
+/// floating label apart from the others that hides where it meets a kept-clear text or panel.
 void update_offscreen_arrows(
     ecs::NonSend<online::NetState> net, ecs::Res<UnitEntities> units, ecs::Res<Target> target,
     ecs::OptRes<Settings> settings, WorldScreen display,
     ecs::Query<const OffscreenArrow&, const ui::ComputedNode&, ui::UiTransform&, ui::ImageNode&,
-               transform::Visibility&, const Appear*, ecs::Has<Faded>>
+               transform::Visibility&, const Appear*, ecs::Has<Faded>, FloatingLabel&>
         arrows);
 
 /// Spawns the hidden target marker (entering `InWorld`) when `OffscreenArt` exists.

@@ -6,6 +6,7 @@
 
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/world_to_screen.hpp"
+#include "client/toolkit/appear.hpp"
 
 namespace vornhall::play {
 
@@ -40,15 +41,18 @@ float resolve(ui::Val value, float factor, float basis) {
 }
 
 /// The labels shown with a size, where each is drawn at its home (logical px).
-void settle_floating_labels(
-    Query<Entity, FloatingLabel&, const ui::ComputedNode&, ui::UiTransform&, Visibility&> labels,
-    SettleScreen screen, Local<std::vector<Entity>> order, Local<std::vector<ui::Rect>> boxes,
-    Local<std::vector<int>> ranks, Local<std::vector<ui::Rect>> kept,
-    Local<std::vector<ui::Rect>> ceilings) {
+void settle_floating_labels(Query<Entity, FloatingLabel&, const ui::ComputedNode&, ui::UiTransform&,
+                                  Visibility&, toolkit::Appear*>
+                                labels,
+                            SettleScreen screen, Local<std::vector<Entity>> order,
+                            Local<std::vector<ui::Rect>> boxes, Local<std::vector<int>> ranks,
+                            Local<std::vector<bool>> apart, Local<std::vector<ui::Rect>> kept,
+                            Local<std::vector<ui::Rect>> ceilings) {
     order->clear();
     boxes->clear();
     ranks->clear();
-    for (auto [entity, label, computed, moved, visibility] : labels) {
+    apart->clear();
+    for (auto [entity, label, computed, moved, visibility, appear] : labels) {
         const FloatingLabel& now = label.get();
         if (!now.anchor || computed.size.x <= 0.0f || computed.size.y <= 0.0f) {
             continue;
@@ -65,6 +69,7 @@ void settle_floating_labels(
         boxes->push_back(
             ui::Rect{middle - half, middle + half + glm::vec2(0.0f, now.below * scale.y)});
         ranks->push_back(now.rank);
+        apart->push_back(now.is_apart);
     }
     if (order->empty()) {
         return;
@@ -94,13 +99,13 @@ void settle_floating_labels(
         }
     }
     const std::vector<Settled> settled =
-        settle_labels(*boxes, *ranks, *ceilings, *kept, label_settling::gap);
+        settle_labels(*boxes, *ranks, *ceilings, *kept, label_settling::gap, *apart);
     for (std::size_t i = 0; i < order->size(); ++i) {
         auto found = labels.get((*order)[i]);
         if (!found) {
             continue;
         }
-        auto& [entity, label, computed, moved, visibility] = *found;
+        auto& [entity, label, computed, moved, visibility, appear] = *found;
         const Settled& answer = settled[i];
         if (std::abs(label.get().lift - answer.lift) > 0.01f ||
             label.get().gives_way != answer.gives_way) {
@@ -114,7 +119,20 @@ void settle_floating_labels(
         if (moved.get().translation != translation) {
             moved->translation = translation;
         }
-        visibility.set_if_neq(label_visibility(label.get(), true));
+        if (!appear) {
+            visibility.set_if_neq(label_visibility(label.get(), true));
+        } else if (answer.gives_way && visibility.get().mode != Visibility::Mode::Hidden) {
+            // NOTE: a label that fades hides at once where it gives way: its fade is cut, so
+            // that it does not fade out over the box it gives way to, and its feature shows it
+            // again, fading in, once they part.
+            toolkit::Appear cut = appear.get();
+            cut.progress = 0.0f;
+            cut.shown = false;
+            cut.settled = false;
+            cut.own_write = Visibility::Mode::Hidden;
+            appear.set_if_neq(cut);
+            visibility->mode = Visibility::Mode::Hidden;
+        }
     }
 }
 
@@ -265,9 +283,11 @@ Visibility label_visibility(const FloatingLabel& label, bool is_shown) {
                                                    : Visibility::Mode::Hidden};
 }
 
-std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes, const std::vector<int>& ranks,
+std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes,
+                                   const std::vector<int>& ranks,
                                    const std::vector<ui::Rect>& ceilings,
-                                   const std::vector<ui::Rect>& kept_clear, float gap) {
+                                   const std::vector<ui::Rect>& kept_clear, float gap,
+                                   const std::vector<bool>& apart) {
     std::vector<std::size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return ranks[a] > ranks[b]; });
@@ -278,6 +298,10 @@ std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes, const std
             others, [&](const ui::Rect& other) { return !box.intersect(other).is_empty(); });
     };
     for (const std::size_t i : order) {
+        if (i < apart.size() && apart[i]) {
+            out[i].gives_way = meets_any(boxes[i], kept_clear);
+            continue;
+        }
         ui::Rect box = boxes[i];
         float lift = slide_clear(box, placed, true, gap);
         if (lift > 0.0f && (box.min.y < 0.0f || meets_any(box, ceilings))) {

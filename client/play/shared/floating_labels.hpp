@@ -48,6 +48,9 @@ struct FloatingLabel {
     /// How far a part that turns with it about its middle reaches out of its box on every side
     /// (the target marker's pointer), logical px before its scale.
     float around = 0.0f;
+    /// Whether it only gives way to the kept-clear boxes, neither rising for the other labels
+    /// nor raising them (an arrow towards an enemy out of view, pinned to the screen's edge).
+    bool is_apart = false;
     /// The last settling's answer: how far it stands above its anchor (negative: below),
     /// logical px, and whether it hides for a kept-clear box.
     float lift = 0.0f;
@@ -101,14 +104,17 @@ void stand_label(ecs::Mut<FloatingLabel>& label, std::optional<glm::vec2> anchor
                  ecs::Mut<ui::UiTransform>& moved);
 
 /// The visibility a label's feature gives it: hidden where the feature hides it or where the
-/// last settling had it give way.
+/// last settling had it give way. A label that fades (`Appear`) is hidden by the settling where
+/// it gives way, its fade cut, and shown again only by its feature, so that it fades in.
 [[nodiscard]] transform::Visibility label_visibility(const FloatingLabel& label, bool is_shown);
 
 /// One settling of the labels shown with a size (pure rule): `boxes` are where each is drawn
 /// at its home (logical px) and `ranks` their ranks; the labels of higher rank are placed
 /// first, and each then rises `gap` clear of those it meets, or sinks where rising would take
 /// it over the top edge or into `ceilings`; one meeting `kept_clear` where it settles gives
-/// way and moves no other. Returns each one's lift and whether it gives way.
+/// way and moves no other. A label `apart` (none: no label is) keeps its place and meets no
+/// other label, giving way only to `kept_clear`. Returns each one's lift and whether it gives
+/// way.
 struct Settled {
     float lift = 0.0f;
     bool gives_way = false;
@@ -116,7 +122,7 @@ struct Settled {
 [[nodiscard]] std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes,
                                                  const std::vector<int>& ranks,
                                                  const std::vector<ui::Rect>& ceilings,
-                                                 const std::vector<ui::Rect>& kept_clear,
-                                                 float gap);
+                                                 const std::vector<ui::Rect>& kept_clear, float gap,
+                                                 const std::vector<bool>& apart = {});
 
 }  // namespace vornhall::play

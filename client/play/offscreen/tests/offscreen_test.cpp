@@ -1,6 +1,6 @@
 // Off-screen pointers: the two images drawn at start-up, the edge point on the inset viewport,
 // the arrows' sizes and which units get one, and the target marker's showing, pulse and tint,
-// and its giving way to a kept-clear panel as the floating labels do.
+// and the arrows' and the marker's giving way to a kept-clear panel as the floating labels do.
 
 #include <cmath>
 #include <numbers>
@@ -313,6 +313,54 @@ TEST_F(Pointers,
     m.frame();
     EXPECT_FALSE(marker_shown());
     EXPECT_EQ(m.get<FloatingLabel>(m.plate(5)).lift, 0.0f);
+}
+
+TEST_F(Pointers, AnArrowHidesFromItsFirstFrameWhereItWouldMeetAKeptClearPanelAndDoesNotFadeOver) {
+    start();
+    m.settings().interface.offscreen_arrows = false;
+    m.frame();
+    ASSERT_FALSE(shown(units::enemy));
+    // A frame the labels keep clear of, on the right edge where the enemy's arrow stands.
+    ui::Node panel_node;
+    panel_node.position_type = ui::PositionType::Absolute;
+    panel_node.left = ui::px(1200.0f);
+    panel_node.top = ui::px(340.0f);
+    panel_node.width = ui::px(80.0f);
+    panel_node.height = ui::px(40.0f);
+    const auto spawn_panel = [&] {
+        return m.world().spawn(panel_node, ui::BackgroundColor{ui::black}, KeepsPlatesClear{});
+    };
+    Entity panel = spawn_panel();
+    m.frame();
+    m.settings().interface.offscreen_arrows = true;
+    m.frame();
+    EXPECT_FALSE(shown(units::enemy)) << "hidden in the frame it would first be drawn";
+    m.frame();
+    EXPECT_FALSE(shown(units::enemy));
+    EXPECT_EQ(m.get<FloatingLabel>(arrow(units::enemy)).lift, 0.0f);
+
+    m.world().despawn(panel);
+    m.frame();
+    m.frame();
+    EXPECT_TRUE(shown(units::enemy)) << "shown again once they part";
+    for (int i = 0; i < 4; ++i) {
+        m.frame();
+    }
+    ASSERT_TRUE(shown(units::enemy));
+    // Meeting it again while shown, the arrow hides at once and stays hidden rather than
+    // fading out over the frame.
+    panel = spawn_panel();
+    m.frame();
+    EXPECT_FALSE(shown(units::enemy));
+    m.frame();
+    EXPECT_FALSE(shown(units::enemy)) << "no fade-out over the frame";
+    m.world().despawn(panel);
+    for (int i = 0; i < 6; ++i) {
+        m.frame();
+    }
+    EXPECT_TRUE(shown(units::enemy));
+    EXPECT_EQ(m.get<ui::ImageNode>(arrow(units::enemy)).color, offscreen_look::arrow_tint)
+        << "its fade ran to the end and gave its tint back";
 }
 
 TEST_F(Pointers, AWatchersMarkerIsRedForTeamsOtherThanZero) {

@@ -1,6 +1,7 @@
 // The floating labels' settling as a pure rule: the farther of two labels that meet rises
 // clear of the nearer, or sinks where rising would take it over the top edge or under a
-// ceiling, and a label that meets a kept-clear box gives way without moving another.
+// ceiling, and a label that meets a kept-clear box gives way without moving another; one apart
+// meets only the kept-clear boxes.
 
 #include "client/play/shared/floating_labels.hpp"
 
@@ -57,6 +58,26 @@ TEST(FloatingLabels, TheFartherOfTwoThatMeetGivesWayAndAKeptClearBoxHidesOne) {
             EXPECT_EQ(got[i].gives_way, c.wanted[i].gives_way) << "label " << i;
         }
     }
+}
+
+TEST(FloatingLabels, ALabelApartMeetsNoOtherAndGivesWayOnlyToAKeptClearBox) {
+    // The second label lies over the first and ranks lower: apart, it stays where it is and
+    // neither rises nor raises; the third, of lower rank still, rises over the first alone.
+    const std::vector<ui::Rect> boxes = {box(0, 100, 50, 20), box(20, 110, 50, 20),
+                                         box(30, 105, 50, 20)};
+    const std::vector<int> ranks = {-5, -9, -12};
+    const std::vector<bool> apart = {false, true, false};
+    std::vector<Settled> got = settle_labels(boxes, ranks, {}, {}, 2.0f, apart);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].lift, 0.0f);
+    EXPECT_EQ(got[1].lift, 0.0f);
+    EXPECT_FALSE(got[1].gives_way);
+    EXPECT_NEAR(got[2].lift, 27.0f, 0.01f);
+    // A kept-clear box under it hides it, and the others settle as before.
+    got = settle_labels(boxes, ranks, {}, {box(60, 125, 5, 5)}, 2.0f, apart);
+    EXPECT_TRUE(got[1].gives_way);
+    EXPECT_FALSE(got[0].gives_way);
+    EXPECT_NEAR(got[2].lift, 27.0f, 0.01f);
 }
 
 TEST(FloatingLabels, RanksTheNearerHigher) {
