@@ -154,7 +154,7 @@ TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, flo
     };
     const ui::Rect beside = group_with(true);
     const float beside_margin = target_frame_margin(beside, panels, player_right, gap);
-    if (other.x <= 0.0f || clears(beside, beside_margin)) {
+    if (clears(beside, beside_margin)) {
         return TargetGroupPlace{beside_margin, true};
     }
     // NOTE: the target's target frame stands beside the target frame, to its right; where the
@@ -163,12 +163,13 @@ TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, flo
     // over the target frame instead.
     const ui::Rect over = group_with(false);
     const float over_margin = target_frame_margin(over, panels, player_right, gap);
-    if (clears(over, over_margin)) {
+    if (other.x > 0.0f && clears(over, over_margin)) {
         return TargetGroupPlace{over_margin, false};
     }
-    // NOTE: where even over the target frame there is no room (a pet's frame beside the player
-    // frame and the enemies' column on a window of 1,280 px), the two shrink about their
-    // middle to the room left, their left edge `gap` off the player's frames.
+    // NOTE: where even over the target frame there is no room, or for the target frame alone
+    // (a pet's frame beside the player frame and the enemies' column on a window of 1,280 px),
+    // the two shrink about their middle to the room left, their left edge `gap` off the
+    // player's frames.
     float right = INFINITY;
     for (const ui::Rect& panel : panels) {
         if (panel.min.y < over.max.y && panel.max.y > over.min.y && panel.max.x > player_right) {
@@ -179,12 +180,14 @@ TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, flo
     const float width = over.size().x;
     const float scale = std::clamp((right - left) / width, frame_columns::smallest_target, 1.0f);
     const float corner = left - width * (1.0f - scale) * 0.5f;
-    return TargetGroupPlace{150.0f + corner - over.min.x, false, scale};
+    return TargetGroupPlace{150.0f + corner - over.min.x, other.x <= 0.0f, scale};
 }
 
 void place_target_frame(
     Query<ui::Node&, ui::UiTransform&, With<TargetFramePlace>> places,
-    Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
+    Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+          const transform::Visibility*>
+        frames,
     Query<const FrameRoot&, ui::Node&, Without<TargetFramePlace>> roots,
     Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsTargetClear>> panels,
     Local<std::vector<ui::Rect>> boxes) {
@@ -192,18 +195,23 @@ void place_target_frame(
     glm::vec2 other{0.0f};
     float scale = 1.0f;
     std::optional<float> player_right;
-    for (auto [root, laid_out, placed] : frames) {
+    for (auto [root, laid_out, placed, visibility] : frames) {
         if (laid_out.size.x <= 0.0f || laid_out.size.y <= 0.0f) {
             continue;
         }
         const ui::Rect drawn = drawn_box_rect(laid_out, placed);
         const FrameKind kind = root.subject.kind;
+        // NOTE: the target's target frame and the pet's frame take room only while they show
+        // (as this frame's showing put them, before the layout draws them): hidden, they left
+        // the target frame shrunk beside the enemies' column or the Heroes panel for nothing.
+        const bool is_shown =
+            visibility == nullptr || visibility->mode != transform::Visibility::Mode::Hidden;
         if (kind == FrameKind::Target) {
             target = drawn;
             scale = drawn.size().y / (laid_out.size.y * laid_out.inverse_scale_factor);
-        } else if (kind == FrameKind::TargetOfTarget) {
+        } else if (kind == FrameKind::TargetOfTarget && is_shown) {
             other = drawn.size();
-        } else if (kind == FrameKind::Player || kind == FrameKind::Pet) {
+        } else if (kind == FrameKind::Player || (kind == FrameKind::Pet && is_shown)) {
             // NOTE: the pet's frame stands right of the player frame, between it and the
             // middle; the target frames keep clear of both.
             player_right = std::max(player_right.value_or(-1e9f), drawn.max.x);

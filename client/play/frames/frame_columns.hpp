@@ -133,11 +133,14 @@ struct TargetGroupPlace {
 
 /// Keeps the target frame's container at its distance from the middle and its target's frame
 /// beside it or over it (`place_target_group`), measuring the two where they were last laid
-/// out (shown or not, so that the place is right in the frame a target is first shown) and
-/// keeping them clear of the player frame and its pet's frame.
+/// out (shown or not, so that the place is right in the frame a target is first shown), the
+/// target's target frame only while this frame shows it, and keeping them clear of the player
+/// frame and its pet's frame.
 void place_target_frame(
     ecs::Query<ui::Node&, ui::UiTransform&, ecs::With<TargetFramePlace>> places,
-    ecs::Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&> frames,
+    ecs::Query<const FrameRoot&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+               const transform::Visibility*>
+        frames,
     ecs::Query<const FrameRoot&, ui::Node&, ecs::Without<TargetFramePlace>> roots,
     ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsTargetClear>>
         panels,
