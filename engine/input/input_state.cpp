@@ -193,6 +193,9 @@ void release_all_input(InputState& state) {
     state.logical_keys.release_all();
     state.mouse_buttons.release_all();
     state.modifiers = Modifiers{};
+    // NOTE: typing replays from the modifiers held as the frame began; after a focus loss none
+    // are held from the start.
+    state.modifiers_before = Modifiers{};
 }
 
 bool is_held_at(const InputState& input, std::size_t index, KeyCode key) {

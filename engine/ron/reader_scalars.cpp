@@ -17,6 +17,14 @@ namespace {
 /// The error of an integer where no number stands.
 constexpr std::string_view integer_wanted = "Expected integer";
 
+/// The error of an integer `token` that `type_name` cannot hold.
+std::unexpected<Error> fail_out_of_bounds(const Reader& reader, const Reader::NumberToken& token,
+                                          std::string_view type_name) {
+    return reader.fail_at(
+        token.start,
+        fmt::format("Integer is out of bounds, found `{}`, expected {}", token.text, type_name));
+}
+
 }  // namespace
 
 // --- Scalars ---
@@ -304,8 +312,7 @@ Result<std::uint64_t> Reader::integer_magnitude(const NumberToken& token,
         }
     }
     if (overflow) {
-        return fail_at(token.start, fmt::format("Integer is out of bounds, found `{}`, expected {}",
-                                                token.text, type_name));
+        return fail_out_of_bounds(*this, token, type_name);
     }
     return value;
 }
@@ -324,9 +331,7 @@ Result<std::uint64_t> Reader::read_unsigned(std::uint64_t max, std::string_view 
         return value;
     }
     if (*value > max || (token->negative && *value != 0)) {
-        return fail_at(token->start,
-                       fmt::format("Integer is out of bounds, found `{}`, expected {}", token->text,
-                                   type_name));
+        return fail_out_of_bounds(*this, *token, type_name);
     }
     return value;
 }
@@ -348,9 +353,7 @@ Result<std::int64_t> Reader::read_signed(std::int64_t min, std::int64_t max,
     const std::uint64_t limit = token->negative ? static_cast<std::uint64_t>(-(min + 1)) + 1
                                                 : static_cast<std::uint64_t>(max);
     if (*magnitude > limit) {
-        return fail_at(token->start,
-                       fmt::format("Integer is out of bounds, found `{}`, expected {}", token->text,
-                                   type_name));
+        return fail_out_of_bounds(*this, *token, type_name);
     }
     if (token->negative) {
         return *magnitude == 0 ? 0 : -static_cast<std::int64_t>(*magnitude - 1) - 1;

@@ -37,6 +37,15 @@
 
 namespace vornhall::play {
 
+/// How the chat's lines area measures its rows, for the lines and for the room the window
+/// leaves them.
+namespace chat_rows {
+/// The lines area's padding while it shows lines (logical px, each side).
+inline constexpr float padding = 4.0f;
+/// The height of one row of a chat line (logical px), taken for a line not laid out yet.
+inline constexpr float row = 17.0f;
+}  // namespace chat_rows
+
 // --- The log (`ChatSet::Lines`) ---
 
 /// The bubbles over the speakers: the units and the crowd.

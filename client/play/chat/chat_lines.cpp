@@ -32,9 +32,6 @@ constexpr ui::Color combat = ui::srgba(0.88f, 0.88f, 0.85f, 1.0f);
 constexpr ui::Color shadow = ui::srgba(0.0f, 0.0f, 0.0f, 0.9f);
 constexpr ui::Color combat_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.5f);
 constexpr ui::Color lines_background = ui::srgba(0.0f, 0.0f, 0.0f, 0.45f);
-constexpr float padding = 4.0f;
-/// The height of one row of a chat line (logical px), taken for a line not laid out yet.
-constexpr float row = 17.0f;
 /// The room left between the lowest line and the jump button under it (logical px).
 constexpr float strip_gap = 2.0f;
 /// How far lines may run past the room and still count as held: less than a pixel, which
@@ -141,10 +138,10 @@ void show_chat_lines(
     float pad = 0.0f;
     if (combat_view != nullptr) {
         fill = lines_look::combat_background;
-        pad = lines_look::padding;
+        pad = chat_rows::padding;
     } else if (has_chat_lines || shown_log.typing->is_open) {
         fill = lines_look::lines_background;
-        pad = lines_look::padding;
+        pad = chat_rows::padding;
     }
     background.set_if_neq(ui::BackgroundColor{fill});
     ui::UiRect padding = ui::UiRect::all(ui::px(pad));
@@ -187,13 +184,13 @@ void show_chat_lines(
 
 float ChatLinesRoom::height_of(std::uint64_t seq) const {
     const auto found = heights.find(seq);
-    return found != heights.end() ? found->second.height : lines_look::row;
+    return found != heights.end() ? found->second.height : chat_rows::row;
 }
 
 float ChatLinesRoom::row_of(std::uint64_t seq) const {
     const auto found = heights.find(seq);
     if (found == heights.end() || found->second.rows == 0) {
-        return lines_look::row;
+        return chat_rows::row;
     }
     return found->second.height / static_cast<float>(found->second.rows);
 }
@@ -247,7 +244,7 @@ void measure_chat_lines(
     // NOTE: the height the area is set to this frame, which it is laid out with next; the
     // padding is the one it has while it shows lines.
     const float set = node.height.kind == ui::ValKind::Px ? node.height.value : laid_out.size.y * k;
-    kept.height = std::max(set - 2.0f * lines_look::padding, 0.0f);
+    kept.height = std::max(set - 2.0f * chat_rows::padding, 0.0f);
     if (kept.heights.size() > chat_log_capacity && !log->lines.empty()) {
         const std::uint64_t oldest = log->lines.front().seq;
         std::erase_if(kept.heights, [&](const auto& known) { return known.first < oldest; });
@@ -257,7 +254,7 @@ void measure_chat_lines(
             // NOTE: the jump button is built as the tabs are, so it is as tall as they are;
             // it takes no room while hidden, so the strip is measured on them.
             kept.strip = std::max(
-                tab.size.y * tab.inverse_scale_factor + lines_look::strip_gap - lines_look::padding,
+                tab.size.y * tab.inverse_scale_factor + lines_look::strip_gap - chat_rows::padding,
                 0.0f);
             break;
         }

@@ -52,10 +52,6 @@ namespace chat_lines {
 constexpr float full_height = 220.0f;
 /// The least they shrink to under a box the chat keeps below, in rows of chat text.
 constexpr float least_rows = 3.0f;
-/// A row's height before any chat line has been laid out (logical px).
-constexpr float first_row = 17.0f;
-/// The lines area's padding while it shows lines (logical px, each side).
-constexpr float padding = 4.0f;
 /// The room kept between such a box and the chat's top.
 constexpr float clearance = 8.0f;
 }  // namespace chat_lines
@@ -328,9 +324,9 @@ void keep_chat_below(
     Res<ChatLinesRoom> room) {
     // NOTE: three rows as the chat's text is laid out, in whichever font the interface has,
     // and the jump button's strip under them, so that scrolled back three rows still show.
-    const float row = room->row > 0.0f ? room->row : chat_lines::first_row;
+    const float row = room->row > 0.0f ? room->row : chat_rows::row;
     const float least_height =
-        std::min(chat_lines::least_rows * row + 2.0f * chat_lines::padding + room->strip,
+        std::min(chat_lines::least_rows * row + 2.0f * chat_rows::padding + room->strip,
                  chat_lines::full_height);
     for (auto [box, box_at] : boxes) {
         const std::optional<ui::Rect> shown = shown_box_rect(box, box_at);

@@ -98,8 +98,8 @@ void ToastPlugin::build(App& app) const {
 }
 
 float card_bottom(float window_height, glm::vec2 band, float height,
-                  std::span<const ui::Rect> boxes, std::optional<float> own) noexcept {
-    const float low = window_height - own.value_or(card_place::bottom_share * window_height);
+                  std::span<const ui::Rect> boxes, float own) noexcept {
+    const float low = window_height - own;
     ui::Rect card{{band.x, low - height}, {band.y, low}};
     slide_clear(card, boxes, true, card_place::clearance);
     return window_height - card.max.y;

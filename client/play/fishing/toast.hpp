@@ -120,12 +120,11 @@ inline constexpr float clearance = 12.0f;
 }  // namespace card_place
 
 /// How far above the window's bottom edge the card's bottom edge stands (logical px): at its
-/// own place, `own` above the bottom edge (by default `bottom_share` of `window_height`),
+/// own place, `own` above the bottom edge,
 /// unless the card, `height` tall across `band` (x min and max), would meet one of `boxes`
 /// there; then just above it (`clearance`), and again above the next box it would meet there.
 [[nodiscard]] float card_bottom(float window_height, glm::vec2 band, float height,
-                                std::span<const ui::Rect> boxes,
-                                std::optional<float> own = std::nullopt) noexcept;
+                                std::span<const ui::Rect> boxes, float own) noexcept;
 
 /// Raises a row (`moved`, its transform) so that its box `panel`, where the layout of this
 /// frame put it, meets none of the shown `frames`: just above each it would meet
@@ -139,7 +138,7 @@ void rise_clear_of_frames(ecs::Mut<ui::UiTransform>& moved, ecs::Entity panel,
 /// The system that raises the row marked `Row` so that its box marked `Panel` meets no shown
 /// frame (`rise_clear_of_frames`); PostUpdate, after the layout and before the stack.
 template <class Row, class Panel>
-void keep_clear_of_frames(ecs::Query<ecs::Entity, ui::UiTransform&, ecs::With<Row>> rows,
+void keep_clear_of_frames(ecs::Query<ui::UiTransform&, ecs::With<Row>> rows,
                           ecs::Query<ecs::Entity, ecs::With<Panel>> panels,
                           ecs::Query<ecs::Entity, ecs::With<KeepsCardClear>> frames, UiTree tree,
                           ecs::OptRes<ui::UiSurface> surface,
@@ -147,8 +146,7 @@ void keep_clear_of_frames(ecs::Query<ecs::Entity, ui::UiTransform&, ecs::With<Ro
     auto panel = panels.get_single();
     auto row = rows.get_single();
     if (surface && panel && row) {
-        auto& [row_entity, moved] = *row;
-        rise_clear_of_frames(moved, *panel, frames, tree, surface.get(), *boxes);
+        rise_clear_of_frames(*row, *panel, frames, tree, surface.get(), *boxes);
     }
 }
 

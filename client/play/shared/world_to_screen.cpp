@@ -99,16 +99,4 @@ glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
                      std::floor(corner.y / factor + 0.5f) * factor);
 }
 
-void stand_node_at(glm::vec2 point, const ui::ComputedNode& computed,
-                   ecs::Mut<ui::UiTransform>& moved) {
-    if (computed.size.x == 0.0f && computed.size.y == 0.0f) {
-        return;
-    }
-    const glm::vec2 corner = plate_corner(point, computed.size, computed.inverse_scale_factor);
-    const ui::Val2 translation{ui::px(corner.x), ui::px(corner.y)};
-    if (moved.get().translation != translation) {
-        moved->translation = translation;
-    }
-}
-
 }  // namespace vornhall::play

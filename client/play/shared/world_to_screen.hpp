@@ -62,10 +62,4 @@ struct ScreenCamera {
 /// this way.
 [[nodiscard]] glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept;
 
-/// Moves a floating node's translation so that its bottom centre stands at `point` (logical
-/// pixels, snapped as `plate_corner`), writing only a change; a node not laid out yet (no
-/// size) stays where it is.
-void stand_node_at(glm::vec2 point, const ui::ComputedNode& computed,
-                   ecs::Mut<ui::UiTransform>& moved);
-
 }  // namespace vornhall::play

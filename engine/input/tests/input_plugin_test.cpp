@@ -53,6 +53,23 @@ TEST(InputPlugin, FocusLossReleasesHeldKeys) {
     EXPECT_TRUE(state->keys.just_released(KeyCode::KeyW));
 }
 
+TEST(InputPlugin, AFrameAfterAFocusLossBeginsWithNoModifierHeld) {
+    // Typing replays a frame's keys from the modifiers held as it began: a Control held when
+    // the window lost focus must not turn the next frame's typing into shortcuts.
+    ecs::App app;
+    app.add_plugins(InputPlugin{});
+    Modifiers control;
+    control.control_left = true;
+    app.world().resource_mut<PendingInput>()->events.push_back(ModifiersChanged{control, 1});
+    app.update();
+    ASSERT_TRUE(app.world().resource<InputState>().modifiers.control_left);
+    app.world().write_message(InputFocusLost{});
+    app.update();
+    const InputState& state = app.world().resource<InputState>();
+    EXPECT_FALSE(state.modifiers.control_left);
+    EXPECT_FALSE(state.modifiers_before.control_left);
+}
+
 TEST(InputPlugin, WhatASlowFrameLeavesComesInTheNextFramesInOrder) {
     ecs::App app;
     app.add_plugins(InputPlugin{});
