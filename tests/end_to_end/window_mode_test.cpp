@@ -3,8 +3,8 @@
 // a full screen out, so the window stays a window of its own size, the town is laid out for
 // it (the heroes and friends panels where the window shows them, not where a 1920 × 1080
 // layout would put them), and the settings file says "Windowed". A saved full screen refused
-// at the start is not written over. The window's pictures are kept in `window_mode_screens/`
-// in the test's build folder, with the run's `client.log`.
+// at the start is not written over. Each test keeps the window's pictures in
+// `window_mode_screens/<test>/` in the build folder, with the run's `client.log`.
 
 #include <chrono>
 #include <expected>
@@ -43,7 +43,10 @@ constexpr std::string_view refused_line =
 class WindowModes : public testing::Test {
 protected:
     void SetUp() override {
-        screens_ = fresh_folder(std::filesystem::current_path() / "window_mode_screens");
+        // NOTE: a folder of each test's own: the tests run at once, and one clearing a shared
+        // folder removed the pictures another was writing into it.
+        screens_ = fresh_folder(std::filesystem::current_path() / "window_mode_screens" /
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
         home_ = fresh_folder(dir_.path() / "home");
         auto started = start_journey_desk(dir_.path(), screen_width, screen_height);
         ASSERT_TRUE(started) << started.error();
