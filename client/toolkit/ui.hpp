@@ -142,6 +142,12 @@ inline constexpr float outset = 0.36f;
 inline constexpr ui::Color fallback_border = ui::srgba(0.55f, 0.47f, 0.32f, 1.0f);
 }  // namespace panel_art
 
+/// How far a panel's framed art draws past each edge of its box (logical px before any scale
+/// of its own); none without a `Backdrop`.
+[[nodiscard]] inline float art_reach(const Backdrop* backdrop) noexcept {
+    return backdrop != nullptr ? panel_art::outset * backdrop->thickness : 0.0f;
+}
+
 /// Where the backdrops' images come from: the icon store, the manifest and the interface's
 /// surface.
 struct BackdropArt : ecs::ParamGroup {

@@ -121,6 +121,13 @@ inline constexpr float top = 16.0f;
 inline constexpr float below = 8.0f;
 }  // namespace status_place
 
+/// Where the town's readouts stand: their top-right corner (logical px from the window's top
+/// right, left of the Heroes column).
+namespace readouts_place {
+inline constexpr float right = 322.0f;
+inline constexpr float top = 20.0f;
+}  // namespace readouts_place
+
 /// The connection status line.
 [[nodiscard]] std::string status_text(const online::ConnectionStatus& status,
                                       const session::GameSession* session,

@@ -161,8 +161,8 @@ void spawn_readouts(Commands& cmds, Entity parent, bool in_match) {
         readouts_node.margin.right = ui::px(6);
     } else {
         readouts_node.position_type = ui::PositionType::Absolute;
-        readouts_node.right = ui::px(322);
-        readouts_node.top = ui::px(20);
+        readouts_node.right = ui::px(detail::readouts_place::right);
+        readouts_node.top = ui::px(detail::readouts_place::top);
     }
     const Entity readouts = spawn_part(cmds, parent, readouts_node);
     cmds.entity(readouts).insert(Readouts{});

@@ -125,14 +125,19 @@ void update_status_texts(
     ecs::Query<const ErrorText&, ui::Text&, ui::TextColor&, ui::UiTransform&> errors,
     ecs::Query<ui::Text&, ecs::With<StatusText>, ecs::Without<ErrorText>> statuses);
 
-/// Moves the connection status line below the shown panels marked `KeepsStatusClear` (the
-/// town's social panel and the lobby's bar) that its own place at the top left would cover,
-/// and back to its place when none does.
+/// Moves the connection status line, and the town's readouts, below the shown panels marked
+/// `KeepsStatusClear` (the town's social panel and the lobby's bar; for the readouts with their
+/// framed art) that their own places at the top left and top right would cover, and back to
+/// their places when none does.
 void keep_status_clear(
     ecs::Query<ui::Node&, const ui::ComputedNode&, ecs::With<StatusText>> statuses,
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<KeepsStatusClear>>
+    ecs::Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+               ecs::With<Readouts>, ecs::Without<StatusText>>
+        readouts,
+    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, const toolkit::Backdrop*,
+               ecs::With<KeepsStatusClear>>
         panels,
-    ecs::Local<std::vector<ui::Rect>> boxes);
+    ecs::Local<std::vector<ui::Rect>> boxes, ecs::Local<std::vector<ui::Rect>> framed);
 
 /// Hides each `HideWhenEmpty` panel while none of its direct children shows a text.
 void hide_empty_panels(

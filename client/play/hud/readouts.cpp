@@ -160,11 +160,37 @@ void update_status_texts(
     }
 }
 
-void keep_status_clear(
-    Query<ui::Node&, const ui::ComputedNode&, With<StatusText>> statuses,
-    Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, With<KeepsStatusClear>> panels,
-    Local<std::vector<ui::Rect>> boxes) {
-    collect_shown_boxes(panels, *boxes);
+void keep_status_clear(Query<ui::Node&, const ui::ComputedNode&, With<StatusText>> statuses,
+                       Query<ui::Node&, const ui::ComputedNode&, const ui::UiGlobalTransform&,
+                             With<Readouts>, Without<StatusText>>
+                           readouts,
+                       Query<const ui::ComputedNode&, const ui::UiGlobalTransform&,
+                             const toolkit::Backdrop*, With<KeepsStatusClear>>
+                           panels,
+                       Local<std::vector<ui::Rect>> boxes, Local<std::vector<ui::Rect>> framed) {
+    boxes->clear();
+    framed->clear();
+    for (auto [node, at, backdrop] : panels) {
+        if (const std::optional<ui::Rect> shown = shown_box_rect(node, at)) {
+            boxes->push_back(*shown);
+            const float reach = toolkit::art_reach(backdrop);
+            framed->push_back(ui::Rect{shown->min - reach, shown->max + reach});
+        }
+    }
+    // NOTE: the town's readouts stand beside the lobby's bar, which widens while a queue is
+    // joined; the bar's framed art draws past its box, so they keep clear of the art.
+    for (auto [node, laid_out, at] : readouts) {
+        if (node.get().position_type != ui::PositionType::Absolute) {
+            continue;
+        }
+        const ui::Rect drawn = drawn_box_rect(laid_out, at);
+        const float top = top_clear_below({drawn.min.x, readouts_place::top}, drawn.size(), *framed,
+                                          status_place::below);
+        const ui::Val& now = node.get().top;
+        if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
+            node->top = ui::px(top);
+        }
+    }
     for (auto [node, laid_out] : statuses) {
         // NOTE: the line is looked at from its own place down, not from where it was moved
         // to, so that a moved line stays moved.

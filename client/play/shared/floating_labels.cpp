@@ -7,6 +7,7 @@
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/world_to_screen.hpp"
 #include "client/toolkit/appear.hpp"
+#include "client/toolkit/ui.hpp"
 
 namespace vornhall::play {
 
@@ -24,11 +25,14 @@ constexpr float gap = 6.0f;
 /// Where the settling finds the boxes the labels give way to and stay out from under.
 struct SettleScreen : ParamGroup {
     Query<Entity, const ui::ComputedNode&, const ui::Text*, const ui::TextLayoutInfo*,
-          const transform::InheritedVisibility*, With<KeepsPlatesClear>>
+          const transform::InheritedVisibility*, const toolkit::Backdrop*, With<KeepsPlatesClear>>
         kept_clear;
     Query<Entity, const ui::ComputedNode&, With<PlateCeiling>> ceilings;
     UiTree tree;
 };
+
+/// `box` grown by `by` on every side.
+ui::Rect grown(const ui::Rect& box, float by) { return ui::Rect{box.min - by, box.max + by}; }
 
 /// A length of a node's `UiTransform` in physical px: `factor` physical px per logical px,
 /// percentages of `basis`.
@@ -42,17 +46,19 @@ float resolve(ui::Val value, float factor, float basis) {
 
 /// The labels shown with a size, where each is drawn at its home (logical px).
 void settle_floating_labels(Query<Entity, FloatingLabel&, const ui::ComputedNode&, ui::UiTransform&,
-                                  Visibility&, toolkit::Appear*>
+                                  Visibility&, toolkit::Appear*, const toolkit::Backdrop*>
                                 labels,
                             SettleScreen screen, Local<std::vector<Entity>> order,
                             Local<std::vector<ui::Rect>> boxes, Local<std::vector<int>> ranks,
-                            Local<std::vector<bool>> apart, Local<std::vector<ui::Rect>> kept,
+                            Local<std::vector<bool>> apart, Local<std::vector<float>> reach,
+                            Local<std::vector<ui::Rect>> kept,
                             Local<std::vector<ui::Rect>> ceilings) {
     order->clear();
     boxes->clear();
     ranks->clear();
     apart->clear();
-    for (auto [entity, label, computed, moved, visibility, appear] : labels) {
+    reach->clear();
+    for (auto [entity, label, computed, moved, visibility, appear, backdrop] : labels) {
         const FloatingLabel& now = label.get();
         if (!now.anchor || computed.size.x <= 0.0f || computed.size.y <= 0.0f) {
             continue;
@@ -70,12 +76,13 @@ void settle_floating_labels(Query<Entity, FloatingLabel&, const ui::ComputedNode
             ui::Rect{middle - half, middle + half + glm::vec2(0.0f, now.below * scale.y)});
         ranks->push_back(now.rank);
         apart->push_back(now.is_apart);
+        reach->push_back(toolkit::art_reach(backdrop) * std::max(scale.x, scale.y));
     }
     if (order->empty()) {
         return;
     }
     kept->clear();
-    for (auto [entity, node, text, info, inherited] : screen.kept_clear) {
+    for (auto [entity, node, text, info, inherited, backdrop] : screen.kept_clear) {
         if ((inherited != nullptr && !inherited->visible) ||
             !is_freshly_visible(entity, screen.tree)) {
             continue;
@@ -89,7 +96,8 @@ void settle_floating_labels(Query<Entity, FloatingLabel&, const ui::ComputedNode
         }
         const ui::Rect drawn = fresh_drawn_area(entity, area ? *area : node.rect(), screen.tree);
         if (!drawn.is_empty()) {
-            kept->push_back(drawn);
+            // NOTE: a panel's framed art draws its edge past its box, over what lies there.
+            kept->push_back(area ? drawn : grown(drawn, toolkit::art_reach(backdrop)));
         }
     }
     ceilings->clear();
@@ -99,13 +107,13 @@ void settle_floating_labels(Query<Entity, FloatingLabel&, const ui::ComputedNode
         }
     }
     const std::vector<Settled> settled =
-        settle_labels(*boxes, *ranks, *ceilings, *kept, label_settling::gap, *apart);
+        settle_labels(*boxes, *ranks, *ceilings, *kept, label_settling::gap, *apart, *reach);
     for (std::size_t i = 0; i < order->size(); ++i) {
         auto found = labels.get((*order)[i]);
         if (!found) {
             continue;
         }
-        auto& [entity, label, computed, moved, visibility, appear] = *found;
+        auto& [entity, label, computed, moved, visibility, appear, backdrop] = *found;
         const Settled& answer = settled[i];
         if (std::abs(label.get().lift - answer.lift) > 0.01f ||
             label.get().gives_way != answer.gives_way) {
@@ -287,7 +295,8 @@ std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes,
                                    const std::vector<int>& ranks,
                                    const std::vector<ui::Rect>& ceilings,
                                    const std::vector<ui::Rect>& kept_clear, float gap,
-                                   const std::vector<bool>& apart) {
+                                   const std::vector<bool>& apart,
+                                   const std::vector<float>& reach) {
     std::vector<std::size_t> order(boxes.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return ranks[a] > ranks[b]; });
@@ -297,9 +306,12 @@ std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes,
         return std::ranges::any_of(
             others, [&](const ui::Rect& other) { return !box.intersect(other).is_empty(); });
     };
+    const auto meets_kept_clear = [&](std::size_t i, const ui::Rect& box) {
+        return meets_any(i < reach.size() ? grown(box, reach[i]) : box, kept_clear);
+    };
     for (const std::size_t i : order) {
         if (i < apart.size() && apart[i]) {
-            out[i].gives_way = meets_any(boxes[i], kept_clear);
+            out[i].gives_way = meets_kept_clear(i, boxes[i]);
             continue;
         }
         ui::Rect box = boxes[i];
@@ -309,7 +321,7 @@ std::vector<Settled> settle_labels(const std::vector<ui::Rect>& boxes,
             lift = -slide_clear(box, placed, false, gap);
         }
         out[i].lift = lift;
-        out[i].gives_way = meets_any(box, kept_clear);
+        out[i].gives_way = meets_kept_clear(i, box);
         if (!out[i].gives_way) {
             placed.push_back(box);
         }

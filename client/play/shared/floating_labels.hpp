@@ -64,7 +64,8 @@ struct FloatingLabel {
 
 /// A screen text or panel that the floating labels give way to (component, marker): a label
 /// that would meet it while it shows hides. A text counts where its glyphs are drawn, a panel
-/// where its box is.
+/// where its box is, grown by the reach of its framed art (`toolkit::Backdrop`); a framed label's
+/// own art counts likewise.
 struct KeepsPlatesClear {
     bool operator==(const KeepsPlatesClear&) const = default;
 };
@@ -113,8 +114,9 @@ void stand_label(ecs::Mut<FloatingLabel>& label, std::optional<glm::vec2> anchor
 /// first, and each then rises `gap` clear of those it meets, or sinks where rising would take
 /// it over the top edge or into `ceilings`; one meeting `kept_clear` where it settles gives
 /// way and moves no other. A label `apart` (none: no label is) keeps its place and meets no
-/// other label, giving way only to `kept_clear`. Returns each one's lift and whether it gives
-/// way.
+/// other label, giving way only to `kept_clear`. A label's `reach` (none: 0) is how far its
+/// framed art draws past its box, which counts where it meets `kept_clear`. Returns each one's
+/// lift and whether it gives way.
 struct Settled {
     float lift = 0.0f;
     bool gives_way = false;
@@ -123,6 +125,7 @@ struct Settled {
                                                  const std::vector<int>& ranks,
                                                  const std::vector<ui::Rect>& ceilings,
                                                  const std::vector<ui::Rect>& kept_clear, float gap,
-                                                 const std::vector<bool>& apart = {});
+                                                 const std::vector<bool>& apart = {},
+                                                 const std::vector<float>& reach = {});
 
 }  // namespace vornhall::play

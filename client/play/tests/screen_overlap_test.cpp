@@ -1,12 +1,12 @@
 // The whole headless client laid out at the supported window sizes in the town (with a target,
 // the Heroes list full, the battlemaster's page or the ready prompt open, an NPC's plate over a
-// unit's), at its water with a catch's card up, in arena matches of every size (a lone enemy
-// casting, a full 3v3 with auras, a target behind the camera, a teammate before it, the gates'
-// first 3 over the plates and the lever), in a Solo Shuffle's round and between its rounds,
-// from the stands (a 2v2, as a Solo Shuffle's round is, and a 3v3, the frame rate readout on),
-// in a replay and on the scoreboard and its graphs, with the chat scrolled back at its full,
-// shortened and shortest heights, and in the picture of a video saved at 1080p with the
-// interface mid-fight, with the real interface tree walked for what it draws: no two interface
+// unit's or beside the Heroes panel), at its water with a catch's card up, in arena matches of
+// every size (a lone enemy casting, a full 3v3 with auras, a target behind the camera, a teammate
+// before it, the gates' first 3 over the plates and the lever), in a Solo Shuffle's round and
+// between its rounds, from the stands (a 2v2, as a Solo Shuffle's round is, and a 3v3, the frame
+// rate readout on), in a replay and on the scoreboard and its graphs, with the chat scrolled back
+// at its full, shortened and shortest heights, and in the picture of a video saved at 1080p with
+// the interface mid-fight, with the real interface tree walked for what it draws: no two interface
 // elements may cover each other unless the table of meant overlaps says one sits on the other
 // (a tooltip over anything, a window over the HUD), and no teammate or enemy frame
 // may be drawn shrunk past reading. A failure names both elements and where they meet, or the
@@ -107,6 +107,9 @@ struct Drawn {
     ui::Rect rect;
     /// Its place in the draw order: the higher is drawn over the lower.
     std::uint32_t order = 0;
+    /// A framed panel's border art, which draws past its box: it may meet another element's
+    /// box or art (frames side by side) but no text, and no label over the world.
+    bool is_art = false;
 };
 
 /// What one screen draws.
@@ -301,6 +304,17 @@ void record_drawn(ecs::World& world, ecs::Entity entity, const ui::ComputedNode&
                                 node.stack_index});
         }
     };
+    if (const Backdrop* backdrop = world.get<Backdrop>(entity)) {
+        // NOTE: a framed panel's border art draws past its box (the plain look a missing art
+        // falls back on hugs the box); the art is what players see.
+        const float reach = panel_art::outset * backdrop->thickness / node.inverse_scale_factor;
+        const ui::Rect box = node.rect();
+        const ui::Rect art =
+            as_drawn(world, entity, node, ui::Rect{box.min - reach, box.max + reach});
+        if (!art.is_empty()) {
+            out.push_back(Drawn{element, entity, false, false, art, node.stack_index, true});
+        }
+    }
     if (fills_box(world, entity)) {
         add(false, as_drawn(world, entity, node, node.rect()));
     } else if (const float edge = edge_width(world, entity, node); edge > 0.0f) {
@@ -493,12 +507,31 @@ std::string what(ecs::World& world, const Drawing& drawing, const Drawn& d) {
                            : world.has<ui::BackgroundGradient>(d.entity) ? "gradient"
                            : world.has<Skin>(d.entity)                   ? "skin"
                            : world.has<ui::ImageNode>(d.entity)          ? "image"
+                           : d.is_art                                    ? "frame art"
                            : world.has<Backdrop>(d.entity)               ? "backdrop"
                                                                          : "edge";
         return element + " (" + kind + " " + describe(d.rect) + ")";
     }
     const ui::Text* text = world.get<ui::Text>(d.entity);
     return "the text \"" + (text != nullptr ? text->value : std::string()) + "\" of " + element;
+}
+
+/// Whether two drawn things of two elements that meet count as covering each other, as far as
+/// the frame art goes: a framed panel's art drawn past its box may meet another panel's box or
+/// art (the frames' edges touch), but it hides a text it meets by more than a glyph's margin, and
+/// a label over the world meeting it covers the panel.
+bool counts_art(const std::vector<Element>& elements, const Drawn& a, const Drawn& b) {
+    if (!a.is_art && !b.is_art) {
+        return true;
+    }
+    const Drawn& other = a.is_art ? b : a;
+    if (other.is_text) {
+        return meeting(a.rect, b.rect, 2.5f).has_value();
+    }
+    const auto is_world = [&](const Drawn& d) {
+        return elements[d.element].name.starts_with("world ");
+    };
+    return is_world(a) != is_world(b);
 }
 
 /// Every overlap that hides or crowds what the screen shows: any two drawn things of two
@@ -527,8 +560,8 @@ std::vector<std::string> overlaps(ecs::World& world, const Drawing& drawing) {
             }
             if (!nested(a.element, b.element)) {
                 const auto pair = std::minmax(a.element, b.element);
-                if (is_meant(elements, a.element, b.element) ||
-                    reported.contains(pair)) {
+                if (is_meant(elements, a.element, b.element) || reported.contains(pair) ||
+                    !counts_art(elements, a, b)) {
                     continue;
                 }
                 reported.insert(pair);
@@ -539,8 +572,8 @@ std::vector<std::string> overlaps(ecs::World& world, const Drawing& drawing) {
             // NOTE: within an element a glyph's em square may reach a pixel or two past its
             // letter onto an edge beside it, so a text is under a box or a text of its own
             // element only where they meet by more than that.
-            if ((!a.is_text && !b.is_text) || !meeting(a.rect, b.rect, 2.5f) ||
-                is_outline(world, a, b)) {
+            if ((!a.is_text && !b.is_text) || a.is_art || b.is_art ||
+                !meeting(a.rect, b.rect, 2.5f) || is_outline(world, a, b)) {
                 continue;
             }
             const Drawn& low = a.order <= b.order ? a : b;
@@ -897,6 +930,57 @@ bool reach_plates_beyond(online::test::ScriptedClient& c) {
     return !c.play_until([] { return false; }, 30);
 }
 
+/// The drawn box of the first node named `name` (logical px); none where there is none.
+std::optional<ui::Rect> named_box(online::test::ScriptedClient& c, std::string_view name) {
+    for (auto [entity, node, named] :
+         c.world().query<ecs::Entity, const ui::ComputedNode&, const ecs::Name&>()) {
+        if (named.value == name) {
+            return as_drawn(c.world(), entity, node, node.rect());
+        }
+    }
+    return std::nullopt;
+}
+
+/// The town with a far NPC's plate, shrunk by its distance, standing just left of the Heroes
+/// panel: its box 3 px clear of the panel's, so that it lies under the panel's framed art.
+bool reach_plate_by_heroes_panel(online::test::ScriptedClient& c) {
+    if (!reach_town_target_with_heroes(c)) {
+        return false;
+    }
+    const std::optional<ui::Rect> panel = named_box(c, "heroes panel");
+    if (!panel) {
+        return false;
+    }
+    // NOTE: 40 m from the camera, where a plate is drawn at 0.6 of its size; its head is put on
+    // the ray through the point its plate is to stand on.
+    TownNpc npc;
+    npc.npc.role = content::scenery::NpcRole::Vendor;
+    npc.npc.name = "Krugg Bloodhowl";
+    npc.npc.title = "Arena Vendor";
+    npc.npc.plate_height = 3.2f;
+    const ecs::Entity krugg = c.world().spawn(std::move(npc));
+    const auto stand_at = [&](glm::vec2 at) {
+        const std::optional<glm::vec3> head = world_point_at(c, at, 40.0f);
+        if (!head) {
+            return false;
+        }
+        TownNpc& moved = *c.world().get_mut<TownNpc>(krugg);
+        moved.point = glm::vec2(head->x, -head->z);
+        moved.elevation = head->y - 3.2f;
+        return !c.play_until([] { return false; }, 10);
+    };
+    const glm::vec2 first(panel->min.x - 200.0f, panel->center().y);
+    if (!stand_at(first)) {
+        return false;
+    }
+    const std::optional<ui::Rect> plate = named_box(c, "plate of Krugg Bloodhowl");
+    if (!plate || plate->is_empty()) {
+        return false;
+    }
+    const glm::vec2 shift(panel->min.x - 3.0f - plate->max.x, 0.0f);
+    return stand_at(first + shift) && !c.play_until([] { return false; }, 10);
+}
+
 /// The town with speech bubbles up, one a unit's, another a town NPC's under the middle of
 /// the screen, and the Game Menu opened over it with Escape.
 bool reach_menu_over_bubbles(online::test::ScriptedClient& c) {
@@ -1207,6 +1291,9 @@ const std::vector<Screen>& screens() {
         {"town plates beyond plates",
          [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
          reach_plates_beyond},
+        {"town plate by the heroes panel",
+         [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
+         reach_plate_by_heroes_panel},
         {"game menu over bubbles",
          [] { return built(scripted::town_scenario(scripted::builtin_pack())); },
          reach_menu_over_bubbles},

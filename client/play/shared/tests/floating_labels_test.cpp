@@ -1,7 +1,7 @@
 // The floating labels' settling as a pure rule: the farther of two labels that meet rises
 // clear of the nearer, or sinks where rising would take it over the top edge or under a
-// ceiling, and a label that meets a kept-clear box gives way without moving another; one apart
-// meets only the kept-clear boxes.
+// ceiling, and a label that meets a kept-clear box gives way without moving another, its framed
+// art counting there; one apart meets only the kept-clear boxes.
 
 #include "client/play/shared/floating_labels.hpp"
 
@@ -78,6 +78,20 @@ TEST(FloatingLabels, ALabelApartMeetsNoOtherAndGivesWayOnlyToAKeptClearBox) {
     EXPECT_TRUE(got[1].gives_way);
     EXPECT_FALSE(got[0].gives_way);
     EXPECT_NEAR(got[2].lift, 27.0f, 0.01f);
+}
+
+TEST(FloatingLabels, ALabelsFramedArtCountsWhereItMeetsAKeptClearBoxAlone) {
+    // The label's box stands 3 px clear of the kept-clear box; its art, drawn 4 px past its
+    // box, meets it.
+    const std::vector<ui::Rect> boxes = {box(0, 100, 50, 20)};
+    EXPECT_FALSE(settle_labels(boxes, {-5}, {}, {box(53, 100, 20, 20)}, 2.0f)[0].gives_way);
+    EXPECT_TRUE(
+        settle_labels(boxes, {-5}, {}, {box(53, 100, 20, 20)}, 2.0f, {}, {4.0f})[0].gives_way);
+    // Between two labels only the gap counts: 3 px apart, neither moves.
+    const std::vector<Settled> got = settle_labels({box(0, 100, 50, 20), box(53, 100, 50, 20)},
+                                                   {-5, -9}, {}, {}, 2.0f, {}, {4.0f, 4.0f});
+    EXPECT_EQ(got[0].lift, 0.0f);
+    EXPECT_EQ(got[1].lift, 0.0f);
 }
 
 TEST(FloatingLabels, RanksTheNearerHigher) {
