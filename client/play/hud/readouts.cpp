@@ -184,23 +184,15 @@ void keep_status_clear(Query<ui::Node&, const ui::ComputedNode&, With<StatusText
             continue;
         }
         const ui::Rect drawn = drawn_box_rect(laid_out, at);
-        const float top = top_clear_below({drawn.min.x, readouts_place::top}, drawn.size(), *framed,
-                                          status_place::below);
-        const ui::Val& now = node.get().top;
-        if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
-            node->top = ui::px(top);
-        }
+        stand_clear_below(node, {drawn.min.x, readouts_place::top}, drawn.size(), *framed,
+                          status_place::below);
     }
     for (auto [node, laid_out] : statuses) {
         // NOTE: the line is looked at from its own place down, not from where it was moved
         // to, so that a moved line stays moved.
-        const float top = top_clear_below({status_place::left, status_place::top},
-                                          laid_out.size * laid_out.inverse_scale_factor, *boxes,
-                                          status_place::below);
-        const ui::Val& now = node.get().top;
-        if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
-            node->top = ui::px(top);
-        }
+        stand_clear_below(node, {status_place::left, status_place::top},
+                          laid_out.size * laid_out.inverse_scale_factor, *boxes,
+                          status_place::below);
     }
 }
 

@@ -11,6 +11,7 @@
 // stacked on one another go downwards rather than under a box marked `PlateCeiling` (the
 // stands bar).
 
+#include <cmath>
 #include <optional>
 #include <span>
 #include <vector>
@@ -98,6 +99,18 @@ inline float slide_clear(ui::Rect& box, std::span<const ui::Rect> boxes, bool is
     ui::Rect box{place, place + size};
     slide_clear(box, boxes, false, gap);
     return box.min.y;
+}
+
+/// Stands a node (an `ecs::Mut<ui::Node>` of an absolutely placed node) at `top_clear_below`
+/// its own place, writing its top only where it stood more than half a pixel elsewhere.
+template <typename NodeMut>
+void stand_clear_below(NodeMut& node, glm::vec2 place, glm::vec2 size,
+                       std::span<const ui::Rect> boxes, float gap) {
+    const float top = top_clear_below(place, size, boxes, gap);
+    const ui::Val& now = node.get().top;
+    if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
+        node->top = ui::px(top);
+    }
 }
 
 /// Marker of a HUD box the frame columns keep clear of.

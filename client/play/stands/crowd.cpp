@@ -475,12 +475,8 @@ void keep_count_clear(
         // NOTE: looked at from its own place down, as it is drawn across, so that a count
         // moved below the corner stays there while the corner is as tall.
         const ui::Rect drawn = drawn_box_rect(laid_out, placed);
-        const float top = top_clear_below({drawn.min.x, watch_panel::top}, drawn.size(), *boxes,
-                                          watch_panel::below);
-        const ui::Val& now = node.get().top;
-        if (now.kind != ui::ValKind::Px || std::abs(now.value - top) > 0.5f) {
-            node->top = ui::px(top);
-        }
+        stand_clear_below(node, {drawn.min.x, watch_panel::top}, drawn.size(), *boxes,
+                          watch_panel::below);
     }
 }
 
