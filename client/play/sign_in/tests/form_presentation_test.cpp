@@ -180,7 +180,9 @@ TEST(SignInHints, CapsLockWarnsOnlyInTheFocusedPasswordField) {
 
 TEST(SignInHints, TheSystemShowsAndRemovesHintLines) {
     ScreenApp screen;
-    screen.step(2);
+    // NOTE: past the stored session's read, which ends off the frame loop: ending in the still
+    // frames below (a slow read under load), it showed the form there.
+    screen.step_past_loading();
     screen.world().resource<CapsLock>().on = true;
     screen.world().resource<ui::InputFocus>().entity = screen.field(Field::Password);
     screen.step();
