@@ -89,14 +89,4 @@ glm::vec2 snap_to_pixels(glm::vec2 value, float factor) noexcept {
                      std::floor(value.y / factor + 0.5f) * factor);
 }
 
-glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept {
-    const glm::vec2 logical = size * factor;
-    const glm::vec2 corner = point - glm::vec2(logical.x * 0.5f, logical.y);
-    if (!(factor > 0.0f) || !std::isfinite(factor)) {
-        return corner;
-    }
-    return glm::vec2(std::floor(corner.x / factor + 0.5f) * factor,
-                     std::floor(corner.y / factor + 0.5f) * factor);
-}
-
 }  // namespace vornhall::play

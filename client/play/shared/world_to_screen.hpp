@@ -56,10 +56,4 @@ struct ScreenCamera {
 /// (left as it is unless the factor is a positive normal number).
 [[nodiscard]] glm::vec2 snap_to_pixels(glm::vec2 value, float factor) noexcept;
 
-/// The top-left corner of a floating node of `size` physical pixels (factor `factor` to
-/// logical) whose bottom centre stands at `point`, snapped to whole physical pixels when the
-/// factor is a positive finite number. Nameplates and the ready plates sit on their anchors
-/// this way.
-[[nodiscard]] glm::vec2 plate_corner(glm::vec2 point, glm::vec2 size, float factor) noexcept;
-
 }  // namespace vornhall::play

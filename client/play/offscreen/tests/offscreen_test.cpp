@@ -337,7 +337,6 @@ TEST_F(Pointers, AnArrowHidesFromItsFirstFrameWhereItWouldMeetAKeptClearPanelAnd
     EXPECT_FALSE(shown(units::enemy)) << "hidden in the frame it would first be drawn";
     m.frame();
     EXPECT_FALSE(shown(units::enemy));
-    EXPECT_EQ(m.get<FloatingLabel>(arrow(units::enemy)).lift, 0.0f);
 
     m.world().despawn(panel);
     m.frame();
@@ -361,6 +360,31 @@ TEST_F(Pointers, AnArrowHidesFromItsFirstFrameWhereItWouldMeetAKeptClearPanelAnd
     EXPECT_TRUE(shown(units::enemy));
     EXPECT_EQ(m.get<ui::ImageNode>(arrow(units::enemy)).color, offscreen_look::arrow_tint)
         << "its fade ran to the end and gave its tint back";
+}
+
+TEST_F(Pointers, ArrowsThatMeetKeepTheirPlacesApartFromEachOther) {
+    start();
+    // A second enemy just behind the first: their arrows stand on the same edge and meet,
+    // where two plates would rise clear of each other.
+    m.put(5, {9.0f, 1.0f, 0.4f});
+    m.frame();
+    m.frame();
+    ASSERT_TRUE(shown(units::enemy));
+    ASSERT_TRUE(shown(5));
+    for (const std::uint16_t unit : {units::enemy, std::uint16_t{5}}) {
+        SCOPED_TRACE(unit);
+        const FloatingLabel& label = m.get<FloatingLabel>(arrow(unit));
+        ASSERT_TRUE(label.anchor.has_value());
+        EXPECT_EQ(label.lift, 0.0f);
+        const ui::UiTransform& moved = m.get<ui::UiTransform>(arrow(unit));
+        const glm::vec2 corner = label_corner(*label.anchor, 0.0f, false,
+                                              m.get<ui::ComputedNode>(arrow(unit)), moved.scale);
+        EXPECT_EQ(moved.translation, (ui::Val2{ui::px(corner.x), ui::px(corner.y)}))
+            << "on its anchor";
+    }
+    EXPECT_NEAR(m.get<FloatingLabel>(arrow(units::enemy)).anchor->y,
+                m.get<FloatingLabel>(arrow(5)).anchor->y, 20.0f)
+        << "the two meet";
 }
 
 TEST_F(Pointers, AWatchersMarkerIsRedForTeamsOtherThanZero) {

@@ -31,11 +31,15 @@ TEST(PlatePlacement, DepthByDistance) {
 }
 
 TEST(PlatePlacement, TheCornerSnapsToPhysicalPixels) {
-    const glm::vec2 corner = plate_corner({300.2f, 150.7f}, {200.0f, 40.0f}, 0.5f);
+    ui::ComputedNode node;
+    node.size = {200.0f, 40.0f};
+    node.inverse_scale_factor = 0.5f;
+    const glm::vec2 corner = label_corner({300.2f, 150.7f}, 0.0f, false, node, glm::vec2(1.0f));
     EXPECT_FLOAT_EQ(corner.x, 250.0f);
     EXPECT_FLOAT_EQ(corner.y, 130.5f);
     // Without a usable factor the corner is left as computed.
-    const glm::vec2 loose = plate_corner({300.2f, 150.7f}, {200.0f, 40.0f}, 0.0f);
+    node.inverse_scale_factor = 0.0f;
+    const glm::vec2 loose = label_corner({300.2f, 150.7f}, 0.0f, false, node, glm::vec2(1.0f));
     EXPECT_FLOAT_EQ(loose.x, 300.2f);
     EXPECT_FLOAT_EQ(loose.y, 150.7f);
 }
@@ -152,8 +156,8 @@ protected:
             screen_camera(m.get<render::Camera>(m.camera), eye.to_matrix(),
                           &m.world().resource<ui::UiSurface>(), nullptr);
         const std::optional<glm::vec2> point = screen->project(at + glm::vec3(0.0f, 2.6f, 0.0f));
-        return plate_corner(point.value_or(glm::vec2(-1000.0f)), node.size,
-                            node.inverse_scale_factor);
+        return label_corner(point.value_or(glm::vec2(-1000.0f)), 0.0f, false, node,
+                            glm::vec2(1.0f));
     }
 
     PlatesMatch m;
@@ -287,7 +291,7 @@ TEST_F(PlacedPlates, InASavedVideoPlatesStandOverTheHeadsTheVideoShows) {
         m.get<render::Camera>(m.camera), m.get<transform::Transform>(m.camera).to_matrix(),
         glm::ivec2(1920, 1080), {2.0f, 2.6f, 0.0f});
     ASSERT_TRUE(head);
-    const glm::vec2 ally = plate_corner(*head / factor, node.size, node.inverse_scale_factor);
+    const glm::vec2 ally = label_corner(*head / factor, 0.0f, false, node, glm::vec2(1.0f));
     EXPECT_EQ(moved(units::ally).translation, (ui::Val2{ui::px(ally.x), ui::px(ally.y)}));
 }
 
@@ -296,7 +300,7 @@ TEST_F(PlacedPlates, UnitsTheCameraCannotSeeParkOffScreen) {
     m.frame();
     const Entity root = m.plate(units::enemy);
     const ui::ComputedNode& node = m.get<ui::ComputedNode>(root);
-    const glm::vec2 parked = plate_corner({-1000.0f, -1000.0f}, node.size, 1.0f);
+    const glm::vec2 parked = label_corner({-1000.0f, -1000.0f}, 0.0f, false, node, glm::vec2(1.0f));
     EXPECT_EQ(moved(units::enemy).translation, (ui::Val2{ui::px(parked.x), ui::px(parked.y)}));
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/play/ready/tests/ready_fixture.hpp"
-#include "client/play/shared/world_to_screen.hpp"
+#include "client/play/shared/floating_labels.hpp"
 
 namespace vornhall::play {
 namespace {
@@ -53,6 +53,15 @@ void lay_out(ReadyWorld& r, ecs::Entity button, glm::vec2 size, float factor) {
     node.inverse_scale_factor = factor;
 }
 
+/// Where a plate laid out `size` physical px at `factor` logical px each stands on `anchor`
+/// (logical px).
+glm::vec2 corner_on(glm::vec2 anchor, glm::vec2 size, float factor) {
+    ui::ComputedNode node;
+    node.size = size;
+    node.inverse_scale_factor = factor;
+    return label_corner(anchor, 0.0f, false, node, glm::vec2(1.0f));
+}
+
 ui::Val2 translation_of(ReadyWorld& r, ecs::Entity button) {
     return r.w.world().get<ui::UiTransform>(plate_of(r, button))->translation;
 }
@@ -60,9 +69,9 @@ ui::Val2 translation_of(ReadyWorld& r, ecs::Entity button) {
 TEST(ReadyPlates, APlateStandsOnItsAnchorCentredAndSnapped) {
     // Interface scale 2: the anchor (400, 300) is (200, 150) logical pixels; a plate of
     // 100 × 30 logical pixels is 200 × 60 physical ones at 0.5 logical each.
-    const glm::vec2 corner = plate_corner(glm::vec2(400.0f, 300.0f) / 2.0f, {200.0f, 60.0f}, 0.5f);
+    const glm::vec2 corner = corner_on(glm::vec2(400.0f, 300.0f) / 2.0f, {200.0f, 60.0f}, 0.5f);
     EXPECT_EQ(corner, glm::vec2(150.0f, 120.0f));
-    EXPECT_EQ(plate_corner({200.3f, 150.2f}, {200.0f, 60.0f}, 0.5f), glm::vec2(150.5f, 120.0f))
+    EXPECT_EQ(corner_on({200.3f, 150.2f}, {200.0f, 60.0f}, 0.5f), glm::vec2(150.5f, 120.0f))
         << "snapped to half logical pixels";
 }
 
@@ -85,7 +94,7 @@ TEST(ReadyPlates, OnlyTheOwnTeamsPlatesShowOverTheirButtonsAndStartHiddenOffTheS
     const ReadyButton& button = *r.w.world().get<ReadyButton>(added);
     const glm::vec2 anchor =
         r.w.screen_of(plan_to_world(button.point, button.elevation + plate_lift));
-    const glm::vec2 corner = plate_corner(anchor / 2.0f, {200.0f, 60.0f}, 0.5f);
+    const glm::vec2 corner = corner_on(anchor / 2.0f, {200.0f, 60.0f}, 0.5f);
     EXPECT_EQ(translation_of(r, added), (ui::Val2{ui::px(corner.x), ui::px(corner.y)}));
 }
 
