@@ -191,6 +191,11 @@ void apply_input_event(InputState& state, const InputEvent& event) {
 void release_all_input(InputState& state) {
     state.keys.release_all();
     state.logical_keys.release_all();
+    // NOTE: each held mouse button's release is also an event of the frame, so the pointer ends
+    // its press (and a drag) as at a release in the window.
+    for (const MouseButton& button : state.mouse_buttons.held) {
+        state.button_events.push_back(MouseButtonInput{button, false, 0});
+    }
     state.mouse_buttons.release_all();
     state.modifiers = Modifiers{};
     // NOTE: typing replays from the modifiers held as the frame began; after a focus loss none

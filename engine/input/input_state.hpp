@@ -104,7 +104,8 @@ void begin_input_frame(InputState& state);
 void apply_input_event(InputState& state, const InputEvent& event);
 
 /// The window lost focus: every held key and button is released (the release would never
-/// arrive otherwise) and modifiers are cleared.
+/// arrive otherwise), each mouse button's release also among the frame's `button_events`, and
+/// modifiers are cleared.
 void release_all_input(InputState& state);
 
 /// Whether a physical key was held when the `index`-th key event of the frame came (an index

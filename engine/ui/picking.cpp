@@ -226,32 +226,17 @@ void send_pointer_events(Res<input::InputState> input, Res<HoverMap> hover, Hier
         }
     }
     const PointerPlace place{top, position};
-    if (!input->button_events.empty()) {
-        for (const input::MouseButtonInput& event : input->button_events) {
-            const std::optional<PointerButton> button = pointer_button(event.button);
-            if (!button) {
-                continue;
-            }
-            std::optional<PointerState::Press>& press =
-                state.presses[static_cast<std::size_t>(*button)];
-            if (event.pressed) {
-                press_pointer(press, *button, place, cmds);
-            } else {
-                release_pointer(press, *button, place, cmds);
-            }
+    for (const input::MouseButtonInput& event : input->button_events) {
+        const std::optional<PointerButton> button = pointer_button(event.button);
+        if (!button) {
+            continue;
         }
-    } else {
-        // NOTE: presses and releases put on the input without their events (as tests do) are
-        // read as one press, then one release.
-        for (int index = 0; index < 3; ++index) {
-            const input::MouseButton mouse = mouse_of(index);
-            std::optional<PointerState::Press>& press = state.presses[index];
-            if (input->mouse_buttons.just_pressed(mouse)) {
-                press_pointer(press, *pointer_button(mouse), place, cmds);
-            }
-            if (input->mouse_buttons.just_released(mouse)) {
-                release_pointer(press, *pointer_button(mouse), place, cmds);
-            }
+        std::optional<PointerState::Press>& press =
+            state.presses[static_cast<std::size_t>(*button)];
+        if (event.pressed) {
+            press_pointer(press, *button, place, cmds);
+        } else {
+            release_pointer(press, *button, place, cmds);
         }
     }
     const input::AccumulatedScroll& wheel = input->scroll;

@@ -366,8 +366,7 @@ void hide_idle_bar(Res<Watching> watching, Res<OpenList> open, Res<Drag> drag,
 namespace {
 
 /// Each press of Left and Right of the frame, in the order they came, jumps 5 s back or
-/// forward from where the one before it landed (presses put on the input without their
-/// events come after).
+/// forward from where the one before it landed.
 void jump_by_arrows(Watching& watching, const input::InputState& input) {
     using input::KeyCode;
     const std::vector<KeyCode>& pressed = input.keys.pressed_this_frame;
@@ -384,12 +383,6 @@ void jump_by_arrows(Watching& watching, const input::InputState& input) {
             --rights;
             watching.jump_to = jump_target_by(watching, 5.0);
         }
-    }
-    for (; lefts > 0; --lefts) {
-        watching.jump_to = jump_target_by(watching, -5.0);
-    }
-    for (; rights > 0; --rights) {
-        watching.jump_to = jump_target_by(watching, 5.0);
     }
 }
 

@@ -82,6 +82,18 @@ protected:
         });
     }
 
+    /// Records the button's drags ("drag <delta> <distance>", across) and their end ("end
+    /// <distance>").
+    void record_drags() {
+        world().observe(button, [](Trigger<Pointer<Drag>> t, ResMut<Trail> trail) {
+            trail->steps.push_back(
+                fmt::format("drag {} {}", t->event.delta.x, t->event.distance.x));
+        });
+        world().observe(button, [](Trigger<Pointer<DragEnd>> t, ResMut<Trail> trail) {
+            trail->steps.push_back(fmt::format("end {}", t->event.distance.x));
+        });
+    }
+
     App app;
     Entity root;
     Entity panel;
@@ -248,12 +260,7 @@ TEST_F(UiEvents, APickableSpanIsHitOnItsOwnGlyphsAndItsClicksReachTheText) {
 
 TEST_F(UiEvents, DragsReportMovementAndDrops) {
     std::vector<std::string>& steps = trail();
-    world().observe(button, [](Trigger<Pointer<Drag>> t, ResMut<Trail> trail) {
-        trail->steps.push_back(fmt::format("drag {} {}", t->event.delta.x, t->event.distance.x));
-    });
-    world().observe(button, [](Trigger<Pointer<DragEnd>> t, ResMut<Trail> trail) {
-        trail->steps.push_back(fmt::format("end {}", t->event.distance.x));
-    });
+    record_drags();
     world().observe(overlay, [](Trigger<Pointer<DragDrop>> t, World& w) {
         w.resource<Trail>().steps.push_back(
             fmt::format("drop {} on overlay", w.get<Name>(t->event.dragged)->value));
@@ -302,6 +309,23 @@ TEST_F(UiEvents, ASlowFramesClicksAndDragsAreEachReadWhereTheyHappened) {
     EXPECT_EQ(trail(), (std::vector<std::string>{"click at button", "drag end 20"}))
         << "pressed where the drag began, not only clicked where it ended";
     EXPECT_TRUE(world().resource<input::PendingInput>().events.empty());
+}
+
+TEST_F(UiEvents, AFocusLossEndsAHeldPressAndItsDrag) {
+    record_drags();
+    move_to(60, 60);
+    frame();
+    mouse(true);
+    frame();
+    move_to(80, 60);
+    frame();
+    // The window loses focus with the button held: its release never comes.
+    world().write_message(input::InputFocusLost{});
+    frame();
+    move_to(120, 60);
+    frame();
+    EXPECT_EQ(trail(), (std::vector<std::string>{"drag 20 20", "end 20"}))
+        << "the drag ends at the focus loss and follows the pointer no further";
 }
 
 TEST_F(UiEvents, WheelScrollsTheHoveredScrollArea) {

@@ -206,10 +206,9 @@ void take_escape_under_curtain(ResMut<input::InputState> input,
     }
     // NOTE: the curtain covers the whole world and its interface; an Escape that went on
     // beneath it would open a game menu, close a window or a target nobody sees, shown
-    // only when the curtain lifts. Each press of a slow frame is taken.
-    while (input.get().keys.just_pressed(input::KeyCode::Escape)) {
-        consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
-    }
+    // only when the curtain lifts. The input ends a frame at each first press of Escape, so a
+    // frame holds one.
+    consume_key_press(*input, input::KeyCode::Escape, input::NamedKey::Escape);
     for (auto [curtain, is_dismissable] : curtains) {
         if (is_dismissable) {
             cmds.trigger_target(Dismiss{}, curtain);
