@@ -119,7 +119,6 @@ void place_player_frame(
 // there on a window of 1,280 px; they move towards the middle as far as they need to clear it.
 float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panels,
                           float player_right, float gap) noexcept {
-    constexpr float full = 150.0f;
     float shift = 0.0f;
     for (const ui::Rect& panel : panels) {
         const bool is_beside = panel.min.y < group.max.y && panel.max.y > group.min.y &&
@@ -129,7 +128,7 @@ float target_frame_margin(const ui::Rect& group, std::span<const ui::Rect> panel
         }
     }
     const float room = std::max(group.min.x - (player_right + gap), 0.0f);
-    return full - std::min(shift, room);
+    return frame_containers::target_margin - std::min(shift, room);
 }
 
 TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, float spacing,
@@ -146,7 +145,7 @@ TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, flo
         return ui::Rect{glm::min(target.min, placed.min), glm::max(target.max, placed.max)};
     };
     const auto clears = [&](const ui::Rect& group, float margin) {
-        const float moved = 150.0f - margin;
+        const float moved = frame_containers::target_margin - margin;
         return std::ranges::none_of(panels, [&](const ui::Rect& panel) {
             return panel.min.y < group.max.y && panel.max.y > group.min.y &&
                    panel.max.x > group.min.x - moved && panel.min.x < group.max.x - moved + gap;
@@ -180,7 +179,8 @@ TargetGroupPlace place_target_group(const ui::Rect& target, glm::vec2 other, flo
     const float width = over.size().x;
     const float scale = std::clamp((right - left) / width, frame_columns::smallest_target, 1.0f);
     const float corner = left - width * (1.0f - scale) * 0.5f;
-    return TargetGroupPlace{150.0f + corner - over.min.x, other.x <= 0.0f, scale};
+    return TargetGroupPlace{frame_containers::target_margin + corner - over.min.x, other.x <= 0.0f,
+                            scale};
 }
 
 void place_target_frame(
@@ -226,9 +226,10 @@ void place_target_frame(
         }
         // NOTE: the target frame was measured where the margin and the shrink in force put it;
         // unshrunk about its middle and at the full margin it stands that much further right.
-        const float at = now.kind == ui::ValKind::Px ? now.value : 150.0f;
+        const float at = now.kind == ui::ValKind::Px ? now.value : frame_containers::target_margin;
         const float shrunk = transform.get().scale.x > 0.0f ? transform.get().scale.x : 1.0f;
-        const glm::vec2 middle = target->center() + glm::vec2(150.0f - at, 0.0f);
+        const glm::vec2 middle =
+            target->center() + glm::vec2(frame_containers::target_margin - at, 0.0f);
         const glm::vec2 half = target->size() * 0.5f / shrunk;
         const ui::Rect natural{middle - half, middle + half};
         constexpr float gap = 8.0f;
@@ -309,17 +310,22 @@ void fit_frame_columns(
     // NOTE: each column is fitted first, then placed, so that from the stands, where the two
     // columns show the two sides alike, both take the size of the one shorter of room rather
     // than one side standing smaller than the other.
-    std::vector<std::optional<ColumnFit>> fits;
+    struct Fitted {
+        std::optional<ColumnFit> fit;
+        /// The size of the surface the column is laid out in (physical px).
+        glm::vec2 screen{0.0f};
+    };
+    std::vector<Fitted> fits;
     float smallest = 1.0f;
     for (auto [space, node] : spaces) {
         const glm::vec2 screen = layout_surface_size(space.column, tree, surface.get());
-        fits.push_back(fit_in_band(space, columns, parts, screen, stands));
-        smallest = fits.back() ? std::min(smallest, fits.back()->scale) : smallest;
+        fits.push_back(Fitted{fit_in_band(space, columns, parts, screen, stands), screen});
+        smallest = fits.back().fit ? std::min(smallest, fits.back().fit->scale) : smallest;
     }
     const bool is_even = stands && stands.get().watching;
     std::size_t index = 0;
     for (auto [space, node] : spaces) {
-        std::optional<ColumnFit> fit = fits[index++];
+        auto [fit, screen] = fits[index++];
         auto found = columns.get(space.column);
         if (!fit || !found) {
             continue;
@@ -329,7 +335,7 @@ void fit_frame_columns(
             fit->scale = smallest;
         }
         const float k = laid_out.inverse_scale_factor;
-        const float window_bottom = layout_surface_size(space.column, tree, surface.get()).y * k;
+        const float window_bottom = screen.y * k;
         const glm::vec2 across = column_across(laid_out, placed);
         const float half_width = (across.y - across.x) * 0.5f;
         // NOTE: a shrunk column is scaled about its middle; its outer edge is moved out by

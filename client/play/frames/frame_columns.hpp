@@ -114,7 +114,7 @@ void place_player_frame(
 /// Where the target frames stand: the container's distance from the middle and whether the
 /// target's target frame stands beside the target frame, to its right, or over it.
 struct TargetGroupPlace {
-    float margin = 150.0f;
+    float margin = frame_containers::target_margin;
     bool is_beside = true;
     /// The scale the two are drawn at about the container's middle: 1, or less where even over
     /// the target frame there is no room (never below `frame_columns::smallest_target`).

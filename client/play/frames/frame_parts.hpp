@@ -1,7 +1,8 @@
 #pragma once
 // The components that mark the nodes of a unit frame, placed by the frame tree and the frame
 // body builders and kept up to date by the frame systems. Each names its unit by the frame's
-// subject; cells of a row add their index.
+// subject; cells of a row add their index. Also the target container's place, which the frame
+// tree gives it and the target frames' placing moves from.
 //
 // Index: Roots and rows · Body · Utilities · Pet bar · Combo points and runes · Auras
 
@@ -17,6 +18,12 @@
 namespace vornhall::play {
 
 // --- Roots and rows ---
+
+namespace frame_containers {
+/// How far the target frame's container (and the focus frame's) stands right of the window's
+/// middle (logical px), before the target frames move nearer to clear a panel beside them.
+inline constexpr float target_margin = 150.0f;
+}  // namespace frame_containers
 
 /// On each frame root: the frame's subject. The root also carries its visibility (hidden at
 /// build) and the UI layer's hover state.

@@ -195,11 +195,11 @@ ContainerPlace container_place(int group) {
             return {ui::Val{}, ui::percent(50), ui::Val{}, ui::px(245), side,
                     frame_tree::spacing, ui::AlignItems::End};
         case 1:
-            side.left = ui::px(150);
+            side.left = ui::px(frame_containers::target_margin);
             return {ui::percent(50), ui::Val{}, ui::Val{}, ui::px(245), side,
                     frame_tree::spacing, ui::AlignItems::Start};
         case 2:
-            side.left = ui::px(150);
+            side.left = ui::px(frame_containers::target_margin);
             return {ui::percent(50), ui::Val{}, ui::Val{}, ui::px(432.72f), side,
                     frame_tree::spacing, ui::AlignItems::Start};
         case 3:
