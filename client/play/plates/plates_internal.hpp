@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "client/play/plates/plates.hpp"
 #include "client/play/shared/control_overlay_link.hpp"
 #include "client/play/shared/frame_view.hpp"
-#include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/play/shared/prelude.hpp"
 #include "client/play/shared/shared.hpp"
 #include "client/play/shared/stand_in.hpp"
@@ -170,52 +168,14 @@ struct PlateScreen : ecs::ParamGroup {
     ecs::Query<const transform::Transform&, const ecs::Parent*> transforms;
 };
 
-/// One shown plate as the stacking sees it.
-struct StackedPlate {
-    ecs::Entity plate;
-    /// Where its bottom centre stands over its unit's head (logical px).
-    glm::vec2 anchor{0.0f};
-    /// Where it is drawn when it stands there, cast bar included (logical px).
-    ui::Rect box;
-    /// Its depth index (`plate_depth`; the target's −1).
-    int depth = 0;
-    /// How far the stacking lifts it (logical px; below 0 when it is stacked downwards).
-    float lift = 0.0f;
-};
-
-namespace plate_stacking {
-/// The room left between a plate and the one it is stacked over (logical px).
-inline constexpr float gap = 2.0f;
-}  // namespace plate_stacking
-
-/// Stacks the plates whose boxes meet, so that none covers another: taken by depth index,
-/// highest first (the target's, then nearer before farther; a tie by entity), each keeps its
-/// place over its unit unless its box meets the box of one taken before it, and then rises
-/// until its bottom stands `plate_stacking::gap` above that box's top, and again until it
-/// meets none. A plate that would rise so into one of `ceilings` (logical px) or above the
-/// screen's top edge sinks instead, from its place until its top stands the gap below each
-/// box it meets. Sorts `plates` in that order and sets each `lift`.
-void stack_plates(std::span<StackedPlate> plates, std::span<const ui::Rect> ceilings) noexcept;
-
-/// What the stacking of the plates reads besides the plates: the cast bars under them (which
-/// plate shows one, and how tall), the HUD boxes they stay out from under, and the frame's
-/// scratch lists.
-struct PlateStacking : ecs::ParamGroup {
-    ecs::Query<const PlateCastFill&, const ui::ComputedNode&> casts;
-    ecs::Query<const ui::ComputedNode&, const ui::UiGlobalTransform&, ecs::With<PlateCeiling>>
-        ceilings;
-    ecs::Local<std::vector<StackedPlate>> plates;
-    ecs::Local<std::vector<ui::Rect>> above;
-};
-
-/// Places, scales, orders and shows or hides every plate over its unit's head, and stacks the
-/// shown plates whose boxes would meet (`stack_plates`).
+/// Places, scales, orders and shows or hides every plate over its unit's head, with the
+/// height of the cast bar under it; the labels' settling stacks the shown plates whose boxes
+/// meet.
 void place_plates(ecs::NonSend<online::NetState> net, ecs::OptRes<Settings> settings,
                   ecs::OptRes<UnitEntities> units, PlateScreen display, ecs::Res<Target> target,
-                  ecs::Query<ecs::Entity, const Plate&, const ui::ComputedNode&,
-                             transform::Visibility&, ui::GlobalZIndex&, ui::UiTransform&,
-                             FloatingLabel&>
+                  ecs::Query<const Plate&, const ui::ComputedNode&, transform::Visibility&,
+                             ui::GlobalZIndex&, ui::UiTransform&, FloatingLabel&>
                       plates,
-                  PlateStacking stacking);
+                  ecs::Query<const PlateCastFill&, const ui::ComputedNode&> casts);
 
 }  // namespace vornhall::play

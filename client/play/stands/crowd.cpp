@@ -72,6 +72,10 @@ struct BodyPlace {
 }  // namespace
 
 void CrowdPlugin::build(App& app) const {
+    // NOTE: each owner of a floating label brings their settling; the first one adds it.
+    if (!app.is_plugin_added<FloatingLabelsPlugin>()) {
+        app.add_plugins(FloatingLabelsPlugin{});
+    }
     app.init_resource<CrowdEntities>()
         .init_resource<UnknownCrowdClasses>()
         .add_systems(OnEnter{AppState::Match}, spawn_watch_panel)
@@ -371,11 +375,12 @@ void write_crowd_names(
     }
 }
 
-void place_crowd_names(
-    OptRes<Stands> stands, OptRes<input::InputState> input, Res<CrowdEntities> crowd,
-    CrowdScreen display, Query<const CrowdBody&, const Visibility&> bodies,
-    Query<const CrowdName&, const ui::ComputedNode&, ui::Node&, Visibility&, Without<CrowdBody>>
-        labels) {
+void place_crowd_names(OptRes<Stands> stands, OptRes<input::InputState> input,
+                       Res<CrowdEntities> crowd, CrowdScreen display,
+                       Query<const CrowdBody&, const Visibility&> bodies,
+                       Query<const CrowdName&, const ui::ComputedNode&, ui::UiTransform&,
+                             FloatingLabel&, Visibility&, Without<CrowdBody>>
+                           labels) {
     auto camera = display.cameras.get_single();
     if (!camera) {
         return;
@@ -415,29 +420,32 @@ void place_crowd_names(
     }
     const float ui_scale =
         display.scale && display.scale->value > 0.0f ? display.scale->value : 1.0f;
-    for (auto [name, computed, node, visibility] : labels) {
+    const glm::vec3 eye = placement ? glm::vec3((*placement)[3]) : glm::vec3(0.0f);
+    for (auto [name, computed, moved, label, visibility] : labels) {
         std::optional<glm::vec2> point;
+        glm::vec3 head{0.0f};
         const auto body_entity = crowd->figures.find(name.id);
         if (screen && (shows_all || hovered == name.id) && body_entity != crowd->figures.end()) {
             auto body = bodies.get(body_entity->second);
             auto placed = display.transforms.get(body_entity->second);
             if (body && placed && std::get<1>(*body).mode != Visibility::Mode::Hidden) {
-                point = screen->project(std::get<0>(*placed).translation +
-                                        glm::vec3(0.0f, crowd::head_height, 0.0f));
+                head = std::get<0>(*placed).translation + glm::vec3(0.0f, crowd::head_height, 0.0f);
+                point = screen->project(head);
             }
         }
         if (!point) {
+            stand_label(label, std::nullopt, std::nullopt, computed, moved);
             set_visibility(visibility, Visibility::Mode::Hidden);
             continue;
         }
-        set_visibility(visibility, Visibility::Mode::Inherited);
-        const float inverse = computed.inverse_scale_factor;
-        const ui::Val left = ui::px(point->x / ui_scale - computed.size.x * inverse * 0.5f);
-        const ui::Val top = ui::px(point->y / ui_scale - computed.size.y * inverse);
-        if (node.get().left != left || node.get().top != top) {
-            node->left = left;
-            node->top = top;
+        const int rank = label_rank(glm::distance(eye, head));
+        if (label.get().rank != rank) {
+            label->rank = rank;
         }
+        // NOTE: where it meets another label or a kept-clear box, the labels' settling after
+        // the layout moves or hides it.
+        stand_label(label, *point / ui_scale, std::nullopt, computed, moved);
+        visibility.set_if_neq(label_visibility(label.get(), true));
     }
 }
 
@@ -516,16 +524,20 @@ void spawn_body(Commands& cmds, std::uint16_t id, std::uint8_t class_id,
 }
 
 void spawn_name(Commands& cmds, std::uint16_t id, std::optional<Entity> layer) {
+    // NOTE: inside the full-window layer a label takes its text's size; its transform stands
+    // it, from the window's top left.
     ui::Node node;
     node.position_type = ui::PositionType::Absolute;
-    node.left = ui::px(-1000);
-    node.top = ui::px(-1000);
+    node.left = ui::px(0);
+    node.top = ui::px(0);
     const ui::TextFont font{{}, name_font, ui::FontWeight::Normal};
     const Entity label =
         cmds.spawn(DespawnOnExit<InWorld>{InWorld{}}, ui::Text{std::string()}, font,
-                   ui::TextColor{crowd::other_name}, interface_shadow(), node, Visibility{},
-                   ui::GlobalZIndex{-1}, ui::Pickable::ignore(), CrowdName{id},
-                   Name{fmt::format("crowd name {}", id)})
+                   ui::TextColor{crowd::other_name}, interface_shadow(), node,
+                   ui::UiTransform{ui::Val2{ui::px(-1000.0f), ui::px(-1000.0f)}, glm::vec2(1.0f),
+                                   0.0f},
+                   Visibility{}, ui::GlobalZIndex{-1}, ui::Pickable::ignore(), FloatingLabel{},
+                   CrowdName{id}, Name{fmt::format("crowd name {}", id)})
             .id();
     cmds.spawn(ui::TextSpan{std::string()}, font, ui::TextColor{ui::white}, CrowdTitle{id})
         .set_parent(label);

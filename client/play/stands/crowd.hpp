@@ -28,6 +28,7 @@
 #include "engine/ui/text.hpp"
 
 #include "client/play/shared/crowd_entities.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/play/shared/keeps_columns_clear.hpp"
 #include "client/wc3/model/records.hpp"
 
@@ -221,13 +222,15 @@ struct CrowdScreen : ecs::ParamGroup {
 };
 
 /// Floats the labels to be shown over their bodies' heads (all of them in the stands, the
-/// watcher nearest the cursor within 40 px for a fighter) and hides the rest. Leaves them as
-/// they are without a world camera.
+/// watcher nearest the cursor within 40 px for a fighter) and hides the rest. Each is a
+/// floating label (`client/play/shared/floating_labels.hpp`) ranked by its head's distance,
+/// so that where one meets a fighter's plate or another name the farther rises clear. Leaves
+/// them as they are without a world camera.
 void place_crowd_names(ecs::OptRes<Stands> stands, ecs::OptRes<input::InputState> input,
                        ecs::Res<CrowdEntities> crowd, CrowdScreen display,
                        ecs::Query<const CrowdBody&, const transform::Visibility&> bodies,
-                       ecs::Query<const CrowdName&, const ui::ComputedNode&, ui::Node&,
-                                  transform::Visibility&, ecs::Without<CrowdBody>>
+                       ecs::Query<const CrowdName&, const ui::ComputedNode&, ui::UiTransform&,
+                                  FloatingLabel&, transform::Visibility&, ecs::Without<CrowdBody>>
                            labels);
 
 /// Shows the watcher panel with "{} watching" while anybody watches; hides it otherwise.

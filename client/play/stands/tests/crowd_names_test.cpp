@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "engine/ui/node.hpp"
@@ -35,6 +36,7 @@ struct NamesWorld {
         body(4, {-3.0f, 0.0f, -10.0f}, Mode::Hidden);
         for (const std::uint16_t id : {1, 2, 3, 4, 5}) {
             labels.push_back(c.world().spawn(CrowdName{id}, ui::Node{}, ui::ComputedNode{},
+                                             ui::UiTransform{}, FloatingLabel{},
                                              transform::Visibility{Mode::Hidden}));
         }
     }
@@ -101,9 +103,13 @@ TEST(PlaceCrowdNames, TheLabelFloatsCentredOverTheHead) {
     computed->size = glm::vec2(80.0f, 20.0f);
     computed->inverse_scale_factor = 0.5f;
     w.c.frame();
-    const ui::Node& node = *w.c.world().get<ui::Node>(w.labels[0]);
-    EXPECT_EQ(node.left, ui::px(head->x - 80.0f * 0.5f * 0.5f));
-    EXPECT_EQ(node.top, ui::px(head->y - 20.0f * 0.5f));
+    // Its corner snaps to whole physical pixels, half a logical one here.
+    const ui::Val2& at = w.c.world().get<ui::UiTransform>(w.labels[0])->translation;
+    EXPECT_NEAR(at.x.value, head->x - 80.0f * 0.5f * 0.5f, 0.25f);
+    EXPECT_NEAR(at.y.value, head->y - 20.0f * 0.5f, 0.25f);
+    // Its rank is its head's: the nearer, the higher.
+    EXPECT_EQ(w.c.world().get<FloatingLabel>(w.labels[0])->rank,
+              label_rank(glm::distance(w.c.camera().translation, glm::vec3(0.0f, 2.6f, -10.0f))));
 }
 
 TEST(PlaceCrowdNames, InTheStandsEveryShownBodyHasItsNameButNotBehindTheCamera) {
