@@ -1,12 +1,12 @@
 #pragma once
 // The labels that float over things in the world (the units' and the town NPCs' plates, the
-// speech bubbles, the lever's plates, the target marker) as they settle on the screen in each
-// frame, once the interface is laid out and before it is drawn: where two would meet, the one of
-// lower rank (the farther) rises clear of the other, or sinks below it where rising would take it
-// over the screen's top or under a `PlateCeiling` box; and a label that would meet a screen text or
-// panel marked `KeepsPlatesClear` hides until they part. Settling after the layout sees every
-// box at the size and place it is drawn at in this frame (a text at its glyphs, not its
-// node), so a label gives way before its first drawn frame.
+// speech bubbles, the lever's plates, the watchers' names, the target marker) as they settle on the
+// screen in each frame, once the interface is laid out and before it is drawn: where two would
+// meet, the one of lower rank (the farther) rises clear of the other, or sinks below it where
+// rising would take it over the screen's top or under a `PlateCeiling` box; and a label that would
+// meet a screen text or panel marked `KeepsPlatesClear` hides until they part. Settling after the
+// layout sees every box at the size and place it is drawn at in this frame (a text at its glyphs,
+// not its node), so a label gives way before its first drawn frame.
 //
 // A label's feature stands it over its anchor each frame (`stand_label`) and shows it as the
 // last settling said (`label_visibility`); the settling writes only where its answer changed,
