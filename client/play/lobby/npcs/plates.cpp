@@ -133,17 +133,6 @@ PlateFactors plate_factors(float distance, bool is_battlemaster) noexcept {
 
 int npc_plate_depth(float distance) noexcept { return label_rank(distance); }
 
-glm::vec2 npc_plate_corner(glm::vec2 point, glm::vec2 size, float scale,
-                           float inverse_scale) noexcept {
-    const glm::vec2 logical = size * inverse_scale;
-    glm::vec2 corner = point - glm::vec2(logical.x * 0.5f, logical.y) +
-                       glm::vec2(0.0f, logical.y * (1.0f - scale) * 0.5f);
-    if (std::isnormal(inverse_scale) && inverse_scale > 0.0f) {
-        corner = glm::floor(corner / inverse_scale + 0.5f) * inverse_scale;
-    }
-    return corner;
-}
-
 float fade_ink(InkSlot& slot, bool has_ink, float current, float alpha) noexcept {
     const float base = has_ink && slot.present != 0 &&
                                std::abs(current - slot.applied) <= alpha_tolerance

@@ -76,13 +76,6 @@ struct PlateFactors {
 /// The plate's global stacking order at `distance`: −2 − ⌊min(10·d, 100000)⌋ (−2 for NaN).
 [[nodiscard]] int npc_plate_depth(float distance) noexcept;
 
-/// The plate's top-left corner for its bottom centre at `point` once scaled by `scale` about
-/// its centre: point − (w/2, h) + (0, h·(1 − s)/2), `size` in physical pixels turned logical
-/// by `inverse_scale`, snapped to physical pixels (round half up) when that is a normal
-/// positive number.
-[[nodiscard]] glm::vec2 npc_plate_corner(glm::vec2 point, glm::vec2 size, float scale,
-                                         float inverse_scale) noexcept;
-
 /// One colour's fade to `alpha` times its base: updates `slot` and gives the colour's new
 /// alpha. The base is the slot's when `has_ink`, the slot is recorded and `current` is within
 /// 0.0001 of what it last applied; else `current` itself.

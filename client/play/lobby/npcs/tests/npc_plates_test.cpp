@@ -2,8 +2,6 @@
 // mark, distance, stacking and placement, the fade behind the built-in town's walls with the
 // start-point search, hovering, the colour bases, and that a still town writes nothing.
 
-#include "client/play/lobby/npcs/plates.hpp"
-
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,9 +12,11 @@
 #include "engine/ui/node.hpp"
 #include "engine/ui/text.hpp"
 
+#include "client/play/lobby/npcs/plates.hpp"
 #include "client/play/lobby/npcs/tests/npcs_fixture.hpp"
 #include "client/play/lobby/npcs/tests/plates_fixture.hpp"
 #include "client/play/lobby/patch_notes.hpp"
+#include "client/play/shared/floating_labels.hpp"
 #include "client/toolkit/ui.hpp"
 #include "sim/geometry.hpp"
 
@@ -55,6 +55,16 @@ Entity plate_line(ecs::World& world, Entity plate, std::string_view text) {
     }
     ADD_FAILURE() << "no line " << text;
     return Entity{};
+}
+
+/// Where a plate laid out at `size` (physical px, `inverse_scale` logical px each) and drawn
+/// at `scale` stands for its bottom centre at `point`: the labels' corner of a box that stands
+/// on its anchor as scaled.
+glm::vec2 plate_corner_at(glm::vec2 point, glm::vec2 size, float scale, float inverse_scale) {
+    ui::ComputedNode node;
+    node.size = size;
+    node.inverse_scale_factor = inverse_scale;
+    return label_corner(point, 0.0f, true, node, glm::vec2(scale));
 }
 
 /// A town NPC record of `role` with a title.
@@ -185,12 +195,11 @@ TEST_F(Plates, DistanceShrinksAndDimsAllButTheBattlemaster) {
 }
 
 TEST_F(Plates, StandsOnTheHeadPointAndParksBehindTheCamera) {
-    EXPECT_EQ(npc_plate_corner({100.0f, 50.0f}, {40.0f, 20.0f}, 1.0f, 1.0f),
+    EXPECT_EQ(plate_corner_at({100.0f, 50.0f}, {40.0f, 20.0f}, 1.0f, 1.0f),
               glm::vec2(80.0f, 30.0f));
-    EXPECT_EQ(npc_plate_corner({100.0f, 50.0f}, {40.0f, 20.0f}, 0.5f, 1.0f),
+    EXPECT_EQ(plate_corner_at({100.0f, 50.0f}, {40.0f, 20.0f}, 0.5f, 1.0f),
               glm::vec2(80.0f, 35.0f));
-    EXPECT_EQ(npc_plate_corner({100.3f, 50.2f}, {80.0f, 40.0f}, 1.0f, 0.5f),
-              glm::vec2(80.5f, 30.0f))
+    EXPECT_EQ(plate_corner_at({100.3f, 50.2f}, {80.0f, 40.0f}, 1.0f, 0.5f), glm::vec2(80.5f, 30.0f))
         << "snapped to physical pixels";
 
     const Entity ahead = t.npc(titled(NpcRole::Vendor, "Ahead", ""), {2.0f, 4.0f});
@@ -207,12 +216,11 @@ TEST_F(Plates, StandsOnTheHeadPointAndParksBehindTheCamera) {
     const glm::vec2 head =
         t.screen_of(glm::vec3(at.point.x, at.elevation + 3.2f, -at.point.y));
     const float s = world.get<ui::UiTransform>(plate_of(world, ahead))->scale.x;
-    const glm::vec2 corner = npc_plate_corner(head, {120.0f, 40.0f}, s, 1.0f);
+    const glm::vec2 corner = plate_corner_at(head, {120.0f, 40.0f}, s, 1.0f);
     EXPECT_EQ(world.get<ui::UiTransform>(plate_of(world, ahead))->translation,
               (ui::Val2{ui::px(corner.x), ui::px(corner.y)}));
     const float s_behind = world.get<ui::UiTransform>(plate_of(world, behind))->scale.x;
-    const glm::vec2 parked =
-        npc_plate_corner({-1000.0f, -1000.0f}, {120.0f, 40.0f}, s_behind, 1.0f);
+    const glm::vec2 parked = plate_corner_at({-1000.0f, -1000.0f}, {120.0f, 40.0f}, s_behind, 1.0f);
     EXPECT_EQ(world.get<ui::UiTransform>(plate_of(world, behind))->translation,
               (ui::Val2{ui::px(parked.x), ui::px(parked.y)}));
 }
