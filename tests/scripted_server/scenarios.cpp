@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <expected>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -118,6 +120,26 @@ void add_town(ScenarioBuilder& b, AnglerComes angler) {
         .send(40, FishingEvent{3, fishing::Bite{fishing::BarTuning{0.2f, 1.6f, 0.45f, 1}}})
         .send(100, FishingEvent{3, fishing::Caught{"barrens_carp", 1850}})
         .send(110, FishingEvent{3, fishing::Cleared{}});
+}
+
+/// NOTE: a server follows every world exit with the town. The watching match the program
+/// serves does so too, once its timeline has played out at the match's own exit
+/// (`exit_at`); a player who left the stands earlier waits for the town until then, while the
+/// rest of the match's timeline plays on without a world (written down as script failures).
+void follow_exit_with_town(ScenarioBuilder& b, std::shared_ptr<const content::Pack> pack,
+                           std::uint64_t exit_at) {
+    ScenarioBuilder town(std::move(pack), "town");
+    add_town(town, AnglerComes::Standing);
+    std::expected<std::shared_ptr<const Scenario>, ScriptError> built = town.build();
+    if (!built || !(*built)->world) {
+        b.at(exit_at, [](ScriptRun& run) { run.fail("the town after the match does not build"); });
+        return;
+    }
+    b.at(exit_at, [world = *(*built)->world](ScriptRun& run) {
+        if (!run.in_world()) {
+            run.enter_world(world);
+        }
+    });
 }
 
 }  // namespace
@@ -322,10 +344,10 @@ std::optional<std::shared_ptr<const Scenario>> stock_scenario(
     } else if (name == "matchmaking") {
         builder.emplace(
             matchmaking_scenario(std::move(pack), MatchmakingOptions{.challenge_at = 60}));
-    } else if (name == "watching") {
-        builder.emplace(watching_scenario(std::move(pack)));
-    } else if (name == "watching-3v3") {
-        builder.emplace(watching_scenario(std::move(pack), WatchingOptions{true}));
+    } else if (name == "watching" || name == "watching-3v3") {
+        builder.emplace(watching_scenario(pack, WatchingOptions{name == "watching-3v3"}));
+        follow_exit_with_town(*builder, std::move(pack),
+                              ArenaOptions{}.preparation + arena_fight_ticks);
     } else if (name == "journey") {
         builder.emplace(journey_scenario(std::move(pack)));
     } else {

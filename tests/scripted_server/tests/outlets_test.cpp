@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -219,6 +222,74 @@ TEST(ScriptedWatching, SitsInTheStandsAmongTheCrowd) {
     ASSERT_FALSE(play.server.deltas.empty());
     EXPECT_TRUE(play.server.deltas.back().baseline.has_value());
     EXPECT_EQ(play.stats.delta_failures, 0u);
+}
+
+TEST(ScriptedWatching, TheProgramsWatchingMatchIsFollowedByTheTown) {
+    struct Case {
+        const char* name;
+        std::string_view scenario;
+        bool leaves_early;
+    };
+    const Case cases[] = {
+        {"the match's own exit", "watching", false},
+        {"three a side", "watching-3v3", false},
+        {"left from the stands before the gates", "watching", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::shared_ptr<const Scenario>> scenario =
+            stock_scenario(builtin_pack(), c.scenario);
+        ASSERT_TRUE(scenario.has_value());
+        PlayOptions options;
+        // NOTE: after an early leave the town comes at the match's exit, 520 ticks in.
+        options.frames_after_exit = 1'200;
+        if (c.leaves_early) {
+            options.on_frame = [left = false](session::GameSession& session,
+                                              std::span<const session::SessionEvent>,
+                                              session::InputState&) mutable {
+                if (!left && !session.match.snapshots.empty()) {
+                    left = true;
+                    session::leave_world(session);
+                }
+            };
+        }
+        const SessionPlay play = play_with_session(*scenario, options);
+        // NOTE: after an early leave the rest of the match's timeline finds no world, which
+        // the run writes down.
+        EXPECT_EQ(play.server.failures.empty(), !c.leaves_early);
+        const auto entries = messages_of<protocol::server::EnterWorld>(play.events);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_TRUE(std::holds_alternative<protocol::BystanderSeat>(entries[0].seat));
+        EXPECT_FALSE(entries[0].town);
+        EXPECT_TRUE(entries[1].town);
+        const auto* seat = std::get_if<protocol::HeroSeat>(&entries[1].seat);
+        ASSERT_NE(seat, nullptr) << "the player walks the town as a hero";
+
+        // The town comes after the world exit, and nothing of the match follows it.
+        const auto is_town_entry = [](const session::SessionEvent& event) {
+            return event.kind == session::event_kind::world_entered &&
+                   !messages_of<protocol::server::EnterWorld>({event}).empty() &&
+                   messages_of<protocol::server::EnterWorld>({event})[0].town;
+        };
+        const auto town_at = std::ranges::find_if(play.events, is_town_entry);
+        ASSERT_NE(town_at, play.events.end());
+        const std::vector<session::SessionEvent> before(play.events.begin(), town_at);
+        const std::vector<session::SessionEvent> after(town_at, play.events.end());
+        EXPECT_TRUE(std::ranges::any_of(before, [](const session::SessionEvent& event) {
+            return event.kind == session::event_kind::world_left;
+        }));
+        EXPECT_EQ(messages_of<protocol::server::MatchOver>(before).size(),
+                  c.leaves_early ? 0u : 1u);
+        EXPECT_TRUE(messages_of<protocol::server::MatchOver>(after).empty());
+        EXPECT_TRUE(std::ranges::none_of(after, [](const session::SessionEvent& event) {
+            return event.kind == session::event_kind::world_left;
+        }));
+        const auto rosters = messages_of<protocol::server::UnitRoster>(after);
+        ASSERT_FALSE(rosters.empty());
+        EXPECT_TRUE(std::ranges::any_of(rosters[0].units, [&](const protocol::RosterEntry& unit) {
+            return unit.unit == seat->unit;
+        })) << "the town's roster holds the player's hero";
+    }
 }
 
 }  // namespace
