@@ -147,7 +147,8 @@ struct WatchingOptions {
                                                 const WatchingOptions& options = {});
 
 /// The stock scenario of a name ("arena", "town", "fishing", "matchmaking", "watching",
-/// "journey" of `journey.hpp`), built; none for another name.
+/// "watching-3v3", "journey" of `journey.hpp`), built; none for another name. The two watching
+/// ones put the player in the town (hero 1, as `town_scenario`) at the match's world exit.
 [[nodiscard]] std::optional<std::shared_ptr<const Scenario>> stock_scenario(
     std::shared_ptr<const content::Pack> pack, std::string_view name);
 
