@@ -322,6 +322,49 @@ void take_leave_world(ScriptRun& run, Journey& journey, Player& player) {
     });
 }
 
+/// A hero choice in the town: the player's unit becomes a hero of that class (the unit roster
+/// sent again), and the seat's build and bar follow, as a seating does; the class is the
+/// town's from then on, for a duel and the next entry too. The same class again only sends the
+/// seat anew. Outside the town, and for a class the pack lacks, nothing changes.
+void take_choose_hero(ScriptRun& run, Journey& journey, Player& player, std::uint8_t hero) {
+    if (hero >= journey.pack->classes.size() || !run.in_world() || !player.town_since ||
+        player.fight) {
+        return;
+    }
+    const bool is_switch = hero != player.town_hero;
+    player.town_hero = hero;
+    const WorldScript town = town_of(journey, player);
+    const auto made = std::ranges::find_if(
+        town.units, [](const UnitScript& unit) { return unit.roster.unit == own_unit; });
+    const auto* seat = std::get_if<protocol::HeroSeat>(&town.entry.seat);
+    const protocol::RosterEntry* shown = run.roster(own_unit);
+    protocol::UnitState* state = run.unit(own_unit);
+    if (made == town.units.end() || seat == nullptr || shown == nullptr || state == nullptr) {
+        return;
+    }
+    if (is_switch) {
+        // NOTE: the hero changes where it stands, under the name and title it had, with the
+        // new class's pools as a fresh entry fills them.
+        protocol::RosterEntry entry = made->roster;
+        entry.name = shown->name;
+        entry.title = shown->title;
+        entry.x = shown->x;
+        entry.y = shown->y;
+        state->health = made->state.health;
+        state->max_health = made->state.max_health;
+        state->resource = made->state.resource;
+        state->pools = made->state.pools;
+        state->runes = made->state.runes;
+        state->utilities = made->state.utilities;
+        state->cast.reset();
+        state->auras.clear();
+        run.set_roster(own_unit, std::move(entry));
+        log::info(log_module, "{} switches to the {}", player.name,
+                  journey.pack->classes[hero].name);
+    }
+    run.send(server::SeatedHero{seat->build, seat->loadout});
+}
+
 // --- Every tick ---
 
 void run_queue(ScriptRun& run, Journey& journey, Player& player) {
@@ -565,6 +608,10 @@ ScenarioBuilder journey_scenario(std::shared_ptr<const content::Pack> pack,
             request([](ScriptRun& run, Journey& j, Player& p, const protocol::ClientMessage& m) {
                 take_join(run, j, p, std::get<client::JoinQueue>(m));
             }))
+        .reply(kind_of<client::ChooseHero>,
+               request([](ScriptRun& run, Journey& j, Player& p, const protocol::ClientMessage& m) {
+                   take_choose_hero(run, j, p, std::get<client::ChooseHero>(m).hero);
+               }))
         .reply(kind_of<client::LeaveQueue>,
                request([](ScriptRun& run, Journey&, Player& p, const protocol::ClientMessage&) {
                    take_leave_queue(run, p);

@@ -364,6 +364,48 @@ TEST(Journey, HeroesEnterWithTheirPoolsFullAndTheEarnedOnesEmpty) {
     }
 }
 
+TEST(Journey, AHeroChosenInTheTownIsSeatedWhereThePlayerStandsAndOnlyThere) {
+    Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
+    const std::uint16_t own = *c.run.own_unit();
+    c.tick(30);
+    const protocol::RosterEntry before = *c.run.roster(own);
+    const std::size_t rosters = c.count<server::UnitRoster>();
+
+    c.request(client::ChooseHero{class_id("warrior")});
+    c.tick();
+    ASSERT_EQ(c.count<server::UnitRoster>(), rosters + 1) << "the switch is told at once";
+    const std::vector<protocol::RosterEntry> units = c.all<server::UnitRoster>().back().units;
+    const auto mine = std::ranges::find_if(
+        units, [&](const protocol::RosterEntry& entry) { return entry.unit == own; });
+    ASSERT_NE(mine, units.end());
+    EXPECT_EQ(mine->class_id, class_id("warrior"));
+    EXPECT_EQ(mine->name, before.name);
+    EXPECT_EQ(std::pair(mine->x, mine->y), std::pair(before.x, before.y));
+    ASSERT_EQ(c.count<server::SeatedHero>(), 1u);
+    const server::SeatedHero seated = c.all<server::SeatedHero>().back();
+    ASSERT_TRUE(seated.build.has_value());
+    EXPECT_EQ(seated.build->class_id, class_id("warrior"));
+    EXPECT_FALSE(seated.loadout.empty());
+    EXPECT_EQ(pool_of(c, own), 0u) << "the warrior's rage, not the hunter's focus";
+
+    // The same hero again is seated anew without a switch; a class the pack lacks is refused.
+    c.request(client::ChooseHero{class_id("warrior")});
+    c.request(client::ChooseHero{255});
+    c.tick();
+    EXPECT_EQ(c.count<server::UnitRoster>(), rosters + 1);
+    EXPECT_EQ(c.count<server::SeatedHero>(), 2u);
+
+    // In an arena a choice changes nothing.
+    enter_arena(c);
+    const std::size_t rosters_in_arena = c.count<server::UnitRoster>();
+    const std::size_t seats_in_arena = c.count<server::SeatedHero>();
+    c.request(client::ChooseHero{class_id("mage")});
+    c.tick(5);
+    EXPECT_EQ(c.count<server::UnitRoster>(), rosters_in_arena);
+    EXPECT_EQ(c.count<server::SeatedHero>(), seats_in_arena);
+    EXPECT_EQ(c.run.roster(own)->class_id, class_id("hunter"));
+}
+
 TEST(Journey, ACastSpendsItsCostAndOneShortOfItIsRefusedForWantOfTheResource) {
     Connection c(built(journey_scenario(builtin_pack(), quick())), "Ana");
     enter_arena(c);
